@@ -1,0 +1,154 @@
+// zarnmgr: the interface to the local Zarn keyer on a serial line.
+//
+// Names: operations are zarn_*; results are 0 or a negative ZARN_ERR_* code
+// unless an operation says otherwise. There is one keyer per process; all
+// state is module state.
+//
+// Life of a keyer:
+//   zarn_openComm(port)   open and set up the serial line     (caller's thread)
+//   zarn_open(&revision)  handshake, start the two threads    (caller's thread)
+//   requests ...          record what is wanted, wake the transmit thread
+//   zarn_close()          pending requests, 00 03, DTR off, port closed
+//
+// Threads:
+//   - The caller's thread (the main thread) runs zarn_openComm, zarn_open,
+//     zarn_close, zarn_exit and the queries.
+//   - The receive thread reads the keyer and calls zarn_CallBack for every
+//     byte, synchronously: no further byte is read until it returns. The
+//     handler may call requests and the dialog layer.
+//   - The transmit thread is the only writer to the line after the
+//     handshake. It never calls into the application and never waits for
+//     another thread, so the main thread may wait for it.
+//   - Requests and the queueing operations may be called from any thread.
+//     The send ring is changed under one lock, never held across a write.
+//
+// No busy polling: the receive thread sleeps in poll() on the line and a
+// wake-up descriptor; the transmit thread sleeps until a request or queued
+// text arrives. Queued bytes go out at once, at least 3 ms apart, and after
+// each write the thread waits until the bytes have left the port.
+#pragma once
+
+#include "zarnsettings.h"
+
+#include <cstdint>
+#include <string>
+
+// Result codes.
+enum : int {
+    ZARN_OK = 0,
+    ZARN_ERR_NOECHO = -1,       // no byte came back from the echo test
+    ZARN_ERR_ECHOMISMATCH = -2, // the echo test came back with another byte
+    ZARN_ERR_NORESPONSE = -3,   // no revision byte after the open command
+    ZARN_ERR_OPEN = -4,         // the port does not exist, is in use or may not be opened
+    ZARN_ERR_GETSTATE = -5,     // reading the line settings failed
+    ZARN_ERR_SETSTATE = -6,     // the port refused the line settings
+    ZARN_ERR_NOTOPEN = -9,      // no keyer is open
+    ZARN_ERR_PURGE = -10,       // throwing away received input failed
+};
+
+// Event codes of zarn_CallBack.
+enum : int {
+    ZARN_EV_STATUS = 1,   // lParam: status bits 0 to 63
+    ZARN_EV_SPEEDPOT = 2, // lParam: speed in WPM (pot offset + curZarns.minwpm, modulo 256)
+    ZARN_EV_ECHO = 3,     // lParam: the character, 0x00 to 0x7F
+    ZARN_EV_PADDLE = 4,   // lParam: paddle bits 0 to 3
+};
+
+// Status bits.
+enum : int {
+    ZARN_ST_XOFF = 0x01,    // flow stop: no queued text is sent
+    ZARN_ST_BREAKIN = 0x02, // the operator took over with the paddle: the ring is dropped
+    ZARN_ST_BUSY = 0x04,
+    ZARN_ST_BUTTONS = 0x08, // Zarn2: the byte reports the pushbuttons (bits 0, 1, 2, 4)
+    ZARN_ST_WAIT = 0x10,
+};
+
+// The application's keyer event handler, bound by name when the program is
+// linked. Called on the receive thread; its result is ignored.
+uint32_t zarn_CallBack(int lCmd, int lParam);
+
+// ---- serial line ------------------------------------------------------------
+// Port N opens $XDG_CONFIG_HOME/vantrel/comN when that exists, else
+// /dev/ttyS<N-1>; exclusively, raw, 1200 baud 8N1, DTR on, RTS off; waits
+// 400 ms and throws away what was received. 0, -4, -5, -6 or -10. After a
+// failure other than -4 the port stays held until zarn_closeComm().
+int zarn_openComm(int comPort);
+// Writes exactly dwToWrite bytes: 1, else 0.
+int writeABuffer(const uint8_t *lpBuf, uint32_t dwToWrite);
+// Reads exactly dwToRead bytes within the read time-out (250 ms before the
+// handshake, 10 ms after): 1, else 0.
+int readABuffer(uint8_t *lpBuf, uint32_t dwToRead);
+int zarn_setRts(int state);                   // 0, -5 or -6
+int zarn_setDtr(int state);                   // 0, -5 or -6
+uint32_t zarn_getModemStatus(uint32_t *lpStatus); // non-zero on success
+void zarn_directTx(uint8_t ch);
+int zarn_directRx(uint8_t *ch);               // 1 with *ch set, else 0 and *ch untouched
+void zarn_closeComm();
+// The device path that port N maps to.
+std::string zarn_portPath(int comPort);
+// Why the last zarn_openComm failed, in words (for the connect log); empty
+// after a success.
+std::string zarn_openError();
+
+// ---- attachment -------------------------------------------------------------
+// The open handshake on an opened port: 0, -1, -2 or -3. Must only be called
+// while no keyer is open.
+int zarn_open(uint8_t *pRevision);
+// Sends the pending requests and the close command, drops DTR, closes the
+// port: 0, or -9 when no keyer is open. Waits a bounded time for the
+// transmit thread.
+int zarn_close();
+// The process is ending: stops both threads and releases the port without
+// another byte to the keyer. Safe when nothing is open.
+void zarn_exit();
+int zarn_getstatus(); // last status bits, or -9
+int zarn_getecho();   // oldest unread echoed character, 0 when none, or -9
+
+// ---- settings requests (0, or -9 when no keyer is open) ---------------------
+int zarn_st_freq(uint8_t value);
+int zarn_wpm(uint8_t value);
+int zarn_weight(uint8_t value);
+int zarn_ptt_leadtail(uint8_t lead, uint8_t tail);
+int zarn_setup_speedpot(uint8_t minwpm, uint8_t wpmrange, uint8_t potrange);
+int zarn_pincfg(uint8_t value);
+int zarn_setfarns(uint8_t value);
+int zarn_setmode(uint8_t value);
+int zarn_xtnd1st(uint8_t value);
+int zarn_kcomp(uint8_t value);
+int zarn_keysample(uint8_t value);
+int zarn_ditdah_ratio(uint8_t value);
+
+// ---- control requests (0, or -9) --------------------------------------------
+int zarn_key(uint8_t state);
+int zarn_pause(uint8_t state);
+int zarn_directkey(uint8_t value);
+int zarn_clearbuf();
+int zarn_backspace();
+int zarn_getspeedpot();
+int zarn_send_defaults(const ZarnSettings *state);
+
+// ---- mode requests (always 0; remembered while no keyer is open) ------------
+int zarn_setZarn1mode();
+int zarn_setZarn2mode();
+int zarn_paddlestat_on();
+int zarn_paddlestat_off();
+int zarn_set_hi_baud();
+int zarn_set_lo_baud();
+
+// ---- queued text and buffered commands (0, or -9) ---------------------------
+// A full ring (64 unsent bytes) refuses the byte rather than overwrite an
+// unsent one: the result is then ZARN_ERR_FULL.
+enum : int { ZARN_ERR_FULL = -11 };
+int zarn_char(uint8_t ch);
+int zarn_buf_ptt(uint8_t state);
+int zarn_buf_key(uint8_t state);
+int zarn_buf_wait(uint8_t sec);
+int zarn_mergechar(uint8_t c1, uint8_t c2);
+int zarn_buf_wpm(uint8_t wpm);
+int zarn_buf_hscw(uint8_t lpm);
+int zarn_cancel_bufwpm();
+int zarn_buffered_null();
+void local_zarn_char(uint8_t ch);
+
+// 1 while more than 42 bytes wait (until fewer than 21), 0, or -9.
+int zarn_xoff();

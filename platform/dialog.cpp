@@ -1,0 +1,244 @@
+// The dialog layer's front end: argument checks, the move onto the main
+// thread, and what both backends share.
+#include "dialog_backend.h"
+#include "mainthread.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+const DlgBackend *be = nullptr;  // installed once at start-up
+std::set<const Dialog *> live;   // dialogs between create and destroy; main thread only
+
+// Runs fn on the main thread when dlg is a live dialog with control id
+// (id 0: the dialog itself).
+template <typename Fn> void onControl(Dialog *dlg, int id, Fn fn)
+{
+    mt_call([&] {
+        if (be && live.count(dlg) && (id == 0 || dlg_control(dlg, id)))
+            fn();
+    });
+}
+
+} // namespace
+
+void dlg_setBackend(const DlgBackend *backend) { be = backend; }
+
+const CtlTemplate *dlg_control(const Dialog *dlg, int id)
+{
+    for (int i = 0; i < dlg->tpl->count; ++i)
+        if (dlg->tpl->controls[i].id == id)
+            return &dlg->tpl->controls[i];
+    return nullptr;
+}
+
+int dlg_run(const DlgTemplate *tpl, Dialog *owner, DlgProc proc, intptr_t initParam)
+{
+    int result = 0;
+    mt_call([&] {
+        if (!be)
+            return;
+        Dialog d;
+        d.tpl = tpl;
+        d.proc = proc;
+        d.owner = owner;
+        live.insert(&d);
+        be->create(&d);
+        proc(&d, DLG_INIT, 0, initParam);
+        if (!d.ended) {
+            be->show(&d);
+            be->runUntilEnded(&d);
+        }
+        live.erase(&d);
+        be->destroy(&d);
+        result = d.result;
+    });
+    return result;
+}
+
+void dlg_end(Dialog *dlg, int result)
+{
+    onControl(dlg, 0, [&] {
+        if (dlg->ended)
+            return;
+        dlg->ended = true;
+        dlg->result = result;
+        be->ended(dlg);
+    });
+}
+
+int dlg_templateId(const Dialog *dlg) { return dlg->tpl->id; }
+
+intptr_t dlg_send(Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    intptr_t r = 0;
+    onControl(dlg, 0, [&] { r = dlg->proc(dlg, msg, wParam, lParam); });
+    return r;
+}
+
+void dlg_subclass(Dialog *dlg, int id, CtlProc proc)
+{
+    onControl(dlg, id, [&] { dlg->ctlProcs[id] = proc; });
+}
+
+intptr_t dlg_callDefault(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t)
+{
+    onControl(dlg, id, [&] {
+        if (msg == DLG_CHAR)
+            be->defaultChar(dlg, id, static_cast<int>(wParam & 0xFF));
+    });
+    return 0;
+}
+
+void dlg_deliverChar(Dialog *dlg, int id, int ch)
+{
+    auto it = dlg->ctlProcs.find(id);
+    if (it != dlg->ctlProcs.end())
+        it->second(dlg, id, DLG_CHAR, static_cast<uintptr_t>(ch & 0xFF), 0);
+    else
+        be->defaultChar(dlg, id, ch & 0xFF);
+}
+
+void dlg_deliverRButton(Dialog *dlg, int id)
+{
+    if (id == 0) {
+        dlg->proc(dlg, DLG_RBUTTON, 0, 0);
+        return;
+    }
+    auto it = dlg->ctlProcs.find(id);
+    if (it != dlg->ctlProcs.end())
+        it->second(dlg, id, DLG_RBUTTON, 0, 0);
+}
+
+void dlg_setText(Dialog *dlg, int id, const std::string &text)
+{
+    onControl(dlg, id, [&] { be->setText(dlg, id, text); });
+}
+
+std::string dlg_getText(Dialog *dlg, int id)
+{
+    std::string text;
+    onControl(dlg, id, [&] { text = be->getText(dlg, id); });
+    return text;
+}
+
+void dlg_setUInt(Dialog *dlg, int id, unsigned value) { dlg_setText(dlg, id, std::to_string(value)); }
+
+unsigned dlg_getUInt(Dialog *dlg, int id)
+{
+    const std::string text = dlg_getText(dlg, id);
+    size_t b = text.find_first_not_of(' ');
+    size_t e = text.find_last_not_of(' ');
+    if (b == std::string::npos)
+        return 0;
+    unsigned long long v = 0;
+    for (size_t i = b; i <= e; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+        v = v * 10 + static_cast<unsigned>(text[i] - '0');
+        if (v > 0xFFFFFFFFull)
+            return 0;
+    }
+    return static_cast<unsigned>(v);
+}
+
+void dlg_enable(Dialog *dlg, int id, bool on)
+{
+    onControl(dlg, id, [&] { be->enable(dlg, id, on); });
+}
+
+bool dlg_isEnabled(Dialog *dlg, int id)
+{
+    bool on = false;
+    onControl(dlg, id, [&] { on = be->isEnabled(dlg, id); });
+    return on;
+}
+
+void dlg_check(Dialog *dlg, int id, bool on)
+{
+    onControl(dlg, id, [&] { be->check(dlg, id, on); });
+}
+
+bool dlg_isChecked(Dialog *dlg, int id)
+{
+    bool on = false;
+    onControl(dlg, id, [&] { on = be->isChecked(dlg, id); });
+    return on;
+}
+
+void dlg_listAdd(Dialog *dlg, int id, const std::string &entry)
+{
+    onControl(dlg, id, [&] { be->listAdd(dlg, id, entry); });
+}
+
+void dlg_listSelect(Dialog *dlg, int id, int index)
+{
+    onControl(dlg, id, [&] {
+        if (index < 0 || index >= be->listCount(dlg, id))
+            index = -1;
+        be->listSelect(dlg, id, index);
+    });
+}
+
+int dlg_listSelection(Dialog *dlg, int id)
+{
+    int index = -1;
+    onControl(dlg, id, [&] { index = be->listSelection(dlg, id); });
+    return index;
+}
+
+void dlg_focus(Dialog *dlg, int id)
+{
+    onControl(dlg, id, [&] { be->focus(dlg, id); });
+}
+
+void dlg_editSetSel(Dialog *dlg, int id, int start, int end)
+{
+    onControl(dlg, id, [&] {
+        const int len = static_cast<int>(be->getText(dlg, id).size());
+        int a = std::clamp(start, 0, len);
+        int b = std::clamp(end, 0, len);
+        be->editSetSel(dlg, id, std::min(a, b), std::max(a, b));
+    });
+}
+
+void dlg_editGetSel(Dialog *dlg, int id, int *start, int *end)
+{
+    int a = 0, b = 0;
+    onControl(dlg, id, [&] { be->editGetSel(dlg, id, &a, &b); });
+    if (start)
+        *start = a;
+    if (end)
+        *end = b;
+}
+
+void dlg_editReplaceSel(Dialog *dlg, int id, const std::string &text)
+{
+    onControl(dlg, id, [&] { be->editReplaceSel(dlg, id, text); });
+}
+
+void dlg_setTimer(Dialog *dlg, int timerId, int periodMs)
+{
+    onControl(dlg, 0, [&] { be->setTimer(dlg, timerId, periodMs); });
+}
+
+int dlg_messageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)
+{
+    int r = IDOK;
+    mt_call([&] {
+        if (be)
+            r = be->messageBox(live.count(owner) ? owner : nullptr, text, caption, style);
+    });
+    return r;
+}
+
+bool dlg_openHelp(const std::string &path)
+{
+    bool ok = false;
+    mt_call([&] {
+        if (be)
+            ok = be->openHelp(path);
+    });
+    return ok;
+}

@@ -1,0 +1,146 @@
+// The dialog layer: dialogs built from templates, driven by dialog procedures.
+//
+// The console is written against this small layer, the shape of a classic
+// dialog manager: a dialog is made from a template (controls with ids, kinds,
+// texts, positions and sizes in dialog units) and run modally; its dialog
+// procedure receives messages (initialisation, command by control id, typed
+// character, right button, timer, scroll, close, size); the program changes
+// controls by id. A control can be given a procedure of its own that sees the
+// characters typed into it and right-button presses on it before the control
+// does ("subclassing").
+//
+// Two backends implement the layer: Qt widgets (platform/qt) and the headless
+// line protocol (platform/headless). One of them is installed with
+// dlg_setBackend() before the first dialog runs.
+//
+// Results: procedures return 1 when they handled a message, 0 otherwise.
+//
+// Thread context: every dlg_* call may come from any thread. Calls from a
+// thread other than the main thread are carried out on the main thread while
+// the caller waits (mt_call, platform/mainthread.h); after the program's
+// windows are gone they do nothing and return 0 or an empty text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Dialog; // one open dialog; owned by the layer from dlg_run() until it returns
+
+// Messages to a dialog procedure.
+enum : unsigned {
+    DLG_INIT = 1,   // the dialog was made; lParam: the parameter given to dlg_run
+    DLG_COMMAND,    // wParam: the control id (a button was clicked)
+    DLG_CHAR,       // wParam: the character code, 0 to 255
+    DLG_RBUTTON,    // right button on the dialog's own surface, or on a control (control procedure)
+    DLG_TIMER,      // wParam: the timer id
+    DLG_VSCROLL,    // wParam: the scroll code below; lParam: the scroll bar's id
+    DLG_CLOSE,      // the window's close box (or Escape where the dialog takes it)
+    DLG_SIZE,       // the window was resized
+};
+
+// Scroll codes of DLG_VSCROLL.
+enum : unsigned {
+    DLG_SB_LINEUP = 0,    // the top arrow
+    DLG_SB_LINEDOWN = 1,  // the bottom arrow
+    DLG_SB_ENDSCROLL = 8, // end of scrolling
+};
+
+enum CtlKind { CTL_EDIT, CTL_BUTTON, CTL_CHECK, CTL_RADIO, CTL_GROUP, CTL_STATIC, CTL_SCROLLBAR, CTL_COMBO, CTL_ICON };
+
+// Control styles (bit set).
+enum : unsigned {
+    CS_BORDER = 0x001,
+    CS_TABSTOP = 0x002,
+    CS_MULTILINE = 0x004,  // edit: several lines
+    CS_VSCROLL = 0x008,    // edit: vertical scroll bar
+    CS_AUTOHSCROLL = 0x010,
+    CS_AUTOVSCROLL = 0x020,
+    CS_NUMBER = 0x040,     // edit: digits only
+    CS_CENTER = 0x080,     // static: centred text
+    CS_WANTRETURN = 0x100, // multi-line edit: Enter is a character, not the default button
+};
+
+// Dialog styles (bit set).
+enum : unsigned {
+    DS_SIZABLE = 0x01,   // sizing border
+    DS_MINMAX = 0x02,    // minimize and maximize boxes
+    DS_SYSMODAL = 0x04,  // stays above every other window
+};
+
+struct CtlTemplate {
+    int id;
+    CtlKind kind;
+    const char *text; // caption; for CTL_ICON the icon resource number as text
+    int x, y, w, h;   // dialog units
+    unsigned style;
+};
+
+struct DlgTemplate {
+    int id;
+    const char *caption;
+    int x, y, w, h; // dialog units
+    unsigned style;
+    const CtlTemplate *controls;
+    int count;
+};
+
+// Procedures. A dialog procedure gets every message of its dialog; a control
+// procedure gets DLG_CHAR and DLG_RBUTTON of its control and passes what it
+// does not handle on with dlg_callDefault().
+using DlgProc = intptr_t (*)(Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t lParam);
+using CtlProc = intptr_t (*)(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+
+// Message box styles and result.
+enum : unsigned { MB_OK = 0x00, MB_ICONEXCLAMATION = 0x30 };
+enum : int { IDOK = 1 };
+
+// Runs dlg modally with procedure proc until dlg_end(); returns its result.
+int dlg_run(const DlgTemplate *tpl, Dialog *owner, DlgProc proc, intptr_t initParam);
+// Ends the dialog; dlg_run returns result once the current message is handled.
+void dlg_end(Dialog *dlg, int result);
+// The template id of an open dialog.
+int dlg_templateId(const Dialog *dlg);
+// Calls the dialog's procedure with a message, on the main thread.
+intptr_t dlg_send(Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t lParam);
+
+// Control procedures.
+void dlg_subclass(Dialog *dlg, int id, CtlProc proc);
+// The control's own handling of a message its procedure passes on.
+intptr_t dlg_callDefault(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+
+// Control operations.
+void dlg_setText(Dialog *dlg, int id, const std::string &text);
+std::string dlg_getText(Dialog *dlg, int id);
+void dlg_setUInt(Dialog *dlg, int id, unsigned value);
+// The control's text as an unsigned decimal number; 0 when it is empty, not a
+// number, or too large for 32 bits.
+unsigned dlg_getUInt(Dialog *dlg, int id);
+void dlg_enable(Dialog *dlg, int id, bool on);
+bool dlg_isEnabled(Dialog *dlg, int id);
+void dlg_check(Dialog *dlg, int id, bool on);
+bool dlg_isChecked(Dialog *dlg, int id);
+void dlg_listAdd(Dialog *dlg, int id, const std::string &entry);
+// Selects entry index (from 0); an index outside the list leaves no selection.
+void dlg_listSelect(Dialog *dlg, int id, int index);
+// The selected entry, or -1.
+int dlg_listSelection(Dialog *dlg, int id);
+void dlg_focus(Dialog *dlg, int id);
+
+// Edit selection. Positions beyond the text mean its end (DLG_SEL_END stands
+// for "past the end"); a start above the end selects from the lower to the
+// higher position.
+enum : int { DLG_SEL_END = 0xFFFF };
+void dlg_editSetSel(Dialog *dlg, int id, int start, int end);
+void dlg_editGetSel(Dialog *dlg, int id, int *start, int *end);
+// Replaces the selection by text, or inserts text at the caret.
+void dlg_editReplaceSel(Dialog *dlg, int id, const std::string &text);
+
+// Starts (or restarts) timer timerId of dlg: DLG_TIMER every periodMs.
+void dlg_setTimer(Dialog *dlg, int timerId, int periodMs);
+
+// A modal message box with one OK button; returns IDOK.
+int dlg_messageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
+
+// The program's help page is shown by the desktop. Returns false when nothing
+// could show it.
+bool dlg_openHelp(const std::string &path);

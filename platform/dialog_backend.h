@@ -1,0 +1,64 @@
+// What a backend of the dialog layer provides, and the dialog record it shares
+// with the layer's front end (platform/dialog.cpp).
+//
+// The front end checks arguments, moves every call onto the main thread and
+// keeps what both backends share (the template, the procedures, the end
+// state); a backend shows the controls and turns user input into messages.
+// Every backend function runs on the main thread, and is only called for a
+// dialog between create() and destroy(); control functions get an id that
+// exists in the dialog's template.
+#pragma once
+
+#include "dialog.h"
+
+#include <map>
+#include <string>
+
+struct Dialog {
+    const DlgTemplate *tpl;
+    DlgProc proc;
+    Dialog *owner;
+    std::map<int, CtlProc> ctlProcs; // subclassed controls
+    bool ended = false;
+    int result = 0;
+    void *impl = nullptr;            // the backend's own record
+};
+
+struct DlgBackend {
+    void (*create)(Dialog *dlg);            // make the controls from the template
+    void (*show)(Dialog *dlg);              // show it; DLG_INIT has been handled
+    void (*runUntilEnded)(Dialog *dlg);     // handle events until dlg->ended
+    void (*ended)(Dialog *dlg);             // dlg->ended was just set
+    void (*destroy)(Dialog *dlg);
+
+    void (*setText)(Dialog *dlg, int id, const std::string &text);
+    std::string (*getText)(Dialog *dlg, int id);
+    void (*enable)(Dialog *dlg, int id, bool on);
+    bool (*isEnabled)(Dialog *dlg, int id);
+    void (*check)(Dialog *dlg, int id, bool on);
+    bool (*isChecked)(Dialog *dlg, int id);
+    void (*listAdd)(Dialog *dlg, int id, const std::string &entry);
+    void (*listSelect)(Dialog *dlg, int id, int index); // index valid, or -1
+    int (*listSelection)(Dialog *dlg, int id);
+    int (*listCount)(Dialog *dlg, int id);
+    void (*focus)(Dialog *dlg, int id);
+    // Selection as positions 0 <= start <= end <= length of the text.
+    void (*editSetSel)(Dialog *dlg, int id, int start, int end);
+    void (*editGetSel)(Dialog *dlg, int id, int *start, int *end);
+    void (*editReplaceSel)(Dialog *dlg, int id, const std::string &text);
+    // The control's own handling of a typed character.
+    void (*defaultChar)(Dialog *dlg, int id, int ch);
+    void (*setTimer)(Dialog *dlg, int timerId, int periodMs);
+    int (*messageBox)(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
+    bool (*openHelp)(const std::string &path);
+};
+
+void dlg_setBackend(const DlgBackend *backend);
+
+// For backends: looks up a control of the dialog's template, or nullptr.
+const CtlTemplate *dlg_control(const Dialog *dlg, int id);
+// For backends: delivers a character typed into control id, through the
+// control's procedure when it has one.
+void dlg_deliverChar(Dialog *dlg, int id, int ch);
+// For backends: delivers a right-button press on control id (0: the surface).
+void dlg_deliverRButton(Dialog *dlg, int id);

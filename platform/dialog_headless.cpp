@@ -1,0 +1,553 @@
+// The headless backend: controls as plain state, driven by the line protocol
+// on standard input, reported on standard output.
+#include "dialog_headless.h"
+#include "dialog_backend.h"
+#include "mainthread.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <sstream>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct HlControl {
+    const CtlTemplate *t;
+    std::string text;
+    bool enabled = true;
+    bool checked = false;
+    std::vector<std::string> entries; // list entries
+    int selected = -1;                // list selection
+    int selStart = 0, selEnd = 0;     // edit selection
+};
+
+struct HlDialog {
+    std::vector<HlControl> ctls;
+};
+
+struct HlTimer {
+    Dialog *dlg;
+    int id;
+    int periodMs;
+    Clock::time_point next;
+};
+
+std::vector<Dialog *> stack;       // open dialogs, topmost last
+std::vector<HlTimer> timers;
+int wakeFd = -1;                   // eventfd: a call was queued for the main thread
+std::string inBuf;                 // standard input not yet split into lines
+bool inEof = false;                // standard input has ended
+Clock::time_point sleepUntil;      // "sleep": no input is read before this
+
+HlControl &ctl(Dialog *dlg, int id)
+{
+    auto *d = static_cast<HlDialog *>(dlg->impl);
+    for (HlControl &c : d->ctls)
+        if (c.t->id == id)
+            return c;
+    return d->ctls.front(); // the front end passes ids of the template only
+}
+
+HlControl *findCtl(Dialog *dlg, int id)
+{
+    if (!dlg_control(dlg, id))
+        return nullptr;
+    return &ctl(dlg, id);
+}
+
+void out(const std::string &line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void complain(const std::string &what)
+{
+    std::fprintf(stderr, "vantrel-headless: %s\n", what.c_str());
+    std::fflush(stderr);
+}
+
+std::string prefix(const char *event, Dialog *dlg, int id)
+{
+    return std::string(event) + " " + std::to_string(dlg_templateId(dlg)) + " " + std::to_string(id) + " ";
+}
+
+void showText(Dialog *dlg, const HlControl &c) { out(prefix("text", dlg, c.t->id) + headless_escape(c.text)); }
+
+const char *kindName(CtlKind k)
+{
+    static const char *names[] = {"edit", "button", "check", "radio", "group", "static", "scrollbar", "combo", "icon"};
+    return names[k];
+}
+
+// ---- backend functions -------------------------------------------------
+
+void hlCreate(Dialog *dlg)
+{
+    auto *d = new HlDialog;
+    for (int i = 0; i < dlg->tpl->count; ++i) {
+        HlControl c;
+        c.t = &dlg->tpl->controls[i];
+        c.text = c.t->text ? c.t->text : "";
+        d->ctls.push_back(c);
+    }
+    dlg->impl = d;
+    stack.push_back(dlg);
+    out("open " + std::to_string(dlg_templateId(dlg)));
+    for (const HlControl &c : d->ctls)
+        showText(dlg, c);
+}
+
+void hlShow(Dialog *) {}
+
+void hlEnded(Dialog *dlg)
+{
+    out("end " + std::to_string(dlg_templateId(dlg)) + " " + std::to_string(dlg->result));
+}
+
+void hlDestroy(Dialog *dlg)
+{
+    std::erase_if(timers, [&](const HlTimer &t) { return t.dlg == dlg; });
+    std::erase(stack, dlg);
+    delete static_cast<HlDialog *>(dlg->impl);
+    dlg->impl = nullptr;
+}
+
+void hlSetText(Dialog *dlg, int id, const std::string &text)
+{
+    HlControl &c = ctl(dlg, id);
+    c.text = text;
+    c.selStart = c.selEnd = 0;
+    showText(dlg, c);
+}
+
+std::string hlGetText(Dialog *dlg, int id) { return ctl(dlg, id).text; }
+
+void hlEnable(Dialog *dlg, int id, bool on)
+{
+    ctl(dlg, id).enabled = on;
+    out(prefix("enable", dlg, id) + (on ? "1" : "0"));
+}
+
+bool hlIsEnabled(Dialog *dlg, int id) { return ctl(dlg, id).enabled; }
+
+void hlCheck(Dialog *dlg, int id, bool on)
+{
+    ctl(dlg, id).checked = on;
+    out(prefix("check", dlg, id) + (on ? "1" : "0"));
+}
+
+bool hlIsChecked(Dialog *dlg, int id) { return ctl(dlg, id).checked; }
+
+void hlListAdd(Dialog *dlg, int id, const std::string &entry) { ctl(dlg, id).entries.push_back(entry); }
+
+void hlListSelect(Dialog *dlg, int id, int index)
+{
+    HlControl &c = ctl(dlg, id);
+    c.selected = index;
+    c.text = index >= 0 ? c.entries[static_cast<size_t>(index)] : "";
+    out(prefix("select", dlg, id) + std::to_string(index));
+}
+
+int hlListSelection(Dialog *dlg, int id) { return ctl(dlg, id).selected; }
+
+int hlListCount(Dialog *dlg, int id) { return static_cast<int>(ctl(dlg, id).entries.size()); }
+
+void hlFocus(Dialog *, int) {}
+
+void hlEditSetSel(Dialog *dlg, int id, int start, int end)
+{
+    HlControl &c = ctl(dlg, id);
+    c.selStart = start;
+    c.selEnd = end;
+}
+
+void hlEditGetSel(Dialog *dlg, int id, int *start, int *end)
+{
+    *start = ctl(dlg, id).selStart;
+    *end = ctl(dlg, id).selEnd;
+}
+
+// Replaces the selection of c by text and puts the caret behind it.
+void replaceSel(HlControl &c, const std::string &text)
+{
+    c.text.replace(static_cast<size_t>(c.selStart), static_cast<size_t>(c.selEnd - c.selStart), text);
+    c.selStart = c.selEnd = c.selStart + static_cast<int>(text.size());
+}
+
+void hlEditReplaceSel(Dialog *dlg, int id, const std::string &text)
+{
+    HlControl &c = ctl(dlg, id);
+    replaceSel(c, text);
+    showText(dlg, c);
+}
+
+// What an edit box does with a typed character when nobody intercepts it.
+void hlDefaultChar(Dialog *dlg, int id, int ch)
+{
+    HlControl &c = ctl(dlg, id);
+    if (c.t->kind != CTL_EDIT && c.t->kind != CTL_COMBO)
+        return;
+    if (ch == 8) {
+        if (c.selStart == c.selEnd && c.selStart > 0)
+            --c.selStart;
+        replaceSel(c, "");
+    } else if (ch == 13) {
+        if (c.t->style & CS_MULTILINE)
+            replaceSel(c, "\r\n");
+    } else if (ch >= 0x20 && ch != 0x7F) {
+        if ((c.t->style & CS_NUMBER) && (ch < '0' || ch > '9'))
+            return;
+        replaceSel(c, std::string(1, static_cast<char>(ch)));
+    }
+}
+
+void hlSetTimer(Dialog *dlg, int timerId, int periodMs)
+{
+    std::erase_if(timers, [&](const HlTimer &t) { return t.dlg == dlg && t.id == timerId; });
+    timers.push_back({dlg, timerId, periodMs, Clock::now() + std::chrono::milliseconds(periodMs)});
+}
+
+int hlMessageBox(Dialog *, const std::string &text, const std::string &caption, unsigned)
+{
+    out("msgbox " + headless_escape(caption) + ": " + headless_escape(text));
+    return IDOK;
+}
+
+bool hlOpenHelp(const std::string &path)
+{
+    out("help " + headless_escape(path));
+    return true;
+}
+
+// ---- the line protocol --------------------------------------------------
+
+bool parseInt(const std::string &s, int *v)
+{
+    if (s.empty() || s.size() > 9)
+        return false;
+    size_t i = s[0] == '-' ? 1 : 0;
+    if (i == s.size())
+        return false;
+    for (size_t k = i; k < s.size(); ++k)
+        if (s[k] < '0' || s[k] > '9')
+            return false;
+    *v = std::stoi(s);
+    return true;
+}
+
+void dump(Dialog *dlg)
+{
+    for (const HlControl &c : static_cast<HlDialog *>(dlg->impl)->ctls)
+        out("ctl " + std::to_string(dlg_templateId(dlg)) + " " + std::to_string(c.t->id) + " " + kindName(c.t->kind) + " " +
+            (c.enabled ? "1 " : "0 ") + (c.checked ? "1 " : "0 ") + headless_escape(c.text));
+}
+
+// A click as a mouse would make it: check boxes and radio buttons toggle
+// themselves before the dialog hears of the click.
+void click(Dialog *dlg, HlControl &c)
+{
+    if (c.t->kind == CTL_CHECK) {
+        c.checked = !c.checked;
+    } else if (c.t->kind == CTL_RADIO) {
+        for (HlControl &o : static_cast<HlDialog *>(dlg->impl)->ctls)
+            if (o.t->kind == CTL_RADIO)
+                o.checked = false;
+        c.checked = true;
+    } else if (c.t->kind != CTL_BUTTON) {
+        complain("control " + std::to_string(c.t->id) + " cannot be clicked");
+        return;
+    }
+    dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(c.t->id), 0);
+}
+
+// Splits "WORD REST" at the first blank.
+std::string nextWord(std::string *rest)
+{
+    size_t sp = rest->find(' ');
+    std::string w = rest->substr(0, sp);
+    *rest = sp == std::string::npos ? "" : rest->substr(sp + 1);
+    return w;
+}
+
+// Commands that name a control: finds it in dlg and checks that it takes input.
+HlControl *target(Dialog *dlg, const std::string &idText, const std::string &cmd)
+{
+    int id;
+    if (!parseInt(idText, &id)) {
+        complain(cmd + ": bad control id '" + idText + "'");
+        return nullptr;
+    }
+    HlControl *c = findCtl(dlg, id);
+    if (!c) {
+        complain(cmd + ": dialog " + std::to_string(dlg_templateId(dlg)) + " has no control " + idText);
+        return nullptr;
+    }
+    if (!c->enabled) {
+        complain(cmd + ": control " + idText + " is disabled");
+        return nullptr;
+    }
+    return c;
+}
+
+void execute(const std::string &line)
+{
+    if (stack.empty())
+        return;
+    Dialog *dlg = stack.back();
+    std::string rest = line;
+    const std::string cmd = nextWord(&rest);
+    if (cmd.empty())
+        return;
+    if (cmd == "close" || cmd == "dump") {
+        if (!rest.empty())
+            complain(cmd + ": takes no argument");
+        else if (cmd == "close")
+            dlg->proc(dlg, DLG_CLOSE, 0, 0);
+        else
+            dump(dlg);
+        return;
+    }
+    if (cmd == "sleep") {
+        int ms;
+        if (!parseInt(rest, &ms) || ms < 0)
+            complain("sleep: bad time '" + rest + "'");
+        else
+            sleepUntil = Clock::now() + std::chrono::milliseconds(ms);
+        return;
+    }
+    if (cmd == "rclick") {
+        int id;
+        if (rest == "0")
+            dlg_deliverRButton(dlg, 0);
+        else if (parseInt(rest, &id) && target(dlg, rest, cmd))
+            dlg_deliverRButton(dlg, id);
+        else if (!parseInt(rest, &id))
+            complain("rclick: bad control id '" + rest + "'");
+        return;
+    }
+    const std::string idText = nextWord(&rest);
+    if (cmd == "click") {
+        if (!rest.empty()) {
+            complain("click: takes one control id");
+            return;
+        }
+        if (HlControl *c = target(dlg, idText, cmd))
+            click(dlg, *c);
+    } else if (cmd == "key" || cmd == "set") {
+        std::string text;
+        if (!headless_unescape(rest, &text)) {
+            complain(cmd + ": bad escape in '" + rest + "'");
+            return;
+        }
+        HlControl *c = target(dlg, idText, cmd);
+        if (!c)
+            return;
+        if (cmd == "key") {
+            for (unsigned char ch : text)
+                if (!dlg->ended)
+                    dlg_deliverChar(dlg, c->t->id, ch);
+        } else if (c->t->kind != CTL_EDIT && c->t->kind != CTL_COMBO) {
+            complain("set: control " + idText + " is not an edit box");
+        } else {
+            c->text = text;
+            c->selStart = c->selEnd = static_cast<int>(text.size());
+        }
+    } else if (cmd == "select") {
+        int n;
+        HlControl *c = target(dlg, idText, cmd);
+        if (!c)
+            return;
+        if (c->t->kind != CTL_COMBO || !parseInt(rest, &n) || n < 0 || n >= static_cast<int>(c->entries.size()))
+            complain("select: control " + idText + " has no entry '" + rest + "'");
+        else {
+            c->selected = n;
+            c->text = c->entries[static_cast<size_t>(n)];
+        }
+    } else if (cmd == "scroll") {
+        unsigned code = rest == "up" ? unsigned{DLG_SB_LINEUP} : rest == "down" ? unsigned{DLG_SB_LINEDOWN} : rest == "end" ? unsigned{DLG_SB_ENDSCROLL} : 99u;
+        HlControl *c = target(dlg, idText, cmd);
+        if (!c)
+            return;
+        if (code == 99 || c->t->kind != CTL_SCROLLBAR)
+            complain("scroll: needs a scroll bar and up, down or end");
+        else
+            dlg->proc(dlg, DLG_VSCROLL, code, c->t->id);
+    } else {
+        complain("unknown command '" + cmd + "'");
+    }
+}
+
+// Takes the next whole line of standard input, if one is buffered.
+bool takeLine(std::string *line)
+{
+    size_t nl = inBuf.find('\n');
+    if (nl == std::string::npos)
+        return false;
+    *line = inBuf.substr(0, nl);
+    inBuf.erase(0, nl + 1);
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    return true;
+}
+
+void readInput()
+{
+    char buf[4096];
+    ssize_t n = read(0, buf, sizeof buf);
+    if (n > 0) {
+        inBuf.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        inEof = true;
+        if (!inBuf.empty())
+            inBuf += '\n';
+    }
+}
+
+void fireTimers()
+{
+    const auto now = Clock::now();
+    for (size_t i = 0; i < timers.size(); ++i) {
+        if (timers[i].next > now)
+            continue;
+        timers[i].next = now + std::chrono::milliseconds(timers[i].periodMs);
+        Dialog *dlg = timers[i].dlg;
+        dlg->proc(dlg, DLG_TIMER, static_cast<uintptr_t>(timers[i].id), 0);
+    }
+}
+
+// How long the loop may sleep: until the next timer, or the end of a "sleep".
+int pollTimeout(bool sleeping)
+{
+    auto now = Clock::now();
+    auto until = now + std::chrono::hours(1);
+    for (const HlTimer &t : timers)
+        until = std::min(until, t.next);
+    if (sleeping)
+        until = std::min(until, sleepUntil);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    return ms < 0 ? 0 : static_cast<int>(ms + 1);
+}
+
+void hlRunUntilEnded(Dialog *dlg)
+{
+    while (!dlg->ended) {
+        const bool sleeping = Clock::now() < sleepUntil;
+        std::string line;
+        if (!sleeping && takeLine(&line)) {
+            execute(line);
+            mt_runPending();
+            continue;
+        }
+        if (!sleeping && inEof) {
+            // End of input closes the topmost dialog; one that will not
+            // close is ended, so the program always comes to an end.
+            dlg->proc(dlg, DLG_CLOSE, 0, 0);
+            if (!dlg->ended)
+                dlg_end(dlg, 0);
+            continue;
+        }
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {0, POLLIN, 0}};
+        const nfds_t n = (inEof || sleeping) ? 1 : 2;
+        if (poll(fds, n, pollTimeout(sleeping)) < 0 && errno != EINTR)
+            complain(std::string("poll: ") + std::strerror(errno));
+        if (fds[0].revents & POLLIN) {
+            uint64_t v;
+            if (read(wakeFd, &v, sizeof v) < 0 && errno != EAGAIN)
+                complain(std::string("wake: ") + std::strerror(errno));
+        }
+        mt_runPending();
+        if (n == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            readInput();
+        fireTimers();
+    }
+}
+
+void wake()
+{
+    uint64_t one = 1;
+    if (write(wakeFd, &one, sizeof one) < 0) {
+        // The counter can only be full when a billion wake-ups are unread;
+        // the loop is awake then anyway.
+    }
+}
+
+const DlgBackend headless = {
+    hlCreate,        hlShow,          hlRunUntilEnded, hlEnded,       hlDestroy,         hlSetText,
+    hlGetText,       hlEnable,        hlIsEnabled,     hlCheck,       hlIsChecked,       hlListAdd,
+    hlListSelect,    hlListSelection, hlListCount,     hlFocus,       hlEditSetSel,      hlEditGetSel,
+    hlEditReplaceSel, hlDefaultChar,  hlSetTimer,      hlMessageBox,  hlOpenHelp,
+};
+
+} // namespace
+
+void headless_install()
+{
+    if (wakeFd < 0)
+        wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    mt_init();
+    mt_setWakeHook(wake);
+    dlg_setBackend(&headless);
+}
+
+std::string headless_escape(const std::string &text)
+{
+    std::string r;
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\r': r += "\\r"; break;
+        case '\n': r += "\\n"; break;
+        case '\b': r += "\\b"; break;
+        case '\\': r += "\\\\"; break;
+        default:
+            if (c < 0x20 || c >= 0x7F) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                r += hex;
+            } else {
+                r += static_cast<char>(c);
+            }
+        }
+    }
+    return r;
+}
+
+bool headless_unescape(const std::string &in, std::string *out)
+{
+    out->clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\') {
+            *out += in[i];
+            continue;
+        }
+        if (++i == in.size())
+            return false;
+        switch (in[i]) {
+        case 'r': *out += '\r'; break;
+        case 'n': *out += '\n'; break;
+        case 'b': *out += '\b'; break;
+        case '\\': *out += '\\'; break;
+        case 'x': {
+            if (i + 2 >= in.size())
+                return false;
+            auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1; };
+            int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
+            if (hi < 0 || lo < 0)
+                return false;
+            *out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+// The headless backend of the dialog layer: controls as plain state, operator
+// actions as lines on standard input, what the windows would show as lines on
+// standard output.
+//
+// Input, one command a line, addressed to the topmost dialog:
+//   click ID | rclick ID | key ID TEXT | set ID TEXT | select ID N |
+//   scroll ID up|down|end | close | dump | sleep MS
+// TEXT takes the escapes \r \n \b \\ \xHH. End of input acts as close. An
+// unknown or malformed command gets one error line on standard error and
+// changes nothing.
+//
+// Output, one line an event, flushed at once:
+//   open DLG | end DLG RESULT | text DLG ID TEXT | enable DLG ID 0/1 |
+//   check DLG ID 0/1 | select DLG ID N | msgbox CAPTION: TEXT |
+//   ctl DLG ID KIND ENABLED CHECKED TEXT (for dump)
+//
+// Thread context: main thread; the loop serves mt_call() from other threads.
+#pragma once
+
+#include <string>
+
+// Installs the backend and makes the calling thread the main thread.
+void headless_install();
+
+// Escapes text the way output lines show it (and input lines take it).
+std::string headless_escape(const std::string &text);
+// Undoes headless_escape; false when an escape is malformed.
+bool headless_unescape(const std::string &in, std::string *out);

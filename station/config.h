@@ -1,0 +1,84 @@
+// The station configuration: the record zarnf, its file, and the names of the
+// program's files.
+//
+// The file is the record's raw little-endian image, exactly 1824 bytes, with
+// no header, version or checksum, so a file written by the older program can
+// be copied in and works unchanged. Fields are not range-checked on load.
+//
+// Thread context: zarnf is written on the main thread only (loading, the
+// speed controls, the setup dialog, the message editor). The keyer event
+// handler and the message sender read single fields of it from their own
+// threads; the message texts are read under configTextLock (message.h).
+#pragma once
+
+#include "keyer/zarnsettings.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct Dialog;
+
+// Bits of StationConfig::netCfg.
+enum : int32_t {
+    NETCFG_MODE_MASK = 0x03,      // network mode: 0 off, or one of the two below
+    NETCFG_CLIENT = 0x01,
+    NETCFG_SERVER = 0x02,
+    NETCFG_NO_LOCAL_PORT = 0x04,  // the local keyer's port is not opened
+    NETCFG_REMOTE_SIDETONE = 0x08,
+    NETCFG_IP_OVERRIDE = 0x10,
+    NETCFG_LETTER_PADDLE = 0x20,
+    NETCFG_ROLE = 0xC0,           // station role
+    ROLE_CONVERSE = 0x00,
+    ROLE_CONTROLPOINT = 0x80,
+    ROLE_REMOTESIDE = 0x40,
+};
+
+enum { MSG_BUF_SIZE = 256, CONFIG_FILE_SIZE = 1824 };
+
+struct StationConfig {
+    int32_t comPort;            // port of the local keyer, 1 to 16
+    int32_t remoteComPort;      // kept at 1; nothing reads it
+    ZarnSettings zarnState;     // the keyer settings
+    uint8_t align;              // carries whatever the file held
+    int32_t netCfg;             // NETCFG_* bits
+    char IPaddress[256];        // peer address (client) or bind address (server with override)
+    int32_t IPport;             // TCP port; low 16 bits used
+    char msg1Buf[MSG_BUF_SIZE]; // memory messages M1 to M6
+    char msg2Buf[MSG_BUF_SIZE];
+    char msg3Buf[MSG_BUF_SIZE];
+    char msg4Buf[MSG_BUF_SIZE];
+    char msg5Buf[MSG_BUF_SIZE];
+    char msg6Buf[MSG_BUF_SIZE];
+};
+static_assert(sizeof(StationConfig) == CONFIG_FILE_SIZE);
+static_assert(offsetof(StationConfig, remoteComPort) == 4 && offsetof(StationConfig, zarnState) == 8 &&
+              offsetof(StationConfig, align) == 23 && offsetof(StationConfig, netCfg) == 24 &&
+              offsetof(StationConfig, IPaddress) == 28 && offsetof(StationConfig, IPport) == 284 &&
+              offsetof(StationConfig, msg1Buf) == 288 && offsetof(StationConfig, msg2Buf) == 544 &&
+              offsetof(StationConfig, msg6Buf) == 1568);
+static_assert(std::endian::native == std::endian::little, "the file is the record's little-endian image");
+
+extern StationConfig zarnf;
+extern std::string szConfigName; // the station configuration file
+extern std::string szHelpName;   // the program's help page
+extern std::string szOSname;     // the operating-system family; empty on this platform
+
+// Derives the file names: the configuration in the configuration folder
+// (platform/paths.h), the help page beside the program.
+void deriveFileNames();
+
+// Fills zarnf from the file, or with the first-start values (and creates the
+// file) when it cannot be opened. A short file fills the leading part of the
+// record only. Returns 1, or 0 after a read failure, which is reported in a
+// message box owned by hwnd ("Read config file failed.", caption "Error").
+int loadConfigFile(Dialog *hwnd);
+
+// Writes zarnf whole, creating the configuration folder when it is missing.
+// A file that cannot be created (or is read-only) is silently skipped and
+// counts as success; a failed write shows "Save State Failed." and returns 0.
+int saveState();
+
+// The first-start values of the whole record.
+void setFirstStartConfig(StationConfig *cfg);

@@ -1,0 +1,36 @@
+// A program started by a test: its standard input to write lines to, its
+// standard output read line by line with a time limit, its exit status.
+// Standard error goes to the test's own standard error.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct Child {
+    pid_t pid = -1;
+    int in = -1;          // the child's standard input
+    int out = -1;         // the child's standard output
+    std::string pending;  // output read but not yet split into lines
+    std::vector<std::string> lines; // every line read so far
+};
+
+// Starts argv[0] with argv, the environment plus extraEnv ("NAME=value").
+bool child_start(Child *c, const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {});
+// Writes text to the child's standard input.
+void child_write(Child *c, const std::string &text);
+// Closes the child's standard input (end of input).
+void child_closeInput(Child *c);
+// The next output line, or false when none came within timeoutMs.
+bool child_readLine(Child *c, std::string *line, int timeoutMs);
+// Reads lines until one equals wanted (or, with prefix, starts with it);
+// false when none came within timeoutMs.
+bool child_waitLine(Child *c, const std::string &wanted, int timeoutMs, bool prefix = false);
+// Waits for the child to end; -1 when it did not end in timeoutMs (it is then
+// killed). The result is the exit status, or 128 + the signal.
+int child_wait(Child *c, int timeoutMs);
+// Ends the child with SIGTERM (SIGKILL after a second) and reaps it.
+void child_stop(Child *c);
+
+// Path of one of the project's programs in the build tree.
+std::string programPath(const std::string &name);
