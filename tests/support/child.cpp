@@ -13,7 +13,8 @@
 
 extern char **environ;
 
-bool child_start(Child *c, const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv)
+bool child_start(Child *c, const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv,
+                 const std::string &errPath)
 {
     int inPipe[2], outPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) != 0)
@@ -43,6 +44,11 @@ bool child_start(Child *c, const std::vector<std::string> &argv, const std::vect
     if (pid == 0) {
         dup2(inPipe[0], 0);
         dup2(outPipe[1], 1);
+        if (!errPath.empty()) {
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0)
+                dup2(err, 2);
+        }
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }

@@ -1,6 +1,6 @@
 // A program started by a test: its standard input to write lines to, its
 // standard output read line by line with a time limit, its exit status.
-// Standard error goes to the test's own standard error.
+// Standard error goes to the test's own standard error, or to a file.
 #pragma once
 
 #include <string>
@@ -16,7 +16,9 @@ struct Child {
 };
 
 // Starts argv[0] with argv, the environment plus extraEnv ("NAME=value").
-bool child_start(Child *c, const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {});
+// Standard error goes to errPath when one is given.
+bool child_start(Child *c, const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {},
+                 const std::string &errPath = "");
 // Writes text to the child's standard input.
 void child_write(Child *c, const std::string &text);
 // Closes the child's standard input (end of input).
