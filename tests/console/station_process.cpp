@@ -1,0 +1,45 @@
+// vantrel-headless stations run by tests.
+#include "station_process.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+bool StationProcess::start()
+{
+    return child_start(&child, {programPath("vantrel-headless")}, {"XDG_CONFIG_HOME=" + dir.path}, errFile()) &&
+           child_waitLine(&child, "open 1001", 5000);
+}
+
+std::map<int, std::string> StationProcess::dump(int lastId)
+{
+    std::map<int, std::string> ctls;
+    send("dump");
+    std::string line;
+    while (child_readLine(&child, &line, 5000)) {
+        if (line.rfind("ctl ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        std::string word, dlg;
+        int id;
+        in >> word >> dlg >> id;
+        std::string rest;
+        std::getline(in, rest);
+        ctls[id] = rest.empty() ? rest : rest.substr(1);
+        if (id == lastId)
+            break;
+    }
+    return ctls;
+}
+
+int StationProcess::finish()
+{
+    child_closeInput(&child);
+    return child_wait(&child, 10000);
+}
+
+std::string StationProcess::errors() const
+{
+    std::ifstream f(errFile());
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}

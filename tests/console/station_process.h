@@ -1,0 +1,33 @@
+// A vantrel-headless station run by a test: its own configuration folder,
+// its command lines, its output lines and its error lines.
+#pragma once
+
+#include "support/child.h"
+#include "support/tempdir.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct StationProcess {
+    TempDir dir;   // XDG_CONFIG_HOME of the station
+    Child child;
+
+    ~StationProcess() { child_stop(&child); }
+
+    std::string configFile() const { return dir / "vantrel/vantrel.cfg"; }
+    std::string errFile() const { return dir / "stderr.txt"; }
+
+    // Starts the station; false when it did not come up.
+    bool start();
+    void send(const std::string &line) { child_write(&child, line + "\n"); }
+    // Waits for an exact output line.
+    bool expect(const std::string &line, int timeoutMs = 5000) { return child_waitLine(&child, line, timeoutMs); }
+    // The topmost dialog's controls by id, each "KIND ENABLED CHECKED TEXT";
+    // lastId is the id of the dialog's last control (the main window's Exit).
+    std::map<int, std::string> dump(int lastId = 4080);
+    // Ends input and waits for the exit status.
+    int finish();
+    // What the station wrote to standard error.
+    std::string errors() const;
+};
