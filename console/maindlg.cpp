@@ -1,17 +1,33 @@
-// The main window: start-up, operator commands, the heartbeat tick.
+// The main window: start-up, typed characters, the buttons, the speed arrows
+// and the heartbeat tick.
 #include "maindlg.h"
 
+#include "inputprocs.h"
+#include "keyer/zarnmgr.h"
+#include "link/packet.h"
 #include "resources/ids.h"
 #include "station/appstate.h"
+#include "station/bringup.h"
 #include "station/config.h"
+#include "station/msgsender.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
-enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000 };
+enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000, OPEN_SETTLE_MS = 100 };
+enum { CHAR_BACKSPACE = 8, CHAR_ENTER = 13 };
 
-// Start-up: configuration, speed box, state, labels and the heartbeat timer.
+int role() { return zarnf.netCfg & NETCFG_ROLE; }
+
+void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
+
+// Start-up: input controls, configuration, speed box, state, labels and the
+// heartbeat timer.
 void initMainDialog(Dialog *hwndDlg)
 {
+    subclassInputControls(hwndDlg);
     loadConfigFile(hwndDlg);
     if (zarnf.zarnState.speed == 0) {
         dlg_enable(hwndDlg, IDC_WPM, false);
@@ -31,18 +47,179 @@ void initMainDialog(Dialog *hwndDlg)
     dlg_setTimer(hwndDlg, HEARTBEAT_TIMER, HEARTBEAT_MS);
 }
 
+void appendToSendBox(Dialog *hwndDlg, uint8_t ch)
+{
+    dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, DLG_SEL_END);
+    dlg_editReplaceSel(hwndDlg, IDC_SEND, ch ? std::string(1, static_cast<char>(ch)) : std::string());
+}
+
+// Takes back the last typed character: at the keyer (or the peer's), and in
+// the send box.
+void typedBackspace(Dialog *hwndDlg)
+{
+    if (!g_Connected)
+        zarn_backspace();
+    else
+        sendPacket(PKT_BACKSPACE, 0, 0, nullptr);
+    dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, 0);
+    int start = 0, end = 0;
+    dlg_editGetSel(hwndDlg, IDC_SEND, &start, &end);
+    if (start != end) {
+        dlg_editSetSel(hwndDlg, IDC_SEND, end - 1, end);
+        dlg_editReplaceSel(hwndDlg, IDC_SEND, "");
+    }
+}
+
+// A character that reached the window from the send box.
+void typedChar(Dialog *hwndDlg, uint8_t ch)
+{
+    if (!operatorGateOpen())
+        return;
+    if (ch >= 'a' && ch <= 'z')
+        ch = static_cast<uint8_t>(ch - 'a' + 'A');
+    if (ch == CHAR_BACKSPACE) {
+        typedBackspace(hwndDlg);
+        return;
+    }
+    if (ch == CHAR_ENTER || zarn_xoff_ip() != 0)
+        return;
+    if (activeMsg != 0)
+        activeMsg = 0; // typing takes over from a running message
+    if (g_Connected)
+        sendPacket(PKT_CHAR, ch, 0, nullptr);
+    zarn_char(ch);
+    appendToSendBox(hwndDlg, ch);
+}
+
+void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)
+{
+    if (activeMsg == 0 && operatorGateOpen())
+        startMessageRun(number, msgBuf);
+    focusSendBox(hwndDlg);
+}
+
+void clearStation(Dialog *hwndDlg)
+{
+    dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, 0);
+    dlg_editReplaceSel(hwndDlg, IDC_SEND, "");
+    activeMsg = 0;
+    if (g_Connected)
+        sendPacket(PKT_CLEARBUF, 0, 0, nullptr);
+    zarn_clearbuf();
+    dlg_setText(hwndDlg, IDC_PAUSE, "Pause");
+    g_Pause = 0;
+    dlg_setText(hwndDlg, IDC_TUNE, "Tune");
+    g_Tune = 0;
+    if (g_Connected) {
+        sendPacket(PKT_PAUSE, 0, 0, nullptr);
+        sendPacket(PKT_KEY, 0, 0, nullptr);
+    } else {
+        zarn_pause(0);
+        zarn_key(0);
+    }
+    focusSendBox(hwndDlg);
+}
+
+void toggleTune(Dialog *hwndDlg)
+{
+    if (!operatorGateOpen())
+        return;
+    g_Tune = g_Tune ? 0 : 1;
+    dlg_setText(hwndDlg, IDC_TUNE, g_Tune ? "Off" : "Tune");
+    if (g_Connected)
+        sendPacket(PKT_KEY, g_Tune, 0, nullptr);
+    else
+        zarn_key(g_Tune);
+    focusSendBox(hwndDlg);
+}
+
+void togglePause(Dialog *hwndDlg)
+{
+    g_Pause = g_Pause ? 0 : 1;
+    dlg_setText(hwndDlg, IDC_PAUSE, g_Pause ? "Go" : "Pause");
+    if (!g_Connected)
+        zarn_pause(g_Pause);
+    else if (role() != ROLE_REMOTESIDE)
+        sendPacket(PKT_PAUSE, g_Pause, 0, nullptr);
+    focusSendBox(hwndDlg);
+}
+
+void openStation(Dialog *hwndDlg)
+{
+    if (!openZarnsystem(hwndDlg))
+        return;
+    dlg_setText(hwndDlg, IDC_OPEN, "Close");
+    std::this_thread::sleep_for(std::chrono::milliseconds(OPEN_SETTLE_MS));
+    g_Pause = 0;
+}
+
+// Close: the configuration is saved and the keyer leaves in Zarn1 mode.
+void closeStation(Dialog *hwndDlg)
+{
+    if (g_zarnIsOpen) {
+        saveState();
+        zarn_setZarn1mode();
+        zarn_close();
+        g_zarnIsOpen = 0;
+        dlg_setText(hwndDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
+    }
+    dlg_setText(hwndDlg, IDC_OPEN, "Open");
+}
+
+void openOrClose(Dialog *hwndDlg)
+{
+    if (!g_zarnIsOpen && !g_NetPending && !g_Connected)
+        openStation(hwndDlg);
+    else
+        closeStation(hwndDlg);
+    focusSendBox(hwndDlg);
+}
+
 // Exit and the close box end the window; the program then ends.
 void exitMainDialog(Dialog *hwndDlg) { dlg_end(hwndDlg, 0); }
 
 void onCommand(Dialog *hwndDlg, int id)
 {
     switch (id) {
-    case IDC_EXIT:
-        exitMainDialog(hwndDlg);
-        break;
-    default: // Enter and Escape (ids 1 and 2) and the rest do nothing
-        break;
+    case IDC_M1: startMessage(hwndDlg, 1, zarnf.msg1Buf); break;
+    case IDC_M2: startMessage(hwndDlg, 2, zarnf.msg2Buf); break;
+    case IDC_M3: startMessage(hwndDlg, 3, zarnf.msg3Buf); break;
+    case IDC_M4: startMessage(hwndDlg, 4, zarnf.msg4Buf); break;
+    case IDC_M5: startMessage(hwndDlg, 5, zarnf.msg5Buf); break;
+    case IDC_M6: startMessage(hwndDlg, 6, zarnf.msg6Buf); break;
+    case IDC_CLEAR: clearStation(hwndDlg); break;
+    case IDC_TUNE: toggleTune(hwndDlg); break;
+    case IDC_PAUSE: togglePause(hwndDlg); break;
+    case IDC_OPEN: openOrClose(hwndDlg); break;
+    case IDC_EXIT: exitMainDialog(hwndDlg); break;
+    default: break; // Enter and Escape (ids 1 and 2), Setup and Help do nothing yet
     }
+}
+
+void onTimer(unsigned timerId)
+{
+    if (timerId != HEARTBEAT_TIMER || !g_Connected || role() == ROLE_REMOTESIDE)
+        return;
+    sendPacket(PKT_PING, g_Echo, 0, nullptr);
+    g_Echo = static_cast<uint8_t>(g_Echo + 1);
+}
+
+// The speed arrows: one step within the speed's limits, then the speed is
+// applied (also when it did not change).
+void onSpeedArrows(Dialog *hwndDlg, unsigned code)
+{
+    if (g_potLock)
+        return;
+    ZarnSettings &zs = zarnf.zarnState;
+    if (code == DLG_SB_LINEUP && zs.speed < zs.minwpm + zs.wpmrange)
+        ++zs.speed;
+    else if (code == DLG_SB_LINEDOWN && zs.speed > zs.minwpm)
+        --zs.speed;
+    if (g_Connected)
+        sendPacket(PKT_WPM, zs.speed, 0, nullptr);
+    zarn_wpm(zs.speed);
+    dlg_setUInt(hwndDlg, IDC_WPM, zs.speed);
+    focusSendBox(hwndDlg);
 }
 
 } // namespace
@@ -50,10 +227,16 @@ void onCommand(Dialog *hwndDlg, int id)
 intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
 {
     switch (uMsg) {
+    case DLG_CHAR:
+        typedChar(hwndDlg, static_cast<uint8_t>(wParam));
+        return 1;
     case DLG_SIZE: // the controls keep their places
         return 1;
     case DLG_CLOSE:
         exitMainDialog(hwndDlg);
+        return 1;
+    case DLG_RBUTTON: // the about box is not part of this program yet
+        focusSendBox(hwndDlg);
         return 1;
     case DLG_INIT:
         initMainDialog(hwndDlg);
@@ -62,6 +245,10 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
         onCommand(hwndDlg, static_cast<int>(wParam & 0xFFFF));
         return 1;
     case DLG_TIMER:
+        onTimer(static_cast<unsigned>(wParam));
+        return 1;
+    case DLG_VSCROLL:
+        onSpeedArrows(hwndDlg, static_cast<unsigned>(wParam & 0xFFFF));
         return 1;
     default:
         return 0;

@@ -4,9 +4,6 @@
 #include "config.h"
 
 std::atomic<Dialog *> g_hMainDlg{nullptr};
-std::atomic<int> g_Connected{0};
-std::atomic<int> g_NetPending{0};
-std::atomic<int> g_remoteXoff{0};
 std::atomic<int> g_zarnIsOpen{0};
 std::atomic<int> g_isZarn2{0};
 std::atomic<int> g_potLock{0};
@@ -15,7 +12,6 @@ std::atomic<uint8_t> g_zarnStatus{0};
 std::atomic<uint8_t> g_zarnSpeedPot{0};
 std::atomic<uint8_t> g_Pause{0};
 std::atomic<uint8_t> g_Tune{0};
-std::atomic<uint8_t> g_Echo{0};
 
 bool operatorGateOpen()
 {

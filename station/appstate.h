@@ -1,10 +1,13 @@
 // The station's shared state: flags read and written by the main thread, the
-// keyer's receive thread and the message sender.
+// keyer's receive thread and the message sender. The link's own flags are in
+// link/linkstate.h.
 //
 // Every flag that more than one thread touches is a std::atomic; each has the
 // writers named beside it. The window handles are set once by the main
 // window's start-up.
 #pragma once
+
+#include "link/linkstate.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,9 +16,6 @@ struct Dialog;
 
 extern std::atomic<Dialog *> g_hMainDlg;  // the main window; set at its start-up
 
-extern std::atomic<int> g_Connected;      // the link is up (link; cleared by start-up and Close)
-extern std::atomic<int> g_NetPending;     // the link is being set up (bring-up, link)
-extern std::atomic<int> g_remoteXoff;     // the peer keyer's flow stop (dispatcher)
 extern std::atomic<int> g_zarnIsOpen;     // the local keyer is attached (bring-up; Close)
 extern std::atomic<int> g_isZarn2;        // the local keyer runs in Zarn2 mode (bring-up)
 extern std::atomic<int> g_potLock;        // the keyer's pot sets the speed (main window, setup)
@@ -24,7 +24,6 @@ extern std::atomic<uint8_t> g_zarnStatus;    // last status bits of the local ke
 extern std::atomic<uint8_t> g_zarnSpeedPot;  // last pot value, WPM (event handler)
 extern std::atomic<uint8_t> g_Pause;      // Pause button state (main window)
 extern std::atomic<uint8_t> g_Tune;       // Tune button state (main window)
-extern std::atomic<uint8_t> g_Echo;       // heartbeat counter (main window timer)
 
 // The station role's operator gate: typing, the message buttons, Tune and the
 // keyer's pushbuttons act only while the link is down or the station is the

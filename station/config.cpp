@@ -15,6 +15,7 @@ StationConfig zarnf;
 std::string szConfigName;
 std::string szHelpName;
 std::string szOSname;
+std::mutex g_msgTextLock;
 
 void deriveFileNames()
 {

@@ -8,7 +8,7 @@
 // Thread context: zarnf is written on the main thread only (loading, the
 // speed controls, the setup dialog, the message editor). The keyer event
 // handler and the message sender read single fields of it from their own
-// threads; the message texts are read under configTextLock (message.h).
+// threads; the message texts are copied and changed under g_msgTextLock.
 #pragma once
 
 #include "keyer/zarnsettings.h"
@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 struct Dialog;
@@ -64,6 +65,9 @@ extern StationConfig zarnf;
 extern std::string szConfigName; // the station configuration file
 extern std::string szHelpName;   // the program's help page
 extern std::string szOSname;     // the operating-system family; empty on this platform
+// Held while a message text of zarnf is copied or changed, so that a message
+// run never starts from a half-written text.
+extern std::mutex g_msgTextLock;
 
 // Derives the file names: the configuration in the configuration folder
 // (platform/paths.h), the help page beside the program.

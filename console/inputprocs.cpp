@@ -1,0 +1,80 @@
+// The main window's input controls.
+#include "inputprocs.h"
+
+#include "keyer/zarnmgr.h"
+#include "link/packet.h"
+#include "resources/ids.h"
+#include "station/appstate.h"
+#include "station/config.h"
+
+int editMsg = 1;
+
+namespace {
+
+enum { CHAR_ENTER = 13 };
+
+// A right click on a message button chooses the message to edit. The message
+// editor itself is not part of this program yet, so nothing opens.
+intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg != DLG_RBUTTON)
+        return dlg_callDefault(dlg, id, msg, wParam, lParam);
+    editMsg = number;
+    return 0;
+}
+
+} // namespace
+
+intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg != DLG_CHAR || wParam != CHAR_ENTER)
+        return dlg_callDefault(dlg, id, msg, wParam, lParam);
+    const int newWpm = static_cast<int>(dlg_getUInt(g_hMainDlg, IDC_WPM));
+    const int lowest = zarnf.zarnState.minwpm;
+    const int highest = lowest + zarnf.zarnState.wpmrange;
+    if (newWpm > highest || newWpm < lowest) {
+        dlg_setUInt(g_hMainDlg, IDC_WPM, zarnf.zarnState.speed);
+    } else {
+        zarnf.zarnState.speed = static_cast<uint8_t>(newWpm);
+        if (g_Connected)
+            sendPacket(PKT_WPM, static_cast<uint8_t>(newWpm), 0, nullptr);
+        zarn_wpm(static_cast<uint8_t>(newWpm));
+    }
+    dlg_focus(g_hMainDlg, IDC_SEND);
+    return 0;
+}
+
+intptr_t KeyProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg != DLG_CHAR)
+        return dlg_callDefault(dlg, id, msg, wParam, lParam);
+    dlg_send(g_hMainDlg, DLG_CHAR, wParam, 0);
+    return 0;
+}
+
+intptr_t OutProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg != DLG_CHAR)
+        return dlg_callDefault(dlg, id, msg, wParam, lParam);
+    return 0;
+}
+
+intptr_t M1Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(1, dlg, id, msg, wParam, lParam); }
+intptr_t M2Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(2, dlg, id, msg, wParam, lParam); }
+intptr_t M3Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(3, dlg, id, msg, wParam, lParam); }
+intptr_t M4Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(4, dlg, id, msg, wParam, lParam); }
+intptr_t M5Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(5, dlg, id, msg, wParam, lParam); }
+intptr_t M6Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(6, dlg, id, msg, wParam, lParam); }
+
+void subclassInputControls(Dialog *hwndDlg)
+{
+    dlg_subclass(hwndDlg, IDC_ECHO, OutProc);
+    dlg_subclass(hwndDlg, IDC_SEND, KeyProc);
+    dlg_subclass(hwndDlg, IDC_WPM, WpmProc);
+    dlg_subclass(hwndDlg, IDC_M1, M1Proc);
+    dlg_subclass(hwndDlg, IDC_M2, M2Proc);
+    dlg_subclass(hwndDlg, IDC_M3, M3Proc);
+    dlg_subclass(hwndDlg, IDC_M4, M4Proc);
+    dlg_subclass(hwndDlg, IDC_M5, M5Proc);
+    dlg_subclass(hwndDlg, IDC_M6, M6Proc);
+}

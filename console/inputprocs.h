@@ -1,0 +1,30 @@
+// The input controls of the main window: procedures of nine controls that
+// see typed characters and right-button presses before the controls do.
+//
+//   WpmProc   speed box: Enter applies the typed speed within its limits
+//   KeyProc   send box: every typed character goes to the main window,
+//             which decides whether it is keyed and shown
+//   OutProc   echo line: typing is refused
+//   M1Proc .. M6Proc  message buttons: a right click chooses the message to
+//             edit; it never starts the message
+//
+// Thread context: the main thread.
+#pragma once
+
+#include "platform/dialog.h"
+
+// The message the message editor is to edit, 1 to 6.
+extern int editMsg;
+
+// Installs the nine procedures on the main window's controls.
+void subclassInputControls(Dialog *hwndDlg);
+
+intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t KeyProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t OutProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M1Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M2Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M3Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M4Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M5Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M6Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);

@@ -1,0 +1,56 @@
+// The link packet: twenty bytes, the same in both directions and in memory.
+//
+// A packet carries a command code, two one-byte parameters and, for
+// PKT_SETTINGS only, a whole keyer settings record. All fields are single
+// bytes, so there is no byte order; a packet is the next twenty bytes of the
+// stream.
+//
+// Thread context: sendPacket may be called from the main thread, the keyer's
+// receive thread and the message sender at once; each packet reaches the
+// socket as one unbroken write, never interleaved with another.
+#pragma once
+
+#include "keyer/zarnsettings.h"
+
+#include <cstddef>
+#include <cstdint>
+
+enum : uint8_t { PKT_SYNC = 0xA5 };
+
+// Command codes.
+enum : uint8_t {
+    PKT_GETVERSION = 0x21,
+    PKT_CHAR = 0x22,
+    PKT_SETTINGS = 0x24,
+    PKT_WPM = 0x25,
+    PKT_PING = 0x26,
+    PKT_CLEARBUF = 0x27,
+    PKT_PAUSE = 0x28,
+    PKT_KEY = 0x29,
+    PKT_BACKSPACE = 0x2A,
+    PKT_VERSION = 0x33,
+    PKT_ECHO = 0x34,
+    PKT_STATUS = 0x36,
+    PKT_PINGREPLY = 0x37,
+    PKT_DIRECTKEY = 0x38,
+};
+
+struct LinkPacket {
+    uint8_t sync;           // always PKT_SYNC
+    uint8_t cmd;            // command code
+    uint8_t p1;             // first parameter
+    uint8_t p2;             // written 0, never read
+    ZarnSettings zarnState; // PKT_SETTINGS only; not filled otherwise
+    uint8_t cksum;          // neither computed nor tested
+};
+static_assert(sizeof(LinkPacket) == 20);
+static_assert(offsetof(LinkPacket, zarnState) == 4 && offsetof(LinkPacket, cksum) == 19);
+
+// The connected socket that packets go to, or -1 when there is none. Set by
+// the link connection.
+void link_setDataSocket(int fd);
+
+// Builds a packet and sends it whole on the data socket. zarnState may be
+// null: offsets 4 to 18 are then zero. A packet the socket refuses is lost
+// without a report, as is one sent while there is no data socket.
+void sendPacket(uint8_t cmd, uint8_t p1, uint8_t p2, const ZarnSettings *zarnState);

@@ -1,0 +1,98 @@
+// Station bring-up: the keyer stage.
+#include "bringup.h"
+
+#include "appstate.h"
+#include "config.h"
+#include "connectlog.h"
+#include "keyer/zarnmgr.h"
+#include "platform/dialog.h"
+#include "resources/ids.h"
+
+#include <cstdio>
+
+namespace {
+
+enum : uint8_t { FIRST_ZARN2_REVISION = 20, FIRST_PADDLE_REPORT_REVISION = 22 };
+
+const char *openCommText(int rc)
+{
+    switch (rc) {
+    case ZARN_ERR_OPEN: return "Comm Open Failed!";
+    case ZARN_ERR_GETSTATE: return "GetComState Failed!";
+    case ZARN_ERR_SETSTATE: return "SetComState Failed!";
+    default: return "Unknown Comm Error!";
+    }
+}
+
+const char *attachText(int rc)
+{
+    switch (rc) {
+    case ZARN_ERR_NOECHO: return "No Echo Response";
+    case ZARN_ERR_ECHOMISMATCH: return "Echo Mismatch";
+    default: return "Zarn does not respond";
+    }
+}
+
+// Opens the port and attaches the keyer; on failure logs why and releases
+// the port.
+bool attachKeyer()
+{
+    connectLog("\r\nopenComm: ");
+    int rc = zarn_openComm(zarnf.comPort);
+    if (rc != 0) {
+        connectLog(openCommText(rc));
+        connectLog("\r\nCheck com port settings.");
+        // The device and the system's reason, which the texts above leave
+        // out: on Linux most often a missing dialout group membership.
+        if (!zarn_openError().empty())
+            connectLog("\r\n" + zarn_openError());
+        zarn_closeComm();
+        return false;
+    }
+    connectLog("\r\nAttach local Zarn: ");
+    uint8_t revision = 0;
+    rc = zarn_open(&revision);
+    if (rc != 0) {
+        connectLog(attachText(rc));
+        zarn_closeComm();
+        return false;
+    }
+    g_zarnVersion = revision;
+    return true;
+}
+
+// Loads the configured settings and puts the keyer into the mode its
+// revision calls for.
+void loadKeyer(Dialog *hwndDlg)
+{
+    const uint8_t revision = g_zarnVersion;
+    connectLog("\r\nLoad local Zarn settings");
+    zarn_send_defaults(&zarnf.zarnState);
+    if (revision < FIRST_ZARN2_REVISION) {
+        zarn_setZarn1mode();
+        g_isZarn2 = 0;
+    } else {
+        zarn_setZarn2mode();
+        g_isZarn2 = 1;
+        if (revision >= FIRST_PADDLE_REPORT_REVISION)
+            zarn_paddlestat_on();
+    }
+    zarn_st_freq(zarnf.zarnState.stconst);
+    g_zarnIsOpen = 1;
+    char status[48];
+    std::snprintf(status, sizeof status, "Local Zarn%d V%d OnLine", g_isZarn2 ? 2 : 1, revision);
+    dlg_setText(hwndDlg, IDC_LOCAL_STATUS, status);
+}
+
+} // namespace
+
+int openZarnsystem(Dialog *hwndDlg)
+{
+    connectLog("\r\n--------------Begin Connect Log------------");
+    if (!(zarnf.netCfg & NETCFG_NO_LOCAL_PORT)) {
+        if (!attachKeyer())
+            return 0;
+        loadKeyer(hwndDlg);
+    }
+    return 1;
+}

@@ -1,0 +1,36 @@
+// The message sender: keys one stored message on a thread of its own.
+//
+// A stored message is text in which bracketed tokens stand for the keyer's
+// buffered commands: [P] PTT on, [N] PTT off, [M] merge the next two
+// letters, [X] cancel a buffered speed, [Wnn] wait, [Knn] key down, [Snn]
+// buffered speed, [Hnn] high-speed CW. The sender upper-cases each
+// character, turns it into bytes with processMsg, and emits each byte to the
+// peer (while connected), to the local keyer, and to the send box. It paces
+// itself by flow control only, and stops when anyone stores 0 into activeMsg.
+//
+// Thread context: startMessageRun from the main thread or the keyer's receive
+// thread; stopMessageSender from the main thread; processMsg on the sender
+// thread (and in tests). At most one sender thread exists at a time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// The run flag: the number of the running message, 0 for none. Storing 0
+// from any thread stops a run before its next character.
+extern std::atomic<int> activeMsg;
+
+// One step of the token parser: the bytes that character ch turns into go to
+// *p1 and *p2, their number (0, 1 or 2) to *cnt. p1 may point at the
+// caller's copy of ch. The parser's state lasts from run to run.
+void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt);
+
+// Starts a run of the message text msgBuf (a message buffer of the
+// configuration, read no further than its 256 bytes) as run number, unless a
+// run is active or the previous run's thread has not ended yet. The text is
+// copied at the start, so a message saved meanwhile never reaches the run
+// half-written. Returns true when the run started.
+bool startMessageRun(int number, const char *msgBuf);
+
+// Stops a run and waits for the sender thread to end (the program's end).
+void stopMessageSender();
