@@ -68,21 +68,36 @@ enum : int {
 uint32_t zarn_CallBack(int lCmd, int lParam);
 
 // ---- serial line ------------------------------------------------------------
-// Port N opens $XDG_CONFIG_HOME/vantrel/comN when that exists, else
-// /dev/ttyS<N-1>; exclusively, raw, 1200 baud 8N1, DTR on, RTS off; waits
-// 400 ms and throws away what was received. 0, -4, -5, -6 or -10. After a
-// failure other than -4 the port stays held until zarn_closeComm().
+// Port N opens $XDG_CONFIG_HOME/vantrel/comN when that exists (even as a
+// link to a missing device), else /dev/ttyS<N-1>; exclusively (flock and
+// TIOCEXCL), raw, 1200 baud 8N1, DTR on, RTS off; waits 400 ms and throws
+// away what was received. 0, -4 (missing, in use, not allowed), -5 (not a
+// terminal), -6 or -10. After a failure other than -4 the port stays held
+// until zarn_closeComm(). A port already open is closed first.
 int zarn_openComm(int comPort);
-// Writes exactly dwToWrite bytes: 1, else 0.
+// Writes exactly dwToWrite bytes and waits until they have left the port:
+// 1, else 0. Writes have no time-out, but give up when the keyer is being
+// stopped (a close that ran out of time, zarn_exit) or the line hangs up.
 int writeABuffer(const uint8_t *lpBuf, uint32_t dwToWrite);
 // Reads exactly dwToRead bytes within the read time-out (250 ms before the
-// handshake, 10 ms after): 1, else 0.
+// handshake, 10 ms after): 1, else 0 (also at once when the line hung up).
 int readABuffer(uint8_t *lpBuf, uint32_t dwToRead);
-int zarn_setRts(int state);                   // 0, -5 or -6
-int zarn_setDtr(int state);                   // 0, -5 or -6
-uint32_t zarn_getModemStatus(uint32_t *lpStatus); // non-zero on success
+// Raise (non-zero) or drop RTS or DTR: 0, -5 (not a line) or -6. A line
+// without modem lines (a pseudo-terminal) takes the request as done.
+int zarn_setRts(int state);
+int zarn_setDtr(int state);
+// Modem status bits of zarn_getModemStatus.
+enum : uint32_t {
+    ZARN_MS_CTS_ON = 0x10,
+    ZARN_MS_DSR_ON = 0x20,
+    ZARN_MS_RING_ON = 0x40,
+    ZARN_MS_RLSD_ON = 0x80, // carrier detect
+};
+uint32_t zarn_getModemStatus(uint32_t *lpStatus); // non-zero on success, with ZARN_MS_* in *lpStatus
 void zarn_directTx(uint8_t ch);
 int zarn_directRx(uint8_t *ch);               // 1 with *ch set, else 0 and *ch untouched
+// Closes the port without a word to the keyer; an open keyer's threads are
+// stopped first (as by zarn_exit). Caller's thread.
 void zarn_closeComm();
 // The device path that port N maps to.
 std::string zarn_portPath(int comPort);
@@ -91,12 +106,17 @@ std::string zarn_portPath(int comPort);
 std::string zarn_openError();
 
 // ---- attachment -------------------------------------------------------------
-// The open handshake on an opened port: 0, -1, -2 or -3. Must only be called
-// while no keyer is open.
+// The open handshake on an opened port: 0, -1, -2 or -3; on success the
+// revision byte is in *pRevision and both threads run. Must only be called
+// while no keyer is open. After a failure the port stays open for
+// zarn_closeComm().
 int zarn_open(uint8_t *pRevision);
 // Sends the pending requests and the close command, drops DTR, closes the
-// port: 0, or -9 when no keyer is open. Waits a bounded time for the
-// transmit thread.
+// port: 0, or -9 when no keyer is open. Waits at most 2 s for the transmit
+// thread's last pass; a line that has not taken it by then is abandoned (the
+// rest is not written). Then stops the receive thread and waits for it,
+// serving mt_call() meanwhile, so no event arrives after it returns. Not from
+// the receive thread (the event handler).
 int zarn_close();
 // The process is ending: stops both threads and releases the port without
 // another byte to the keyer. Safe when nothing is open.
@@ -137,7 +157,10 @@ int zarn_set_lo_baud();
 
 // ---- queued text and buffered commands (0, or -9) ---------------------------
 // A full ring (64 unsent bytes) refuses the byte rather than overwrite an
-// unsent one: the result is then ZARN_ERR_FULL.
+// unsent one: the result is then ZARN_ERR_FULL. A buffered command is queued
+// whole or, when it does not fit, not at all (ZARN_ERR_FULL); its bytes are
+// never split by another thread's. local_zarn_char queues even while no
+// keyer is open and drops the byte silently when the ring is full.
 enum : int { ZARN_ERR_FULL = -11 };
 int zarn_char(uint8_t ch);
 int zarn_buf_ptt(uint8_t state);

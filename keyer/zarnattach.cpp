@@ -1,0 +1,187 @@
+// Attaching the keyer: the open handshake, the receive thread that sorts
+// every byte from the keyer into one of four events, the queries of what it
+// stored, and the close.
+#include "zarnint.h"
+#include "zarnmgr.h"
+
+#include "platform/mainthread.h"
+#include "platform/serial.h"
+
+#include <poll.h>
+#include <pthread.h>
+
+std::atomic<int> bOpen{0};
+std::atomic<uint8_t> zarnStatus1{0};
+
+namespace {
+
+constexpr int ECHO_RING_SIZE = 16;
+// How long zarn_close lets the transmit thread finish its last pass: the
+// longest pass (every request pending) is under 70 bytes, about 0.6 s at
+// 1200 baud; a line that has not taken them by then has stopped.
+constexpr int CLOSE_TX_LIMIT_MS = 2000;
+
+std::atomic<int> runRxThread{0};   // the receive thread loops while it is non-zero
+MtWorker rxWorker;                 // the receive thread; joined before the port closes
+std::atomic<uint8_t> echoBuf[ECHO_RING_SIZE]; // the last echoed characters; overrun is not guarded
+std::atomic<int> inEcho{0};        // next write position in echoBuf (receive thread); runs on across opens
+std::atomic<int> outEcho{0};       // next read position in echoBuf (zarn_getecho)
+
+// Handshake bytes.
+constexpr uint8_t WAKE = 0x13;        // sent three times, each as a write of its own
+constexpr uint8_t ECHO_TEST_BYTE = 0x55;
+constexpr uint8_t ECHO_TEST[] = {
+    0x00,           // admin command
+    0x04,           // echo test
+    ECHO_TEST_BYTE, // the byte the keyer must send back
+};
+constexpr uint8_t OPEN_COMMAND[] = {
+    0x00, // admin command
+    0x02, // open: the keyer answers with its revision byte
+};
+
+void zarnStoreEcho(uint8_t v)
+{
+    const int at = inEcho.load();
+    echoBuf[at] = v;
+    inEcho = (at + 1) % ECHO_RING_SIZE;
+}
+
+// Reads and sorts every byte that is waiting; false when the keyer has gone
+// away (end of file, error), after which the line must not be polled again:
+// a hung-up line is always "ready" and would make the thread spin.
+bool zarnReadWaiting(int line)
+{
+    uint8_t v;
+    for (;;) {
+        switch (serial_readByte(line, &v)) {
+        case SERIAL_RX_BYTE:
+            zarn_rxByte(v);
+            if (!runRxThread)
+                return true;
+            break;
+        case SERIAL_RX_NONE:
+            return true;
+        case SERIAL_RX_GONE:
+            return false;
+        }
+    }
+}
+
+// The receive thread: sleeps in poll() on the line and its stop descriptor.
+void zarnRxThread()
+{
+    pthread_setname_np(pthread_self(), "zarn-rx");
+    pollfd watch[2] = {{zarnline_rxStopFd(), POLLIN, 0}, {zarnline_fd(), POLLIN, 0}};
+    nfds_t watched = 2;
+    while (runRxThread) {
+        if (poll(watch, watched, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (watch[0].revents)
+            return;
+        if (watched == 2 && watch[1].revents) {
+            const bool hungUp = watch[1].revents & (POLLHUP | POLLERR | POLLNVAL);
+            // After a hang-up only the stop descriptor is watched.
+            if (!zarnReadWaiting(watch[1].fd) || (hungUp && !(watch[1].revents & POLLIN)))
+                watched = 1;
+        }
+    }
+}
+
+void zarnStopReceiver()
+{
+    runRxThread = 0;
+    zarnline_stopReceiver();
+    // The handler on the receive thread may be waiting in mt_call() for the
+    // main thread; mt_join serves such calls while it waits.
+    mt_join(rxWorker, -1);
+}
+
+} // namespace
+
+void zarn_rxByte(uint8_t v)
+{
+    if ((v & 0xDC) == 0xDC) { // 0xDC to 0xDF: paddle state; checked before status, which it resembles
+        zarn_CallBack(ZARN_EV_PADDLE, v & 0x03);
+    } else if ((v & 0xC0) == 0xC0) { // status
+        const uint8_t status = v & 0x3F;
+        zarntx_statusArrived(status);
+        zarn_CallBack(ZARN_EV_STATUS, status);
+    } else if (v & 0x80) { // speed pot: an offset above the lowest pot speed
+        const uint8_t wpm = static_cast<uint8_t>((v & 0x7F) + zarntx_lastMinWpm());
+        zarn_CallBack(ZARN_EV_SPEEDPOT, wpm);
+    } else { // echo of a sent character
+        zarnStoreEcho(v);
+        zarn_CallBack(ZARN_EV_ECHO, v);
+    }
+}
+
+int zarn_open(uint8_t *pRevision)
+{
+    for (int i = 0; i < 3; ++i)
+        writeABuffer(&WAKE, 1);
+    writeABuffer(ECHO_TEST, sizeof ECHO_TEST);
+    uint8_t reply;
+    if (!readABuffer(&reply, 1))
+        return ZARN_ERR_NOECHO;
+    if (reply != ECHO_TEST_BYTE)
+        return ZARN_ERR_ECHOMISMATCH;
+    writeABuffer(OPEN_COMMAND, sizeof OPEN_COMMAND);
+    if (!readABuffer(&reply, 1))
+        return ZARN_ERR_NORESPONSE;
+    zarnline_setReadTimeout(ZARN_READ_TIMEOUT_OPEN_MS);
+    *pRevision = reply;
+
+    zarntx_start();
+    bOpen = 1;
+    // Set before the start, so that a close coming first still stops it.
+    runRxThread = 1;
+    mt_start(rxWorker, zarnRxThread);
+    return ZARN_OK;
+}
+
+int zarn_close()
+{
+    if (bOpen != 1)
+        return ZARN_ERR_NOTOPEN;
+    zarntx_requestClose();
+    bOpen = 0;
+    if (!zarntx_waitEnd(CLOSE_TX_LIMIT_MS))
+        zarntx_abort();
+    zarnStopReceiver();
+    zarn_setDtr(0);
+    zarnline_release();
+    return ZARN_OK;
+}
+
+void zarn_closeComm()
+{
+    bOpen = 0;
+    zarntx_abort();
+    zarnStopReceiver();
+    zarnline_release();
+}
+
+void zarn_exit() { zarn_closeComm(); }
+
+int zarn_getstatus()
+{
+    if (bOpen != 1)
+        return ZARN_ERR_NOTOPEN;
+    return zarnStatus1;
+}
+
+int zarn_getecho()
+{
+    if (bOpen != 1)
+        return ZARN_ERR_NOTOPEN;
+    const int at = outEcho.load();
+    if (at == inEcho.load())
+        return 0;
+    const uint8_t ch = echoBuf[at];
+    outEcho = (at + 1) % ECHO_RING_SIZE;
+    return ch;
+}

@@ -1,0 +1,187 @@
+// The keyer's serial port: which device a port number means, opening and
+// setting up the line, the two transfer primitives, the modem lines.
+#include "zarnint.h"
+#include "zarnmgr.h"
+
+#include "platform/paths.h"
+#include "platform/serial.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> hComm{-1};       // the open line; -1 without one
+std::atomic<int> txAbortFd{-1};   // eventfd: readable once writes must give up (close time-out, exit)
+std::atomic<int> rxStopFd{-1};    // eventfd: readable once the receive thread must end
+std::atomic<int> readTimeoutMs{ZARN_READ_TIMEOUT_OPENING_MS}; // total time-out of readABuffer
+std::string openError;            // why the last zarn_openComm failed, for the connect log (main thread)
+
+// Stale input is thrown away this long after the line is set up, so that
+// what a keyer already talking sent before the open is gone.
+constexpr auto SETTLE_TIME = std::chrono::milliseconds(400);
+
+// Records why the open failed and hands back its result code.
+int openFailed(int code, const std::string &why)
+{
+    openError = why;
+    return code;
+}
+
+std::string reasonFor(int err)
+{
+    std::string why = std::strerror(err);
+    if (err == EACCES || err == EPERM)
+        why += " (is the user in the dialout group?)";
+    return why;
+}
+
+void signalFd(int fd)
+{
+    const uint64_t one = 1;
+    if (fd >= 0)
+        (void)!write(fd, &one, sizeof one);
+}
+
+void closeFd(std::atomic<int> &fd)
+{
+    const int old = fd.exchange(-1);
+    if (old >= 0)
+        close(old);
+}
+
+} // namespace
+
+std::string zarn_portPath(int comPort)
+{
+    // The link in the configuration folder wins whenever it is there, even
+    // when it leads nowhere: a missing device is then reported by its name
+    // instead of quietly opening another port.
+    const std::string link = paths_configDir() + "/com" + std::to_string(comPort);
+    std::error_code ec;
+    if (std::filesystem::symlink_status(link, ec).type() != std::filesystem::file_type::not_found && !ec)
+        return link;
+    return "/dev/ttyS" + std::to_string(comPort - 1);
+}
+
+std::string zarn_openError() { return openError; }
+
+int zarn_openComm(int comPort)
+{
+    zarn_closeComm(); // one port per process
+    openError.clear();
+    const std::string path = zarn_portPath(comPort);
+    const int fd = serial_open(path.c_str());
+    if (fd < 0) {
+        if (errno == EBUSY)
+            return openFailed(ZARN_ERR_OPEN, path + " is in use by another program");
+        return openFailed(ZARN_ERR_OPEN, "cannot open " + path + ": " + reasonFor(errno));
+    }
+    hComm = fd;
+    txAbortFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    rxStopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (txAbortFd < 0 || rxStopFd < 0) {
+        const int err = errno;
+        zarnline_release();
+        return openFailed(ZARN_ERR_OPEN, "cannot open " + path + ": " + reasonFor(err));
+    }
+    readTimeoutMs = ZARN_READ_TIMEOUT_OPENING_MS;
+
+    termios t;
+    if (!serial_getSettings(fd, &t))
+        return openFailed(ZARN_ERR_GETSTATE, path + " is not a serial port: " + std::strerror(errno));
+    if (!serial_setRaw(fd, &t, B1200))
+        return openFailed(ZARN_ERR_SETSTATE, path + " refused the line settings: " + std::strerror(errno));
+    if (!serial_setModemLine(fd, TIOCM_DTR, true) || !serial_setModemLine(fd, TIOCM_RTS, false))
+        return openFailed(ZARN_ERR_SETSTATE, path + " refused the modem lines: " + std::strerror(errno));
+    serial_askLowLatency(fd);
+    std::this_thread::sleep_for(SETTLE_TIME);
+    if (!serial_flushInput(fd))
+        return openFailed(ZARN_ERR_PURGE, "cannot clear the input of " + path + ": " + std::strerror(errno));
+    return ZARN_OK;
+}
+
+int writeABuffer(const uint8_t *lpBuf, uint32_t dwToWrite)
+{
+    return serial_write(hComm, lpBuf, dwToWrite, txAbortFd) ? 1 : 0;
+}
+
+int readABuffer(uint8_t *lpBuf, uint32_t dwToRead)
+{
+    return serial_read(hComm, lpBuf, dwToRead, readTimeoutMs) == dwToRead ? 1 : 0;
+}
+
+// Raises or drops one modem line after checking that the port is a line.
+static int zarn_setModemLine(int line, int state)
+{
+    termios t;
+    if (!serial_getSettings(hComm, &t))
+        return ZARN_ERR_GETSTATE;
+    return serial_setModemLine(hComm, line, state != 0) ? ZARN_OK : ZARN_ERR_SETSTATE;
+}
+
+int zarn_setRts(int state) { return zarn_setModemLine(TIOCM_RTS, state); }
+
+int zarn_setDtr(int state) { return zarn_setModemLine(TIOCM_DTR, state); }
+
+uint32_t zarn_getModemStatus(uint32_t *lpStatus)
+{
+    int bits;
+    if (!serial_getModemLines(hComm, &bits))
+        return 0;
+    static constexpr struct {
+        int line;
+        uint32_t status;
+    } STATUS_LINES[] = {
+        {TIOCM_CTS, ZARN_MS_CTS_ON},
+        {TIOCM_DSR, ZARN_MS_DSR_ON},
+        {TIOCM_RI, ZARN_MS_RING_ON},
+        {TIOCM_CD, ZARN_MS_RLSD_ON},
+    };
+    uint32_t status = 0;
+    for (const auto &s : STATUS_LINES)
+        if (bits & s.line)
+            status |= s.status;
+    *lpStatus = status;
+    return 1;
+}
+
+void zarn_directTx(uint8_t ch) { writeABuffer(&ch, 1); }
+
+int zarn_directRx(uint8_t *ch)
+{
+    uint8_t b;
+    if (!readABuffer(&b, 1))
+        return 0;
+    *ch = b;
+    return 1;
+}
+
+void zarnline_setReadTimeout(int ms) { readTimeoutMs = ms; }
+
+int zarnline_fd() { return hComm; }
+
+int zarnline_rxStopFd() { return rxStopFd; }
+
+void zarnline_stopReceiver() { signalFd(rxStopFd); }
+
+void zarnline_abortWrites()
+{
+    signalFd(txAbortFd);
+    // A write already handed to the driver may be waiting in tcdrain for a
+    // line that no longer moves; throwing the output away ends that wait.
+    if (hComm >= 0)
+        serial_flushOutput(hComm);
+}
+
+void zarnline_release()
+{
+    closeFd(hComm);
+    closeFd(txAbortFd);
+    closeFd(rxStopFd);
+}
