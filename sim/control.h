@@ -1,0 +1,22 @@
+// Control lines: what the operator does at the simulated keyer, and the
+// question what state it is in. One line each, words separated by blanks:
+//
+//   paddle L | R | LR | -   the paddles now closed (L, R, both, none)
+//   pot WPM                 the speed pot moves to WPM (0..255)
+//   button N... | -         the pushbuttons now held: digits 1 to 4, or none
+//   status                  answers one line "state name=value ..."
+//
+// An empty line does nothing. Anything else is a bad line: it changes
+// nothing, and the caller reports it.
+#pragma once
+
+#include "model.h"
+#include "pty.h"
+
+#include <string>
+
+// The terminal whose line settings the status line reports.
+void ctl_init(const SimPty *pty);
+// Carries out one control line at now; bytes for the program go to *out and
+// an answer, if any, to *reply. False for a bad line.
+bool ctl_execute(const std::string &line, SimTime now, SimOut *out, std::string *reply);

@@ -1,0 +1,37 @@
+// Reading control lines.
+#include "lines.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+// A control line is short; a longer run without a line break is cut here so
+// that nobody can make zarnsim hold unbounded input.
+static constexpr size_t kMaxLine = 4096;
+
+static void takeLine(LineReader *reader, size_t length, size_t skip, std::vector<std::string> *lines)
+{
+    std::string line = reader->pending.substr(0, length);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    lines->push_back(line);
+    reader->pending.erase(0, length + skip);
+}
+
+bool lines_read(LineReader *reader, std::vector<std::string> *lines)
+{
+    char buf[1024];
+    ssize_t n = read(reader->fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return true;
+    if (n > 0)
+        reader->pending.append(buf, static_cast<size_t>(n));
+    for (size_t nl; (nl = reader->pending.find('\n')) != std::string::npos;)
+        takeLine(reader, nl, 1, lines);
+    if (reader->pending.size() >= kMaxLine)
+        takeLine(reader, reader->pending.size(), 0, lines);
+    if (n > 0)
+        return true;
+    if (!reader->pending.empty())
+        takeLine(reader, reader->pending.size(), 0, lines);
+    return false;
+}

@@ -1,0 +1,197 @@
+// zarnsim: a simulated Zarn keyer on a pseudo-terminal.
+//
+// One thread and one poll() loop: the pseudo-terminal's master side, control
+// lines on standard input and on the control socket, the termination signals
+// (through a signalfd), and the model's next timed event as the time-out.
+// Nothing wakes zarnsim unless a byte, a line, a signal or a keying event is due.
+#include "control.h"
+#include "ctlsocket.h"
+#include "lines.h"
+#include "model.h"
+#include "options.h"
+#include "pty.h"
+#include "simclock.h"
+#include "simlog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+static SimPty simPty;            // the keyer's line
+static SimOptions simOptions;    // the command line
+static bool linkPlaced = false;  // --link made its link, to be removed at the end
+
+// Writes text to fd whole, ignoring failures: a reader that went away does
+// not stop the keyer.
+static void writeText(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Sends the model's bytes to the program and logs each one that went out.
+static void sendToProgram(const SimOut &out)
+{
+    for (uint8_t byte : out) {
+        ssize_t n;
+        do
+            n = write(simPty.master, &byte, 1);
+        while (n < 0 && errno == EINTR);
+        if (n != 1) {
+            log_note("line full, dropped a byte sent");
+            continue;
+        }
+        log_byte(clock_now(), false, byte);
+    }
+}
+
+// Reads what the program sent; false when the line failed.
+static bool receiveFromProgram()
+{
+    uint8_t buf[256];
+    ssize_t n = read(simPty.master, buf, sizeof buf);
+    if (n < 0)
+        return errno == EINTR || errno == EAGAIN;
+    for (ssize_t i = 0; i < n; ++i) {
+        const SimTime now = clock_now();
+        log_byte(now, true, buf[i]);
+        const bool wasOpen = model_hostOpen();
+        SimOut out;
+        model_receive(buf[i], now, &out);
+        sendToProgram(out);
+        if (wasOpen && !model_hostOpen())
+            pty_releaseExclusive(simPty);
+    }
+    return n > 0;
+}
+
+static void handleControlLine(const std::string &line, int replyFd)
+{
+    SimOut out;
+    std::string reply;
+    const bool ok = ctl_execute(line, clock_now(), &out, &reply);
+    sendToProgram(out);
+    if (!ok) {
+        log_note("bad control line: " + line);
+        reply = "error: bad control line";
+    }
+    // Standard input's answers go to standard output, a client's to the client;
+    // a bad line from standard input is only reported on standard error.
+    if (!reply.empty() && (ok || replyFd != STDOUT_FILENO))
+        writeText(replyFd, reply + "\n");
+}
+
+// The ppoll() time-out until the model's next event; nullptr when none is due.
+static const timespec *timeUntilNextEvent(timespec *storage)
+{
+    const SimTime next = model_nextEvent();
+    if (next == SIM_NEVER)
+        return nullptr;
+    const SimTime left = std::max<SimTime>(next - clock_now(), 0);
+    *storage = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+    return storage;
+}
+
+// Sets up everything; false (with *error) when something cannot be had.
+static bool startUp(std::string *error)
+{
+    if (!pty_open(&simPty, error))
+        return false;
+    if (!simOptions.linkPath.empty()) {
+        if (!pty_placeLink(simOptions.linkPath, simPty.path, error))
+            return false;
+        linkPlaced = true;
+    }
+    if (!simOptions.logPath.empty() && !log_open(simOptions.logPath, error))
+        return false;
+    if (!simOptions.controlPath.empty() && !ctlsock_open(simOptions.controlPath, error))
+        return false;
+    model_init(simOptions);
+    ctl_init(&simPty);
+    return true;
+}
+
+static void shutDown()
+{
+    if (linkPlaced)
+        pty_removeLink(simOptions.linkPath, simPty.path);
+    ctlsock_close();
+    log_close();
+    pty_close(&simPty);
+}
+
+// Runs until a termination signal; false when the line failed.
+static bool runLoop(int signalFd)
+{
+    LineReader input{STDIN_FILENO, {}};
+    for (;;) {
+        std::vector<pollfd> fds = {{signalFd, POLLIN, 0}, {simPty.master, POLLIN, 0}, {input.fd, POLLIN, 0}};
+        ctlsock_addPollFds(&fds);
+        timespec wait{};
+        if (ppoll(fds.data(), fds.size(), timeUntilNextEvent(&wait), nullptr) < 0 && errno != EINTR) {
+            log_note("poll failed");
+            return false;
+        }
+        if (fds[0].revents)
+            return true;
+        if (fds[1].revents && !receiveFromProgram()) {
+            log_note("the line failed");
+            return false;
+        }
+        if (fds[2].revents) {
+            std::vector<std::string> lines;
+            if (!lines_read(&input, &lines))
+                input.fd = -1; // end of input does not end the keyer
+            for (const std::string &line : lines)
+                handleControlLine(line, STDOUT_FILENO);
+        }
+        ctlsock_service(fds.data() + 3, fds.size() - 3, handleControlLine);
+        SimOut out;
+        model_advance(clock_now(), &out);
+        sendToProgram(out);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    clock_start();
+    std::string error;
+    const int parsed = options_parse(argc, argv, &simOptions, &error);
+    if (parsed <= 0) {
+        if (parsed < 0)
+            log_note(error + " (see --help)");
+        return parsed < 0 ? 2 : 0;
+    }
+    // SIGTERM, SIGINT and SIGHUP end zarnsim cleanly through the loop;
+    // a control client that goes away must not kill it.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGHUP);
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    const int signalFd = signalfd(-1, &ending, SFD_CLOEXEC);
+
+    bool ok = signalFd >= 0 && startUp(&error);
+    if (ok) {
+        writeText(STDOUT_FILENO, simPty.path + "\n");
+        ok = runLoop(signalFd);
+    } else {
+        log_note(error.empty() ? "signalfd failed" : error);
+    }
+    shutDown();
+    if (signalFd >= 0)
+        close(signalFd);
+    return ok ? 0 : 1;
+}
