@@ -39,19 +39,18 @@ static void writeText(int fd, const std::string &text)
     }
 }
 
-// Sends the model's bytes to the program and logs each one that went out.
+// Sends the model's bytes to the program. Each byte is logged before it is
+// written, so that whoever has seen a byte on the line finds it in the log.
 static void sendToProgram(const SimOut &out)
 {
     for (uint8_t byte : out) {
+        log_byte(clock_now(), false, byte);
         ssize_t n;
         do
             n = write(simPty.master, &byte, 1);
         while (n < 0 && errno == EINTR);
-        if (n != 1) {
-            log_note("line full, dropped a byte sent");
-            continue;
-        }
-        log_byte(clock_now(), false, byte);
+        if (n != 1)
+            log_note("line full, the byte just logged was lost");
     }
 }
 
