@@ -1,0 +1,207 @@
+// The Qt backend's function table: dialogs as QtDialogWindow, control
+// operations on their widgets, message boxes, the help page and the wake-up
+// of the main thread's event loop.
+#include "dialog_qt.h"
+
+#include "platform/dialog_backend.h"
+#include "platform/mainthread.h"
+#include "qttext.h"
+#include "qtwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+
+enum { CHAR_BACKSPACE = 8, CHAR_ENTER = 13, CHAR_DEL = 0x7F };
+enum : unsigned { MB_ICONMASK = 0xF0 }; // the icon field of a message box style
+
+std::vector<std::string> *boxRecord = nullptr; // set by tests: boxes are recorded, not shown
+
+QtDialogWindow *win(Dialog *dlg) { return static_cast<QtDialogWindow *>(dlg->impl); }
+
+QComboBox *combo(Dialog *dlg, int id) { return qobject_cast<QComboBox *>(win(dlg)->control(id)); }
+
+QAbstractButton *button(Dialog *dlg, int id) { return qobject_cast<QAbstractButton *>(win(dlg)->control(id)); }
+
+void qtCreate(Dialog *dlg) { dlg->impl = new QtDialogWindow(dlg, dlg->owner ? win(dlg->owner) : nullptr); }
+
+void qtShow(Dialog *dlg)
+{
+    QtDialogWindow *w = win(dlg);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->activateWindow();
+}
+
+void qtRunUntilEnded(Dialog *dlg) { win(dlg)->runUntilEnded(); }
+
+void qtEnded(Dialog *dlg) { win(dlg)->stopRunning(); }
+
+void qtDestroy(Dialog *dlg)
+{
+    delete win(dlg);
+    dlg->impl = nullptr;
+}
+
+void qtSetText(Dialog *dlg, int id, const std::string &text) { win(dlg)->setControlText(id, text); }
+
+std::string qtGetText(Dialog *dlg, int id) { return win(dlg)->controlText(id); }
+
+void qtEnable(Dialog *dlg, int id, bool on) { win(dlg)->control(id)->setEnabled(on); }
+
+bool qtIsEnabled(Dialog *dlg, int id) { return win(dlg)->control(id)->isEnabled(); }
+
+void qtCheck(Dialog *dlg, int id, bool on)
+{
+    if (QAbstractButton *b = button(dlg, id); b && b->isCheckable())
+        b->setChecked(on);
+}
+
+bool qtIsChecked(Dialog *dlg, int id)
+{
+    QAbstractButton *b = button(dlg, id);
+    return b && b->isChecked();
+}
+
+void qtListAdd(Dialog *dlg, int id, const std::string &entry)
+{
+    QComboBox *c = combo(dlg, id);
+    if (!c)
+        return;
+    // A combo box chooses the first entry added to an empty list by itself;
+    // here adding an entry chooses nothing.
+    const int selected = c->currentIndex();
+    const QString editText = c->currentText();
+    c->addItem(qttext_toWidget(entry));
+    if (selected < 0) {
+        c->setCurrentIndex(-1);
+        c->setEditText(editText);
+    }
+}
+
+void qtListSelect(Dialog *dlg, int id, int index)
+{
+    if (QComboBox *c = combo(dlg, id))
+        c->setCurrentIndex(index);
+}
+
+int qtListSelection(Dialog *dlg, int id)
+{
+    QComboBox *c = combo(dlg, id);
+    return c ? c->currentIndex() : -1;
+}
+
+int qtListCount(Dialog *dlg, int id)
+{
+    QComboBox *c = combo(dlg, id);
+    return c ? c->count() : 0;
+}
+
+void qtFocus(Dialog *dlg, int id) { win(dlg)->control(id)->setFocus(Qt::OtherFocusReason); }
+
+void qtEditSetSel(Dialog *dlg, int id, int start, int end)
+{
+    if (QWidget *e = win(dlg)->editOf(id))
+        qttext_selectInEdit(e, start, end);
+}
+
+void qtEditGetSel(Dialog *dlg, int id, int *start, int *end)
+{
+    *start = *end = 0;
+    if (QWidget *e = win(dlg)->editOf(id))
+        qttext_editSelection(e, start, end);
+}
+
+void qtEditReplaceSel(Dialog *dlg, int id, const std::string &text)
+{
+    if (QWidget *e = win(dlg)->editOf(id))
+        qttext_replaceEditSelection(e, text);
+}
+
+// Backspace as an edit box does it: the selection, or else the character
+// before the caret; a line break ("\r\n") goes as a whole.
+void eraseBackwards(QWidget *edit)
+{
+    int start, end;
+    qttext_editSelection(edit, &start, &end);
+    if (start == end) {
+        if (start == 0)
+            return;
+        const std::string text = qttext_editText(edit);
+        const bool lineBreak = start >= 2 && text.compare(static_cast<size_t>(start - 2), 2, "\r\n") == 0;
+        start -= lineBreak ? 2 : 1;
+        qttext_selectInEdit(edit, start, end);
+    }
+    qttext_replaceEditSelection(edit, "");
+}
+
+// What an edit box (or a combo box's edit field) does with a typed
+// character that no control procedure took.
+void qtDefaultChar(Dialog *dlg, int id, int ch)
+{
+    QWidget *edit = win(dlg)->editOf(id);
+    if (!edit)
+        return;
+    const unsigned style = win(dlg)->controlTemplate(id).style;
+    if (ch == CHAR_BACKSPACE) {
+        eraseBackwards(edit);
+    } else if (ch == CHAR_ENTER) {
+        if (style & CS_MULTILINE)
+            qttext_replaceEditSelection(edit, "\r\n");
+    } else if (ch >= ' ' && ch != CHAR_DEL) {
+        if (!(style & CS_NUMBER) || (ch >= '0' && ch <= '9'))
+            qttext_replaceEditSelection(edit, std::string(1, static_cast<char>(ch)));
+    }
+}
+
+void qtSetTimer(Dialog *dlg, int timerId, int periodMs) { win(dlg)->setTimer(timerId, periodMs); }
+
+int qtMessageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)
+{
+    if (boxRecord) {
+        boxRecord->push_back(caption + ": " + text);
+        return IDOK;
+    }
+    const QMessageBox::Icon icon = (style & MB_ICONMASK) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon;
+    QMessageBox box(icon, qttext_toWidget(caption), qttext_toWidget(text), QMessageBox::Ok, owner ? win(owner) : nullptr);
+    box.exec();
+    return IDOK;
+}
+
+bool qtOpenHelp(const std::string &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+}
+
+// Called by mt_call() on the calling thread: posting an event is safe from
+// any thread, and whichever event loop the main thread runs picks it up.
+void wakeMainThread()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &mt_runPending, Qt::QueuedConnection);
+}
+
+const DlgBackend qtBackend = {
+    qtCreate,         qtShow,          qtRunUntilEnded, qtEnded,      qtDestroy,    qtSetText,
+    qtGetText,        qtEnable,        qtIsEnabled,     qtCheck,      qtIsChecked,  qtListAdd,
+    qtListSelect,     qtListSelection, qtListCount,     qtFocus,      qtEditSetSel, qtEditGetSel,
+    qtEditReplaceSel, qtDefaultChar,   qtSetTimer,      qtMessageBox, qtOpenHelp,
+};
+
+} // namespace
+
+void qtdlg_install()
+{
+    mt_init();
+    mt_setWakeHook(wakeMainThread);
+    dlg_setBackend(&qtBackend);
+    QApplication::setWindowIcon(qtwindow_programIcon());
+}
+
+void qtdlg_recordMessageBoxes(std::vector<std::string> *record) { boxRecord = record; }

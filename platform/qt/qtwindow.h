@@ -1,0 +1,103 @@
+// One dialog of the layer as a Qt window: the controls made from the
+// template, laid out in dialog units, and the operator's input turned into
+// the layer's messages.
+//
+// Layout: positions and sizes in the template are dialog units of the
+// window's font. The horizontal base unit is the font's average character
+// width (taken over the 52 letters, as dialog managers define it) and the
+// vertical one the font's height; x pixels = x units * base / 4, y pixels =
+// y units * base / 8. Each rectangle's corners are converted, so controls that
+// touch in units touch in pixels. Controls are placed absolutely and keep
+// their places when the window is resized.
+//
+// Input, as messages to the dialog procedure (nothing reaches a dialog that
+// has ended):
+//   - click on a button, check box or radio button: DLG_COMMAND with its id,
+//     after a check box or radio button has changed its state;
+//   - a character typed into a control (codes 0 to 255: Backspace 8, Enter
+//     13, printable Latin-1): dlg_deliverChar(). Edit boxes and combo boxes
+//     take typed characters only this way; keys that are not characters
+//     (arrows, Delete, Tab, Escape, shortcuts with Ctrl or Alt) go to the
+//     widget as usual;
+//   - right button pressed on a control: dlg_deliverRButton(id); on the
+//     window's surface, its labels, group boxes and icons: dlg_deliverRButton(0);
+//   - scroll bar arrows: DLG_VSCROLL with DLG_SB_LINEUP or DLG_SB_LINEDOWN,
+//     then DLG_SB_ENDSCROLL when the button (or key) is released;
+//   - close box: DLG_CLOSE (the window stays until the procedure ends it);
+//     Escape: DLG_COMMAND 2 when the dialog has a control 2; Enter: nothing;
+//   - resize: DLG_SIZE; timers: DLG_TIMER with the timer id.
+//
+// Thread context: the main thread.
+#pragma once
+
+#include "platform/dialog_backend.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <map>
+#include <string>
+
+class QEventLoop;
+class QKeyEvent;
+class QMouseEvent;
+class QTimer;
+
+// The program's icon (resource 8001).
+QIcon qtwindow_programIcon();
+
+class QtDialogWindow : public QDialog {
+public:
+    // Makes the window and its controls from dlg's template; owner is the
+    // owning dialog's window, or nullptr.
+    QtDialogWindow(Dialog *dlg, QtDialogWindow *owner);
+
+    // Shows the window modally and handles events until the dialog has ended.
+    void runUntilEnded();
+    // Lets runUntilEnded() return.
+    void stopRunning();
+
+    // The control with id (the front end passes ids of the template only).
+    QWidget *control(int id) const;
+    const CtlTemplate &controlTemplate(int id) const;
+    // The edit widget of an edit or combo box (qttext.h), or nullptr.
+    QWidget *editOf(int id) const;
+
+    void setControlText(int id, const std::string &text);
+    std::string controlText(int id) const;
+    void setTimer(int timerId, int periodMs);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Control {
+        const CtlTemplate *t;
+        QWidget *w;
+        std::string text; // scroll bars and icons show no text but keep one
+    };
+
+    int pixelsX(int units) const;
+    int pixelsY(int units) const;
+    QRect toPixels(int x, int y, int w, int h) const;
+    QWidget *makeControl(const CtlTemplate &t);
+    void watchInput(QWidget *w, int id);
+    bool keyEvent(int id, QEvent *event);
+    bool mouseEvent(int id, QMouseEvent *event);
+    bool typed(int id, const QKeyEvent *event);
+    void scrolled(int id, int action);
+    void endScrolling(int id);
+    void send(unsigned msg, uintptr_t wParam, intptr_t lParam);
+
+    Dialog *dlg;                          // the layer's record of this dialog
+    int baseX, baseY;                     // dialog base units of the window's font, in pixels
+    std::map<int, Control> controls;      // by control id
+    std::map<const QObject *, int> keyIds;   // widgets that get the keys of a control, to its id
+    std::map<const QObject *, int> mouseIds; // widgets that get the mouse presses of a control, to its id
+    std::map<int, QTimer *> timers;       // by timer id; children of the window
+    QEventLoop *loop = nullptr;           // runUntilEnded()'s loop while it runs
+    int scrollingBar = 0;                 // a scroll bar whose arrow is held: ENDSCROLL on release
+};

@@ -1,0 +1,845 @@
+// The Qt backend of the dialog layer on the offscreen platform: controls made
+// from a template, their layout in dialog units, the operator's input as the
+// layer's messages, control operations, message boxes, the help page, and
+// calls from other threads while modal windows run.
+#include "platform/dialog_backend.h"
+#include "platform/qt/dialog_qt.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+enum {
+    ID_LINE = 101, ID_MULTI, ID_NUMBER, ID_BUTTON, ID_CHECK, ID_RADIO1, ID_RADIO2, ID_GROUP, ID_LABEL, ID_CENTER,
+    ID_ARROWS, ID_COMBO, ID_ICON, ID_WANTRETURN,
+};
+enum { ID_ESCAPE = 2 };
+enum { ENDED_BY_TEST = 42, WATCHDOG_FIRED = -1, WATCHDOG_MS = 10000 };
+
+constexpr unsigned EDIT = CS_BORDER | CS_TABSTOP;
+
+const CtlTemplate allKindsControls[] = {
+    {ID_LINE, CTL_EDIT, "line", 4, 4, 100, 12, EDIT | CS_AUTOHSCROLL},
+    {ID_MULTI, CTL_EDIT, "", 4, 20, 100, 36, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL},
+    {ID_NUMBER, CTL_EDIT, "", 110, 4, 30, 12, EDIT | CS_NUMBER},
+    {ID_GROUP, CTL_GROUP, "Group", 4, 60, 100, 40, 0},
+    {ID_BUTTON, CTL_BUTTON, "Button", 8, 72, 40, 12, CS_TABSTOP},
+    {ID_CHECK, CTL_CHECK, "Check", 52, 72, 48, 10, CS_TABSTOP},
+    {ID_RADIO1, CTL_RADIO, "One", 8, 86, 40, 10, 0},
+    {ID_RADIO2, CTL_RADIO, "Two", 52, 86, 40, 10, 0},
+    {ID_LABEL, CTL_STATIC, "Label", 110, 20, 40, 8, 0},
+    {ID_CENTER, CTL_STATIC, "Mid", 110, 30, 40, 8, CS_CENTER},
+    {ID_ARROWS, CTL_SCROLLBAR, "", 150, 4, 11, 20, 0},
+    {ID_COMBO, CTL_COMBO, "", 110, 40, 50, 60, CS_TABSTOP},
+    {ID_ICON, CTL_ICON, "8001", 110, 60, 20, 20, 0},
+    {ID_WANTRETURN, CTL_EDIT, "", 110, 84, 30, 12, EDIT | CS_NUMBER | CS_MULTILINE | CS_AUTOHSCROLL | CS_WANTRETURN},
+};
+const DlgTemplate allKinds = {
+    9001, "All Kinds", 6, 18, 170, 110, DS_SIZABLE | DS_MINMAX,
+    allKindsControls, static_cast<int>(std::size(allKindsControls)),
+};
+
+const CtlTemplate withEscapeControls[] = {
+    {ID_LINE, CTL_EDIT, "", 4, 4, 80, 12, EDIT},
+    {ID_ESCAPE, CTL_BUTTON, "Cancel", 4, 20, 40, 12, CS_TABSTOP},
+};
+const DlgTemplate withEscape = {9002, "With Escape", 10, 10, 90, 40, 0, withEscapeControls, 2};
+
+const CtlTemplate nestedControls[] = {{ID_LABEL, CTL_STATIC, "", 4, 4, 60, 8, 0}};
+const DlgTemplate nested = {9003, "Nested", 10, 10, 70, 20, 0, nestedControls, 1};
+
+// ---- a dialog procedure that records, and runs a test inside the dialog ---
+
+struct Received {
+    Dialog *dlg;
+    int id;          // the control for control procedures, else 0
+    unsigned msg;
+    uintptr_t wParam;
+    intptr_t lParam;
+    bool checked;    // for DLG_COMMAND: the clicked control's check state then
+};
+std::vector<Received> received; // every message of the test dialogs and subclassed controls
+
+// What a test does inside its dialog, once the window is shown.
+struct Script {
+    std::function<void(Dialog *)> body;
+    bool endAfterBody = true;
+};
+
+intptr_t testProc(Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg == DLG_INIT) {
+        auto *script = reinterpret_cast<Script *>(lParam);
+        QTimer::singleShot(0, qApp, [dlg, script] {
+            script->body(dlg);
+            if (script->endAfterBody)
+                dlg_end(dlg, ENDED_BY_TEST);
+        });
+    }
+    const bool checked = msg == DLG_COMMAND && dlg_isChecked(dlg, static_cast<int>(wParam));
+    received.push_back({dlg, 0, msg, wParam, lParam, checked});
+    return 1;
+}
+
+intptr_t recordingCtlProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    received.push_back({dlg, id, msg, wParam, lParam, false});
+    return 0;
+}
+
+int runDialog(const DlgTemplate &tpl, std::function<void(Dialog *)> body, Dialog *owner = nullptr, bool endAfterBody = true)
+{
+    Script script{std::move(body), endAfterBody};
+    return dlg_run(&tpl, owner, testProc, reinterpret_cast<intptr_t>(&script));
+}
+
+std::vector<Received> messages(unsigned msg, int id = 0)
+{
+    std::vector<Received> r;
+    for (const Received &m : received)
+        if (m.msg == msg && m.id == id)
+            r.push_back(m);
+    return r;
+}
+
+QWidget *windowOf(const DlgTemplate &tpl)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QString::number(tpl.id) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+template <class W = QWidget> W *controlOf(const DlgTemplate &tpl, int id)
+{
+    QWidget *win = windowOf(tpl);
+    return win ? win->findChild<W *>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// A press and release of button at a point of control, through the window
+// as the window system delivers it.
+void pressOn(QWidget *control, Qt::MouseButton button, QPoint at)
+{
+    QTest::mousePress(control->window()->windowHandle(), button, {}, control->mapTo(control->window(), at));
+    QTest::mouseRelease(control->window()->windowHandle(), button, {}, control->mapTo(control->window(), at));
+}
+
+// A key as the keyboard gives it: the key, its text, modifiers.
+struct Key {
+    Qt::Key code;
+    QString text;
+    Qt::KeyboardModifiers mods = {};
+};
+
+std::vector<Key> keysFor(const char *latin1)
+{
+    std::vector<Key> keys;
+    for (const char *p = latin1; *p; ++p)
+        keys.push_back({Qt::Key_unknown, QString(QChar(static_cast<unsigned char>(*p)))});
+    return keys;
+}
+
+const Key BACKSPACE{Qt::Key_Backspace, QStringLiteral("\b")};
+const Key ENTER{Qt::Key_Return, QStringLiteral("\r")};
+const Key LEFT{Qt::Key_Left, {}};
+const Key DEL{Qt::Key_Delete, QStringLiteral("\x7f")};
+const Key SELECT_ALL{Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier};
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Gives the control the keyboard focus the way a click would, and returns
+// the widget that then receives keys.
+QWidget *focusOn(QWidget *control)
+{
+    QWidget *win = control->window();
+    win->activateWindow();
+    if (!QTest::qWaitForWindowActive(win))
+        return nullptr;
+    control->setFocus(Qt::MouseFocusReason);
+    QWidget *f = QApplication::focusWidget();
+    return f && (f == control || control->isAncestorOf(f) || f->focusProxy() == control) ? f : nullptr;
+}
+
+void type(QWidget *target, const std::vector<Key> &keys)
+{
+    for (const Key &k : keys)
+        QTest::sendKeyEvent(QTest::Click, target, k.code, k.text, k.mods);
+}
+
+// Dialog base units as the backend is to compute them from a font.
+QRect expectedRect(const QFont &font, int x, int y, int w, int h)
+{
+    const QFontMetrics fm(font);
+    const int baseX = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int baseY = fm.height();
+    auto px = [&](int u) { return (u * baseX + 2) / 4; };
+    auto py = [&](int u) { return (u * baseY + 4) / 8; };
+    return QRect(QPoint(px(x), py(y)), QPoint(px(x + w) - 1, py(y + h) - 1));
+}
+
+} // namespace
+
+class DialogQtTest : public QObject {
+    Q_OBJECT
+
+public slots:
+    // The desktop's handler for file URLs while a help test runs.
+    void openUrl(const QUrl &url) { openedUrls.push_back(url); }
+
+private slots:
+    void init()
+    {
+        qtdlg_install();
+        received.clear();
+    }
+
+    void controlKinds_data();
+    void controlKinds();
+    void windowStyles();
+    void layoutFollowsTheFont_data();
+    void layoutFollowsTheFont();
+    void controlsKeepTheirPlacesOnResize();
+    void typing_data();
+    void typing();
+    void typingIntoSubclassedControlReachesItsProcedure();
+    void rightButton_data();
+    void rightButton();
+    void clicksBecomeCommands();
+    void scrollArrows();
+    void closeBoxOnlyAsks();
+    void escapeAndEnter_data();
+    void escapeAndEnter();
+    void timerTicks();
+    void controlTexts_data();
+    void controlTexts();
+    void lineBreaksKeepLayerPositions();
+    void enableCheckAndFocus();
+    void comboList();
+    void messageBoxShowsCaptionTextAndIcon();
+    void messageBoxRecorderAnswersAtOnce();
+    void helpOpensThePageInTheDesktop();
+    void callsFromOtherThreadsAreServedWhileADialogRuns();
+    void callsFromOtherThreadsAreServedInsideAMessageBox();
+    void dialogEndedInItsStartUpIsNeverShown();
+
+private:
+    std::vector<QUrl> openedUrls;
+};
+
+void DialogQtTest::controlKinds_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("single-line edit") << int{ID_LINE} << "QLineEdit";
+    QTest::newRow("multi-line edit") << int{ID_MULTI} << "QPlainTextEdit";
+    QTest::newRow("push button") << int{ID_BUTTON} << "QPushButton";
+    QTest::newRow("check box") << int{ID_CHECK} << "QCheckBox";
+    QTest::newRow("radio button") << int{ID_RADIO1} << "QRadioButton";
+    QTest::newRow("group box") << int{ID_GROUP} << "QGroupBox";
+    QTest::newRow("static text") << int{ID_LABEL} << "QLabel";
+    QTest::newRow("scroll bar") << int{ID_ARROWS} << "QScrollBar";
+    QTest::newRow("combo box") << int{ID_COMBO} << "QComboBox";
+    QTest::newRow("icon") << int{ID_ICON} << "QLabel";
+}
+
+void DialogQtTest::controlKinds()
+{
+    QFETCH(int, id);
+    QFETCH(QString, className);
+    runDialog(allKinds, [&](Dialog *) {
+        QWidget *w = controlOf(allKinds, id);
+        QVERIFY(w);
+        QCOMPARE(QString(w->metaObject()->className()), className);
+        if (auto *b = qobject_cast<QPushButton *>(w)) {
+            QVERIFY(!b->autoDefault());
+            QVERIFY(!b->isDefault());
+            QCOMPARE(b->text(), QStringLiteral("Button"));
+        }
+        if (auto *bar = qobject_cast<QScrollBar *>(w))
+            QCOMPARE(bar->orientation(), Qt::Vertical);
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            QVERIFY(c->isEditable());
+        if (id == ID_ICON)
+            QVERIFY(!static_cast<QLabel *>(w)->pixmap().isNull());
+        if (id == ID_LABEL) {
+            QCOMPARE(static_cast<QLabel *>(w)->text(), QStringLiteral("Label"));
+            QVERIFY(static_cast<QLabel *>(w)->alignment() & Qt::AlignLeft);
+            QVERIFY(controlOf<QLabel>(allKinds, ID_CENTER)->alignment() & Qt::AlignHCenter);
+        }
+        if (id == ID_GROUP)
+            QCOMPARE(static_cast<QGroupBox *>(w)->title(), QStringLiteral("Group"));
+    });
+}
+
+void DialogQtTest::windowStyles()
+{
+    runDialog(allKinds, [&](Dialog *) {
+        QWidget *win = windowOf(allKinds);
+        QVERIFY(win);
+        QCOMPARE(win->windowTitle(), QStringLiteral("All Kinds"));
+        QVERIFY(!win->windowIcon().isNull());
+        QVERIFY(win->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(win->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(win->minimumSize() != win->maximumSize()); // a sizing border
+        QCOMPARE(win->windowModality(), Qt::ApplicationModal);
+    });
+    runDialog(withEscape, [&](Dialog *) {
+        QWidget *win = windowOf(withEscape);
+        QVERIFY(win);
+        QVERIFY(!(win->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QCOMPARE(win->minimumSize(), win->maximumSize()); // no sizing border
+    });
+}
+
+void DialogQtTest::layoutFollowsTheFont_data()
+{
+    QTest::addColumn<int>("pointSize");
+    const QFont app = QApplication::font();
+    QTest::newRow("the application's font") << app.pointSize();
+    QTest::newRow("a font twice as large") << app.pointSize() * 2;
+    QTest::newRow("a small font") << std::max(5, app.pointSize() * 2 / 3);
+}
+
+void DialogQtTest::layoutFollowsTheFont()
+{
+    QFETCH(int, pointSize);
+    const QFont saved = QApplication::font();
+    QFont font = saved;
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+    runDialog(allKinds, [&](Dialog *) {
+        QWidget *win = windowOf(allKinds);
+        QVERIFY(win);
+        QCOMPARE(win->size(), expectedRect(font, 0, 0, allKinds.w, allKinds.h).size());
+        for (const CtlTemplate &c : allKindsControls) {
+            const QString what = QStringLiteral("control %1").arg(c.id);
+            QRect want = expectedRect(font, c.x, c.y, c.w, c.h);
+            QWidget *w = controlOf(allKinds, c.id);
+            if (c.kind == CTL_COMBO) // its template height counts the dropped-down list
+                want.setHeight(w->height());
+            QVERIFY2(w->geometry() == want, qPrintable(what));
+        }
+        // Neighbours in units stay neighbours in pixels.
+        QCOMPARE(controlOf(allKinds, ID_BUTTON)->geometry().top(), controlOf(allKinds, ID_CHECK)->geometry().top());
+    });
+    QApplication::setFont(saved);
+}
+
+void DialogQtTest::controlsKeepTheirPlacesOnResize()
+{
+    runDialog(allKinds, [&](Dialog *) {
+        QWidget *win = windowOf(allKinds);
+        QVERIFY(win);
+        std::map<int, QRect> before;
+        for (const CtlTemplate &c : allKindsControls)
+            before[c.id] = controlOf(allKinds, c.id)->geometry();
+        const size_t sizes = messages(DLG_SIZE).size();
+        for (QSize s : {win->size() * 2, win->size() / 2}) {
+            win->resize(s);
+            QTRY_COMPARE(win->size(), s);
+            for (const CtlTemplate &c : allKindsControls)
+                QCOMPARE(controlOf(allKinds, c.id)->geometry(), before[c.id]);
+        }
+        QTRY_VERIFY(messages(DLG_SIZE).size() >= sizes + 2);
+    });
+}
+
+namespace {
+
+struct TypingCase {
+    const char *name;
+    int id;
+    const char *initial;
+    int selStart, selEnd;   // selection before typing
+    std::vector<Key> keys;
+    const char *expected;   // the control's text afterwards
+    int caret;              // the caret afterwards
+};
+
+const std::vector<TypingCase> &typingCases()
+{
+    static const std::vector<TypingCase> cases = {
+        {"characters go in at the caret", ID_LINE, "line", 2, 2, keysFor("ab"), "liabne", 4},
+        {"a character replaces the selection", ID_LINE, "line", 1, 3, keysFor("X"), "lXe", 2},
+        {"backspace takes the character before the caret", ID_LINE, "line", 2, 2, {BACKSPACE}, "lne", 1},
+        {"backspace takes the selection", ID_LINE, "line", 0, 3, {BACKSPACE}, "e", 0},
+        {"backspace at the start does nothing", ID_LINE, "line", 0, 0, {BACKSPACE}, "line", 0},
+        {"Enter adds nothing to a single line", ID_LINE, "ab", 2, 2, {ENTER}, "ab", 2},
+        {"Enter starts a new line in a multi-line edit", ID_MULTI, "", 0, 0, keysFor("a") + std::vector<Key>{ENTER} + keysFor("b"), "a\r\nb", 4},
+        {"backspace takes a line break whole", ID_MULTI, "a\r\n", 3, 3, {BACKSPACE}, "a", 1},
+        {"a digits-only edit refuses other characters", ID_NUMBER, "", 0, 0, keysFor("1a2 "), "12", 2},
+        {"Enter in a digits-only multi-line edit is a line break", ID_WANTRETURN, "1", 1, 1, {ENTER}, "1\r\n", 3},
+        {"Latin-1 letters are typed as their bytes", ID_LINE, "", 0, 0, keysFor("\xE9\xDF"), "\xE9\xDF", 2},
+        {"characters outside Latin-1 are not typed", ID_LINE, "", 0, 0, {{Qt::Key_unknown, QStringLiteral("\u20AC")}}, "", 0},
+        {"arrow keys stay with the edit", ID_LINE, "ab", 2, 2, std::vector<Key>{LEFT} + keysFor("c"), "acb", 2},
+        {"Delete stays with the edit", ID_LINE, "abc", 0, 0, {DEL}, "bc", 0},
+        {"shortcuts stay with the edit", ID_LINE, "abc", 1, 1, std::vector<Key>{SELECT_ALL} + keysFor("x"), "x", 1},
+        {"a combo box's edit field takes characters", ID_COMBO, "", 0, 0, keysFor("ab") + std::vector<Key>{BACKSPACE}, "a", 1},
+    };
+    return cases;
+}
+
+} // namespace
+
+void DialogQtTest::typing_data()
+{
+    QTest::addColumn<size_t>("row");
+    for (size_t i = 0; i < typingCases().size(); ++i)
+        QTest::newRow(typingCases()[i].name) << i;
+}
+
+void DialogQtTest::typing()
+{
+    QFETCH(size_t, row);
+    const TypingCase &tc = typingCases()[row];
+    runDialog(allKinds, [&](Dialog *dlg) {
+        dlg_setText(dlg, tc.id, tc.initial);
+        dlg_editSetSel(dlg, tc.id, tc.selStart, tc.selEnd);
+        QWidget *target = focusOn(controlOf(allKinds, tc.id));
+        QVERIFY(target);
+        type(target, tc.keys);
+        QCOMPARE(QByteArray::fromStdString(dlg_getText(dlg, tc.id)), QByteArray(tc.expected));
+        int start = -1, end = -1;
+        dlg_editGetSel(dlg, tc.id, &start, &end);
+        QCOMPARE(start, tc.caret);
+        QCOMPARE(end, tc.caret);
+        QVERIFY(messages(DLG_CHAR).empty()); // the dialog itself hears nothing of typing
+    });
+}
+
+void DialogQtTest::typingIntoSubclassedControlReachesItsProcedure()
+{
+    for (int id : {int{ID_LINE}, int{ID_MULTI}, int{ID_COMBO}, int{ID_BUTTON}}) {
+        const QString what = QStringLiteral("control %1").arg(id);
+        received.clear();
+        runDialog(allKinds, [&](Dialog *dlg) {
+            dlg_subclass(dlg, id, recordingCtlProc);
+            const std::string before = dlg_getText(dlg, id);
+            QWidget *target = focusOn(controlOf(allKinds, id));
+            QVERIFY2(target, qPrintable(what));
+            type(target, keysFor("a\xE9") + std::vector<Key>{BACKSPACE, ENTER, LEFT});
+            std::vector<uintptr_t> chars;
+            for (const Received &m : messages(DLG_CHAR, id))
+                chars.push_back(m.wParam);
+            QVERIFY2((chars == std::vector<uintptr_t>{'a', 0xE9, 8, 13}), qPrintable(what));
+            // The procedure took the characters: the control shows none of them.
+            QVERIFY2(dlg_getText(dlg, id) == before, qPrintable(what));
+            QVERIFY2(messages(DLG_CHAR).empty(), qPrintable(what));
+        });
+    }
+}
+
+void DialogQtTest::rightButton_data()
+{
+    QTest::addColumn<int>("id");          // where the right button is pressed; 0: the window's own surface
+    QTest::addColumn<bool>("subclassed"); // the control has a procedure of its own
+    QTest::addColumn<int>("controlGets"); // the control procedure hears of it
+    QTest::addColumn<bool>("dialogGets"); // the dialog procedure gets DLG_RBUTTON
+    QTest::newRow("surface") << 0 << false << 0 << true;
+    QTest::newRow("static text lets it through") << int{ID_LABEL} << false << 0 << true;
+    QTest::newRow("group box lets it through") << int{ID_GROUP} << false << 0 << true;
+    QTest::newRow("icon lets it through") << int{ID_ICON} << false << 0 << true;
+    QTest::newRow("subclassed button") << int{ID_BUTTON} << true << int{ID_BUTTON} << false;
+    QTest::newRow("plain button keeps it") << int{ID_BUTTON} << false << 0 << false;
+    QTest::newRow("subclassed single-line edit") << int{ID_LINE} << true << int{ID_LINE} << false;
+    QTest::newRow("subclassed multi-line edit") << int{ID_MULTI} << true << int{ID_MULTI} << false;
+    QTest::newRow("scroll bar keeps it") << int{ID_ARROWS} << false << 0 << false;
+}
+
+void DialogQtTest::rightButton()
+{
+    QFETCH(int, id);
+    QFETCH(bool, subclassed);
+    QFETCH(int, controlGets);
+    QFETCH(bool, dialogGets);
+    runDialog(allKinds, [&](Dialog *dlg) {
+        QWidget *win = windowOf(allKinds);
+        QVERIFY(win && QTest::qWaitForWindowExposed(win));
+        if (subclassed)
+            dlg_subclass(dlg, id, recordingCtlProc);
+        QWidget *at = id ? controlOf(allKinds, id) : win;
+        // Inside a group box, away from its title; on the surface, in the
+        // empty corner at the bottom right.
+        const QPoint where = id == ID_GROUP ? QPoint(at->width() - 4, at->height() - 4)
+                             : id ? at->rect().center()
+                                  : QPoint(win->width() - 3, win->height() - 3);
+        pressOn(at, Qt::RightButton, where);
+        QCOMPARE(messages(DLG_RBUTTON).size(), dialogGets ? size_t{1} : size_t{0});
+        if (id)
+            QCOMPARE(messages(DLG_RBUTTON, id).size(), controlGets ? size_t{1} : size_t{0});
+        QVERIFY(messages(DLG_COMMAND).empty()); // the right button clicks nothing
+    });
+}
+
+void DialogQtTest::clicksBecomeCommands()
+{
+    runDialog(allKinds, [&](Dialog *dlg) {
+        QWidget *win = windowOf(allKinds);
+        QVERIFY(win && QTest::qWaitForWindowExposed(win));
+        dlg_check(dlg, ID_RADIO1, true);
+        for (int id : {int{ID_BUTTON}, int{ID_CHECK}, int{ID_RADIO2}, int{ID_CHECK}})
+            pressOn(controlOf(allKinds, id), Qt::LeftButton, controlOf(allKinds, id)->rect().center());
+        const std::vector<Received> cmds = messages(DLG_COMMAND);
+        QCOMPARE(cmds.size(), size_t{4});
+        QCOMPARE(cmds[0].wParam, uintptr_t{ID_BUTTON});
+        // A check box has changed when the dialog hears of the click.
+        QCOMPARE(cmds[1].wParam, uintptr_t{ID_CHECK});
+        QVERIFY(cmds[1].checked);
+        QCOMPARE(cmds[3].wParam, uintptr_t{ID_CHECK});
+        QVERIFY(!cmds[3].checked);
+        // A radio button checks itself and clears the others.
+        QCOMPARE(cmds[2].wParam, uintptr_t{ID_RADIO2});
+        QVERIFY(cmds[2].checked);
+        QVERIFY(!dlg_isChecked(dlg, ID_RADIO1));
+    });
+}
+
+void DialogQtTest::scrollArrows()
+{
+    runDialog(allKinds, [&](Dialog *) {
+        auto *bar = controlOf<QScrollBar>(allKinds, ID_ARROWS);
+        QVERIFY(bar && QTest::qWaitForWindowExposed(bar->window()));
+        const int value = bar->value();
+        pressOn(bar, Qt::LeftButton, QPoint(bar->width() / 2, 2));
+        pressOn(bar, Qt::LeftButton, QPoint(bar->width() / 2, bar->height() - 3));
+        const std::vector<Received> s = messages(DLG_VSCROLL);
+        QCOMPARE(s.size(), size_t{4});
+        const unsigned codes[] = {DLG_SB_LINEUP, DLG_SB_ENDSCROLL, DLG_SB_LINEDOWN, DLG_SB_ENDSCROLL};
+        for (size_t i = 0; i < 4; ++i) {
+            QCOMPARE(s[i].wParam, uintptr_t{codes[i]});
+            QCOMPARE(s[i].lParam, intptr_t{ID_ARROWS});
+        }
+        QCOMPARE(bar->value(), value); // only the arrows count; the thumb stays
+    });
+}
+
+void DialogQtTest::closeBoxOnlyAsks()
+{
+    QWidget *seen = nullptr;
+    const int result = runDialog(allKinds, [&](Dialog *dlg) {
+        QWidget *win = windowOf(allKinds);
+        QVERIFY(win);
+        seen = win;
+        win->close();
+        QCOMPARE(messages(DLG_CLOSE).size(), size_t{1});
+        QVERIFY(win->isVisible()); // the procedure did not end the dialog
+        dlg_end(dlg, 5);
+    });
+    QCOMPARE(result, 5);
+    QVERIFY(seen);
+    QVERIFY(!windowOf(allKinds));
+}
+
+void DialogQtTest::escapeAndEnter_data()
+{
+    QTest::addColumn<bool>("hasEscapeId"); // the dialog has a control with id 2
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("command");      // the command that results, or 0
+    QTest::newRow("Escape without a control 2") << false << int{Qt::Key_Escape} << 0;
+    QTest::newRow("Escape with a control 2") << true << int{Qt::Key_Escape} << int{ID_ESCAPE};
+    QTest::newRow("Enter") << true << int{Qt::Key_Return} << 0;
+    QTest::newRow("Enter on the keypad") << false << int{Qt::Key_Enter} << 0;
+}
+
+void DialogQtTest::escapeAndEnter()
+{
+    QFETCH(bool, hasEscapeId);
+    QFETCH(int, key);
+    QFETCH(int, command);
+    const DlgTemplate &tpl = hasEscapeId ? withEscape : allKinds;
+    runDialog(tpl, [&](Dialog *) {
+        QWidget *target = focusOn(controlOf(tpl, ID_LINE));
+        QVERIFY(target);
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+        QVERIFY(windowOf(tpl)); // neither key closes the dialog by itself
+        const std::vector<Received> cmds = messages(DLG_COMMAND);
+        QCOMPARE(cmds.size(), command ? size_t{1} : size_t{0});
+        if (command)
+            QCOMPARE(cmds[0].wParam, uintptr_t(command));
+        QVERIFY(messages(DLG_CLOSE).empty());
+    });
+}
+
+void DialogQtTest::timerTicks()
+{
+    runDialog(allKinds, [&](Dialog *dlg) {
+        dlg_setTimer(dlg, 7, 5);
+        QTRY_VERIFY(messages(DLG_TIMER).size() >= 3);
+        for (const Received &m : messages(DLG_TIMER))
+            QCOMPARE(m.wParam, uintptr_t{7});
+    });
+}
+
+void DialogQtTest::controlTexts_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("shown"); // what the widget shows
+    const QByteArray lines("one\r\ntwo\r\n");
+    const QString shownLines = QStringLiteral("one\u200B\u2028two\u200B\u2028");
+    QTest::newRow("single-line edit") << int{ID_LINE} << QByteArray("a\xE9z") << QStringLiteral("a\u00E9z");
+    QTest::newRow("multi-line edit") << int{ID_MULTI} << lines << shownLines;
+    QTest::newRow("push button") << int{ID_BUTTON} << QByteArray("Go") << QStringLiteral("Go");
+    QTest::newRow("check box") << int{ID_CHECK} << QByteArray("On") << QStringLiteral("On");
+    QTest::newRow("group box") << int{ID_GROUP} << QByteArray("Frame") << QStringLiteral("Frame");
+    QTest::newRow("static text") << int{ID_LABEL} << QByteArray("Busy") << QStringLiteral("Busy");
+    QTest::newRow("centred static text") << int{ID_CENTER} << QByteArray("+") << QStringLiteral("+");
+    QTest::newRow("combo box's edit field") << int{ID_COMBO} << QByteArray("Converse") << QStringLiteral("Converse");
+    QTest::newRow("scroll bar keeps a text it does not show") << int{ID_ARROWS} << QByteArray("x") << QString();
+}
+
+void DialogQtTest::controlTexts()
+{
+    QFETCH(int, id);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, shown);
+    runDialog(allKinds, [&](Dialog *dlg) {
+        dlg_setText(dlg, id, text.toStdString());
+        QCOMPARE(QByteArray::fromStdString(dlg_getText(dlg, id)), text);
+        QWidget *w = controlOf(allKinds, id);
+        QString actual;
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            actual = e->text();
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+            actual = p->document()->toRawText();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            actual = b->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            actual = g->title();
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            actual = l->text();
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            actual = c->currentText();
+        QCOMPARE(actual, shown);
+    });
+}
+
+void DialogQtTest::lineBreaksKeepLayerPositions()
+{
+    runDialog(allKinds, [&](Dialog *dlg) {
+        auto *edit = controlOf<QPlainTextEdit>(allKinds, ID_MULTI);
+        QVERIFY(edit);
+        // What the console does: log lines inserted at the caret, a typed
+        // character appended at the end, the last character taken back.
+        dlg_setText(dlg, ID_MULTI, "");
+        dlg_editReplaceSel(dlg, ID_MULTI, "Waiting...");
+        dlg_editReplaceSel(dlg, ID_MULTI, "\r\nConnected.");
+        dlg_editSetSel(dlg, ID_MULTI, DLG_SEL_END, DLG_SEL_END);
+        dlg_editReplaceSel(dlg, ID_MULTI, "A");
+        QCOMPARE(dlg_getText(dlg, ID_MULTI), std::string("Waiting...\r\nConnected.A"));
+        int start = -1, end = -1;
+        dlg_editSetSel(dlg, ID_MULTI, DLG_SEL_END, 0);
+        dlg_editGetSel(dlg, ID_MULTI, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 23);
+        dlg_editSetSel(dlg, ID_MULTI, end - 1, end);
+        dlg_editReplaceSel(dlg, ID_MULTI, "");
+        QCOMPARE(dlg_getText(dlg, ID_MULTI), std::string("Waiting...\r\nConnected."));
+        // Inserting with nothing selected leaves the caret behind the text.
+        dlg_editSetSel(dlg, ID_MULTI, 10, 10);
+        dlg_editReplaceSel(dlg, ID_MULTI, "!\r\n");
+        dlg_editGetSel(dlg, ID_MULTI, &start, &end);
+        QCOMPARE(start, 13);
+        QCOMPARE(end, 13);
+        QCOMPARE(dlg_getText(dlg, ID_MULTI), std::string("Waiting...!\r\n\r\nConnected."));
+        // Each "\r\n" is shown as a line break.
+        QTRY_COMPARE(edit->document()->firstBlock().layout()->lineCount(), 3);
+        // A paste that brings its own line break keeps the positions in step.
+        edit->moveCursor(QTextCursor::End);
+        edit->insertPlainText(QStringLiteral("x\ny"));
+        const std::string text = dlg_getText(dlg, ID_MULTI);
+        QCOMPARE(text, std::string("Waiting...!\r\n\r\nConnected.x\ny"));
+        dlg_editGetSel(dlg, ID_MULTI, &start, &end);
+        QCOMPARE(end, static_cast<int>(text.size()));
+    });
+}
+
+void DialogQtTest::enableCheckAndFocus()
+{
+    runDialog(allKinds, [&](Dialog *dlg) {
+        QWidget *win = windowOf(allKinds);
+        QVERIFY(win);
+        win->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win));
+        dlg_enable(dlg, ID_NUMBER, false);
+        QVERIFY(!controlOf(allKinds, ID_NUMBER)->isEnabled());
+        QVERIFY(!dlg_isEnabled(dlg, ID_NUMBER));
+        dlg_enable(dlg, ID_NUMBER, true);
+        QVERIFY(dlg_isEnabled(dlg, ID_NUMBER));
+        dlg_check(dlg, ID_CHECK, true);
+        QVERIFY(controlOf<QCheckBox>(allKinds, ID_CHECK)->isChecked());
+        QVERIFY(dlg_isChecked(dlg, ID_CHECK));
+        // The program sets radio buttons one by one.
+        dlg_check(dlg, ID_RADIO1, true);
+        dlg_check(dlg, ID_RADIO2, true);
+        QVERIFY(dlg_isChecked(dlg, ID_RADIO1) && dlg_isChecked(dlg, ID_RADIO2));
+        dlg_check(dlg, ID_RADIO1, false);
+        QVERIFY(!dlg_isChecked(dlg, ID_RADIO1));
+        for (int id : {int{ID_MULTI}, int{ID_LINE}}) {
+            dlg_focus(dlg, id);
+            QTRY_COMPARE(QApplication::focusWidget(), controlOf(allKinds, id));
+        }
+    });
+}
+
+void DialogQtTest::comboList()
+{
+    runDialog(allKinds, [&](Dialog *dlg) {
+        auto *combo = controlOf<QComboBox>(allKinds, ID_COMBO);
+        QVERIFY(combo);
+        dlg_setText(dlg, ID_COMBO, "typed");
+        for (const char *e : {"Converse", "ControlPoint", "RemoteSide"})
+            dlg_listAdd(dlg, ID_COMBO, e);
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(dlg_listSelection(dlg, ID_COMBO), -1); // adding chooses nothing
+        QCOMPARE(dlg_getText(dlg, ID_COMBO), std::string("typed"));
+        dlg_listSelect(dlg, ID_COMBO, 1);
+        QCOMPARE(dlg_listSelection(dlg, ID_COMBO), 1);
+        QCOMPARE(dlg_getText(dlg, ID_COMBO), std::string("ControlPoint"));
+        dlg_listSelect(dlg, ID_COMBO, 3); // beyond the list: no selection
+        QCOMPARE(dlg_listSelection(dlg, ID_COMBO), -1);
+        QCOMPARE(dlg_getText(dlg, ID_COMBO), std::string());
+        combo->setCurrentIndex(2); // the operator's choice
+        QCOMPARE(dlg_listSelection(dlg, ID_COMBO), 2);
+    });
+}
+
+void DialogQtTest::messageBoxShowsCaptionTextAndIcon()
+{
+    struct Row {
+        unsigned style;
+        QMessageBox::Icon icon;
+    };
+    for (Row row : {Row{MB_OK | MB_ICONEXCLAMATION, QMessageBox::Warning}, Row{MB_OK, QMessageBox::NoIcon}}) {
+        runDialog(allKinds, [&](Dialog *dlg) {
+            bool inspected = false;
+            QTimer::singleShot(0, qApp, [&] {
+                QMessageBox *box = nullptr;
+                QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())));
+                inspected = true;
+                QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
+                QCOMPARE(box->text(), QStringLiteral("Read config file failed."));
+                QCOMPARE(box->icon(), row.icon);
+                QCOMPARE(box->buttons().size(), 1);
+                QCOMPARE(box->parentWidget(), windowOf(allKinds)); // owned by the dialog
+                box->button(QMessageBox::Ok)->click();
+            });
+            QCOMPARE(dlg_messageBox(dlg, "Read config file failed.", "Error", row.style), int{IDOK});
+            QVERIFY(inspected);
+        });
+    }
+}
+
+void DialogQtTest::messageBoxRecorderAnswersAtOnce()
+{
+    std::vector<std::string> boxes;
+    qtdlg_recordMessageBoxes(&boxes);
+    QCOMPARE(dlg_messageBox(nullptr, "Save State Failed.", "Error", MB_OK), int{IDOK});
+    qtdlg_recordMessageBoxes(nullptr);
+    QCOMPARE(boxes, std::vector<std::string>{"Error: Save State Failed."});
+}
+
+void DialogQtTest::helpOpensThePageInTheDesktop()
+{
+    const std::string page = "/usr/share/doc/vantrel/vantrel.html";
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    openedUrls.clear();
+    QVERIFY(dlg_openHelp(page));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(openedUrls, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(page))});
+    // Without a desktop to show it (the offscreen platform has none) the
+    // caller learns that nothing showed the page.
+    QVERIFY(!dlg_openHelp(page));
+}
+
+void DialogQtTest::callsFromOtherThreadsAreServedWhileADialogRuns()
+{
+    // A worker changes the dialog and ends it; only the dialog's own event
+    // loop (and the nested one of a second dialog) can serve those calls.
+    for (bool inNested : {false, true}) {
+        std::thread worker;
+        std::string readBack;
+        Dialog *target = nullptr;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] { dlg_end(target, WATCHDOG_FIRED); });
+        auto startWorker = [&](Dialog *dlg) {
+            target = dlg;
+            watchdog.start(WATCHDOG_MS);
+            worker = std::thread([&, dlg] {
+                dlg_setText(dlg, ID_LABEL, "from a worker");
+                readBack = dlg_getText(dlg, ID_LABEL);
+                dlg_end(dlg, ENDED_BY_TEST);
+            });
+        };
+        int result = 0;
+        if (inNested)
+            runDialog(allKinds, [&](Dialog *owner) { result = runDialog(nested, startWorker, owner, false); });
+        else
+            result = runDialog(allKinds, startWorker, nullptr, false);
+        worker.join();
+        QCOMPARE(result, int{ENDED_BY_TEST});
+        QCOMPARE(readBack, std::string("from a worker"));
+    }
+}
+
+void DialogQtTest::callsFromOtherThreadsAreServedInsideAMessageBox()
+{
+    std::thread worker;
+    std::atomic<bool> served{false};
+    runDialog(allKinds, [&](Dialog *dlg) {
+        QTimer::singleShot(0, qApp, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QAbstractButton *ok = box->button(QMessageBox::Ok);
+            worker = std::thread([&, dlg, ok] {
+                dlg_setText(dlg, ID_LABEL, "served");
+                served = true;
+                QMetaObject::invokeMethod(ok, &QAbstractButton::click, Qt::QueuedConnection);
+            });
+        });
+        dlg_messageBox(dlg, "Waiting for a worker", "Test", MB_OK);
+        QVERIFY(served);
+        QCOMPARE(dlg_getText(dlg, ID_LABEL), std::string("served"));
+    });
+    worker.join();
+}
+
+void DialogQtTest::dialogEndedInItsStartUpIsNeverShown()
+{
+    auto endAtOnce = [](Dialog *dlg, unsigned msg, uintptr_t, intptr_t) -> intptr_t {
+        if (msg == DLG_INIT)
+            dlg_end(dlg, 3);
+        received.push_back({dlg, 0, msg, 0, 0, false});
+        return 1;
+    };
+    QCOMPARE(dlg_run(&allKinds, nullptr, endAtOnce, 0), 3);
+    QCOMPARE(received.size(), size_t{1});
+    QVERIFY(!windowOf(allKinds));
+}
+
+QTEST_MAIN(DialogQtTest)
+#include "dialog_qt_test.moc"
