@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ struct HandshakeCase {
     const char *echoAnswer;     // the answer to 00 04 55, "" for none
     const char *revisionAnswer; // the answer to 00 02, "" for none
 };
+
+// Test names show the row's name, not its bytes.
+void PrintTo(const HandshakeCase &row, std::ostream *os) { *os << row.name; }
 
 class Handshake : public ::testing::TestWithParam<HandshakeCase> {};
 
@@ -120,20 +124,24 @@ TEST(ZarnsimLine, RawFromTheStart)
 }
 
 // The program closes its port and opens it again (Close, then Open): the line
-// survives, and a new handshake works.
+// survives, and a new handshake works. The exclusive-use mark the program
+// put on the line is gone after the close command, although zarnsim still
+// holds the line open (else the next open fails for anyone but root).
 TEST(ZarnsimLine, PortCanBeClosedAndOpenedAgain)
 {
     SimKeyer k;
     ASSERT_TRUE(k.start());
-    ASSERT_TRUE(k.openHost());
-    k.send({0x00, 0x0A, 0x00, 0x03}); // Zarn1 mode, close
-    EXPECT_EQ(k.stateValue("open"), "0");
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        k.closeLine();
         ASSERT_TRUE(k.openLine());
+        ASSERT_EQ(ioctl(k.line, TIOCEXCL), 0);
         ASSERT_TRUE(k.openHost());
-        k.send({0x00, 0x03});
+        k.send({0x00, 0x0A, 0x00, 0x03}); // Zarn1 mode, close
+        EXPECT_EQ(k.stateValue("open"), "0");
+        int exclusive = -1;
+        ASSERT_EQ(ioctl(k.line, TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 0);
+        k.closeLine();
     }
 }
 

@@ -27,6 +27,9 @@ struct SpeedCase {
     long expectMs;                 // "PARIS " takes 50 dits
 };
 
+// Test names show the row's name, not its bytes.
+void PrintTo(const SpeedCase &row, std::ostream *os) { *os << row.name; }
+
 class KeyingSpeed : public ::testing::TestWithParam<SpeedCase> {};
 
 // "PARIS " is fifty dits: its echo ends 50 * 1200 / WPM ms after the text

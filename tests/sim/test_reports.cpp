@@ -21,6 +21,9 @@ struct PotCase {
     uint8_t answer;
 };
 
+// Test names show the row's name, not its bytes.
+void PrintTo(const PotCase &row, std::ostream *os) { *os << row.name; }
+
 class PotRequest : public ::testing::TestWithParam<PotCase> {};
 
 // 07 is answered with 0x80 | (pot - minwpm), the offset clamped to 0..63.
@@ -103,6 +106,9 @@ struct SignCase {
     const char *touch;
     const char *echo;
 };
+
+// Test names show the row's name, not its bytes.
+void PrintTo(const SignCase &row, std::ostream *os) { *os << row.name; }
 
 class PaddleSign : public ::testing::TestWithParam<SignCase> {};
 
