@@ -104,7 +104,10 @@ void zarnStopReceiver()
 
 void zarn_rxByte(uint8_t v)
 {
-    if ((v & 0xDC) == 0xDC) { // 0xDC to 0xDF: paddle state; checked before status, which it resembles
+    // Paddle state is the four bytes 0xDC to 0xDF only, checked before status,
+    // which they resemble. (A bare mask test, v & 0xDC == 0xDC, would also
+    // take 0xFC to 0xFF, which are status bytes: busy, buttons and wait.)
+    if ((v & 0xFC) == 0xDC) {
         zarn_CallBack(ZARN_EV_PADDLE, v & 0x03);
     } else if ((v & 0xC0) == 0xC0) { // status
         const uint8_t status = v & 0x3F;

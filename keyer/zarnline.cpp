@@ -181,7 +181,9 @@ void zarnline_abortWrites()
 
 void zarnline_release()
 {
-    closeFd(hComm);
+    const int line = hComm.exchange(-1);
+    if (line >= 0)
+        serial_close(line);
     closeFd(txAbortFd);
     closeFd(rxStopFd);
 }

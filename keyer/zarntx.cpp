@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <pthread.h>
 
@@ -185,8 +186,12 @@ int requestSetting(uint8_t ZarnSettings::*field, uint8_t value)
 // Mode requests work while closed too: the flag waits for the next open.
 int requestMode(std::atomic<int> &flag)
 {
-    flag = 1;
-    signalTx();
+    {
+        std::lock_guard<std::mutex> g(sendLock);
+        flag = 1;
+        txSignalled = true;
+    }
+    txWake.notify_one();
     return ZARN_OK;
 }
 
@@ -203,17 +208,17 @@ void txWrite(const uint8_t *bytes, uint32_t n)
 
 void txWrite(std::initializer_list<uint8_t> bytes) { txWrite(bytes.begin(), static_cast<uint32_t>(bytes.size())); }
 
-void passBreakIn()
+void passBreakIn(bool asked)
 {
-    if (!breakinClear.exchange(0))
+    if (!asked)
         return;
     std::lock_guard<std::mutex> g(sendLock);
     ringEmpty();
 }
 
-void passClear()
+void passClear(bool asked)
 {
-    if (!newClear.exchange(0))
+    if (!asked)
         return;
     {
         std::lock_guard<std::mutex> g(sendLock);
@@ -249,15 +254,15 @@ void passControl(uint8_t code, const std::atomic<int> &wanted, int &sent, bool o
     txWrite({code, static_cast<uint8_t>(onOff ? want != 0 : want)});
 }
 
-void passFlag(std::atomic<int> &flag, std::initializer_list<uint8_t> bytes)
+void passCommand(bool asked, std::initializer_list<uint8_t> bytes)
 {
-    if (flag.exchange(0))
+    if (asked)
         txWrite(bytes);
 }
 
-void passLoad()
+void passLoad(bool asked)
 {
-    if (!doBlock.exchange(0))
+    if (!asked)
         return;
     uint8_t tbuf[1 + sizeof(ZarnSettings) + 2];
     tbuf[0] = CMD_LOAD; // then the record, then the pot and status requests
@@ -271,9 +276,9 @@ void passLoad()
 }
 
 // Takes back the last queued byte; only an empty ring sends the backspace on.
-void passBackSpace()
+void passBackSpace(bool asked)
 {
-    if (!doBackSpace.exchange(0))
+    if (!asked)
         return;
     {
         std::lock_guard<std::mutex> g(sendLock);
@@ -286,22 +291,48 @@ void passBackSpace()
     txWrite({CMD_BACKSPACE});
 }
 
-// One pass through every kind of request; true when it was the last one.
-bool txPass()
+// The one-shot requests that a pass serves: those made before it began. One
+// made while a pass runs waits for the next pass, so two requests reach the
+// line in pass order whenever the first was made before the second: a load
+// asked for before a mode always goes first, even when a pass was already
+// past the load's place when the two came.
+struct PassRequests {
+    bool breakIn, clear, getPot, load, backSpace, close;
+    bool mode[std::size(MODE_COMMANDS)];
+};
+
+PassRequests takeRequests()
 {
-    passBreakIn();
-    passClear();
+    PassRequests r{};
+    r.breakIn = breakinClear.exchange(0);
+    r.clear = newClear.exchange(0);
+    r.getPot = doGetPot.exchange(0);
+    r.load = doBlock.exchange(0);
+    r.backSpace = doBackSpace.exchange(0);
+    for (size_t i = 0; i < std::size(MODE_COMMANDS); ++i)
+        r.mode[i] = MODE_COMMANDS[i].flag->exchange(0);
+    r.close = closeTx; // stays set until the next open
+    return r;
+}
+
+// One pass through every kind of request; true when it was the last one.
+// Settings and control values are compared as they stand when their turn
+// comes.
+bool txPass(const PassRequests &r)
+{
+    passBreakIn(r.breakIn);
+    passClear(r.clear);
     for (const SettingCommand &c : SETTING_COMMANDS)
         passSetting(c);
     passControl(CMD_TUNE, newTune, curTune, true);
-    passFlag(doGetPot, {CMD_GETPOT});
+    passCommand(r.getPot, {CMD_GETPOT});
     passControl(CMD_PAUSE, newPause, curPause, true);
     passControl(CMD_DIRECT, newDirect, curDirect, false);
-    passLoad();
-    passBackSpace();
-    for (const ModeCommand &m : MODE_COMMANDS)
-        passFlag(*m.flag, {ADMIN, m.code});
-    if (!closeTx)
+    passLoad(r.load);
+    passBackSpace(r.backSpace);
+    for (size_t i = 0; i < std::size(MODE_COMMANDS); ++i)
+        passCommand(r.mode[i], {ADMIN, MODE_COMMANDS[i].code});
+    if (!r.close)
         return false;
     txWrite({ADMIN, ADMIN_CLOSE});
     return true;
@@ -311,7 +342,7 @@ enum class TxWork { PASS, BYTE, STOP };
 
 // Sleeps until there is something to do. Requests go ahead of queued text;
 // queued text waits while the keyer reports flow stop, and keeps its spacing.
-TxWork txWaitForWork(uint8_t *byte)
+TxWork txWaitForWork(uint8_t *byte, PassRequests *requests)
 {
     std::unique_lock<std::mutex> g(sendLock);
     for (;;) {
@@ -319,6 +350,7 @@ TxWork txWaitForWork(uint8_t *byte)
             return TxWork::STOP;
         if (txSignalled) {
             txSignalled = false;
+            *requests = takeRequests();
             return TxWork::PASS;
         }
         if (sendBufCnt == 0 || (zarnStatus1 & ZARN_ST_XOFF)) {
@@ -338,14 +370,15 @@ void zarnTxThread()
     nextByteAt = Clock::now();
     for (;;) {
         uint8_t byte;
-        switch (txWaitForWork(&byte)) {
+        PassRequests requests;
+        switch (txWaitForWork(&byte, &requests)) {
         case TxWork::STOP:
             return;
         case TxWork::BYTE:
             txWrite(&byte, 1);
             break;
         case TxWork::PASS:
-            if (txPass())
+            if (txPass(requests))
                 return;
             break;
         }

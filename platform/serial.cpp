@@ -27,6 +27,14 @@ int serial_open(const char *path)
     return fd;
 }
 
+void serial_close(int fd)
+{
+    // The exclusive flag belongs to the device, not to this descriptor: a
+    // pseudo-terminal kept open elsewhere would otherwise keep refusing.
+    (void)ioctl(fd, TIOCNXCL);
+    close(fd);
+}
+
 bool serial_getSettings(int fd, termios *t) { return tcgetattr(fd, t) == 0; }
 
 bool serial_setRaw(int fd, termios *t, speed_t speed)
@@ -44,8 +52,9 @@ bool serial_setRaw(int fd, termios *t, speed_t speed)
     // handshake (RTS stays off, which would otherwise stop our output).
     t->c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CMSPAR);
     t->c_cflag |= CS8 | CLOCAL | CREAD;
-    // A read returns what is there; waiting is done in poll().
-    t->c_cc[VMIN] = 0;
+    // Waiting is done in poll(). With VMIN 1 a non-blocking read of a quiet
+    // line fails with EAGAIN; VMIN 0 would return 0, which looks like a hang-up.
+    t->c_cc[VMIN] = 1;
     t->c_cc[VTIME] = 0;
     if (cfsetispeed(t, speed) != 0 || cfsetospeed(t, speed) != 0)
         return false;

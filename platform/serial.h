@@ -19,6 +19,8 @@
 // with flock(LOCK_EX|LOCK_NB), which stops even root. Returns the descriptor,
 // or -1; errno is EBUSY when another holder has the line.
 int serial_open(const char *path);
+// Gives up exclusive use and closes the line.
+void serial_close(int fd);
 // Reads the line's settings; fails with ENOTTY when path is no terminal.
 bool serial_getSettings(int fd, termios *t);
 // Makes the line raw and applies it: no echo, no line editing, no signal

@@ -1,0 +1,228 @@
+// Attaching the keyer on a pseudo-terminal: the handshake and its failures,
+// the sorting of every byte from the keyer into events, the echo ring, the
+// close, and a keyer that goes away.
+#include "keyertest.h"
+
+#include "platform/mainthread.h"
+
+#include <ctime>
+
+namespace {
+
+using AttachTest = KeyerTest;
+
+// The handshake as it must appear on the line.
+const Bytes WAKE_AND_ECHO_TEST = {
+    0x13,             // wake-up, a write of its own
+    0x13,             // again
+    0x13,             // a third time
+    0x00, 0x04, 0x55, // echo test with the test byte 0x55
+};
+const Bytes OPEN_COMMAND = {
+    0x00, 0x02, // open: the keyer answers with its revision
+};
+
+Bytes concat(Bytes a, const Bytes &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(AttachTest, HandshakeBytesAndRevision)
+{
+    ASSERT_EQ(openKeyer(), ZARN_OK);
+    EXPECT_EQ(revision, 23);
+    EXPECT_EQ(fake->handshakeBytes(), concat(WAKE_AND_ECHO_TEST, OPEN_COMMAND));
+    EXPECT_TRUE(eventually([] { return keyerThreadCount() == 2; }));
+    EXPECT_EQ(zarn_xoff(), 0);
+}
+
+struct HandshakeFailure {
+    const char *name;
+    int echoReply;
+    int revision;
+    int code;
+    Bytes line;
+};
+
+class HandshakeFailureTest : public KeyerTest, public ::testing::WithParamInterface<HandshakeFailure> {};
+
+TEST_P(HandshakeFailureTest, GivesCodeAndStartsNothing)
+{
+    const HandshakeFailure &f = GetParam();
+    useFake(f.echoReply, f.revision);
+    EXPECT_EQ(openKeyer(), f.code);
+    EXPECT_EQ(fake->handshakeBytes(), f.line);
+    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_EQ(zarn_wpm(30), ZARN_ERR_NOTOPEN);
+    EXPECT_EQ(zarn_getstatus(), ZARN_ERR_NOTOPEN);
+    EXPECT_EQ(zarn_close(), ZARN_ERR_NOTOPEN);
+    EXPECT_GE(zarnline_fd(), 0); // the port stays open for the caller to close
+    zarn_closeComm();
+    EXPECT_EQ(zarnline_fd(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyers, HandshakeFailureTest,
+    ::testing::Values(
+        HandshakeFailure{"NoEcho", FakeKeyer::SILENT, 23, ZARN_ERR_NOECHO, WAKE_AND_ECHO_TEST},
+        HandshakeFailure{"WrongEcho", 0x54, 23, ZARN_ERR_ECHOMISMATCH, WAKE_AND_ECHO_TEST},
+        HandshakeFailure{"NoRevision", FakeKeyer::ECHO_TEST_BYTE, FakeKeyer::SILENT, ZARN_ERR_NORESPONSE,
+                         concat(WAKE_AND_ECHO_TEST, OPEN_COMMAND)}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// One byte from the keyer and what it must become.
+struct Sorting {
+    uint8_t byte;
+    uint8_t minwpm;     // the pot's lowest speed last sent to the keyer
+    KeyerEvent event;
+    int statusAfter;    // zarn_getstatus() afterwards; the status before is 0x04
+};
+
+class SortingTest : public KeyerTest, public ::testing::WithParamInterface<Sorting> {};
+
+TEST_P(SortingTest, ByteBecomesItsEvent)
+{
+    const Sorting &s = GetParam();
+    openKnown();
+    ZarnSettings settings = BASE_SETTINGS;
+    settings.minwpm = s.minwpm;
+    zarn_send_defaults(&settings);
+    ASSERT_EQ(fake->next(18).size(), 18u);
+    sendStatus(0xC4); // busy, as a known status before
+    events_clear();
+
+    fake->send({s.byte});
+    ASSERT_TRUE(events_wait(1));
+    EXPECT_EQ(events_all(), std::vector<KeyerEvent>{s.event});
+    EXPECT_EQ(zarn_getstatus(), s.statusAfter);
+    if (s.event.code == ZARN_EV_ECHO) {
+        EXPECT_EQ(zarn_getecho(), s.byte);
+        EXPECT_EQ(zarn_getecho(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, SortingTest,
+    ::testing::Values(Sorting{0xC6, 10, {ZARN_EV_STATUS, 0x06}, 0x06},   // break-in and busy
+                      Sorting{0xDC, 10, {ZARN_EV_PADDLE, 0}, 0x04},      // paddle, not status
+                      Sorting{0xDF, 10, {ZARN_EV_PADDLE, 3}, 0x04},      // both paddles
+                      Sorting{0xD8, 10, {ZARN_EV_STATUS, 0x18}, 0x18},   // status: 0xD8 & 0xDC is 0xD8
+                      Sorting{0x85, 10, {ZARN_EV_SPEEDPOT, 15}, 0x04},   // offset 5 above 10
+                      Sorting{0xFF, 10, {ZARN_EV_STATUS, 0x3F}, 0x3F},   // status, not pot or paddle
+                      Sorting{0xFC, 10, {ZARN_EV_STATUS, 0x3C}, 0x3C},   // status, not paddle
+                      Sorting{0xBF, 200, {ZARN_EV_SPEEDPOT, 7}, 0x04},   // (63 + 200) mod 256
+                      Sorting{0x41, 10, {ZARN_EV_ECHO, 0x41}, 0x04},     // echoed 'A'
+                      Sorting{0x00, 10, {ZARN_EV_ECHO, 0x00}, 0x04}),    // a zero byte is an echo too
+    [](const auto &row) {
+        char name[8];
+        std::snprintf(name, sizeof name, "x%02X", row.param.byte);
+        return std::string(name);
+    });
+
+// The echo ring is not guarded against overrun: sixteen unread echoes wrap
+// it to empty, a seventeenth leaves only itself.
+TEST_F(AttachTest, EchoRingOverrun)
+{
+    openKnown();
+    const struct {
+        int echoes;
+        Bytes readBack;
+    } cases[] = {{15, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O'}},
+                 {16, {}},
+                 {17, {'Q'}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.echoes);
+        events_clear();
+        Bytes echoes;
+        for (int i = 0; i < c.echoes; ++i)
+            echoes.push_back(static_cast<uint8_t>('A' + i));
+        fake->send(echoes);
+        ASSERT_TRUE(events_wait(echoes.size()));
+        Bytes read;
+        for (int ch = zarn_getecho(); ch > 0; ch = zarn_getecho())
+            read.push_back(static_cast<uint8_t>(ch));
+        EXPECT_EQ(read, c.readBack);
+    }
+}
+
+// Any stream of bytes is sorted, one event a byte, without a stall.
+TEST_F(AttachTest, EveryByteGivesOneEvent)
+{
+    openKnown();
+    events_clear();
+    Bytes all;
+    for (int round = 0; round < 4; ++round)
+        for (int i = 0; i < 256; ++i)
+            all.push_back(static_cast<uint8_t>(i * 37 + round));
+    fake->send(all);
+    ASSERT_TRUE(events_wait(all.size()));
+    EXPECT_EQ(events_all().size(), all.size());
+}
+
+TEST_F(AttachTest, QueriesAndCloseWhileClosed)
+{
+    EXPECT_EQ(zarn_getstatus(), ZARN_ERR_NOTOPEN);
+    EXPECT_EQ(zarn_getecho(), ZARN_ERR_NOTOPEN);
+    EXPECT_EQ(zarn_xoff(), ZARN_ERR_NOTOPEN);
+    EXPECT_EQ(zarn_close(), ZARN_ERR_NOTOPEN);
+    zarn_exit(); // safe with nothing open
+}
+
+TEST_F(AttachTest, CloseSendsCloseCommandAndEndsThreads)
+{
+    openKnown();
+    EXPECT_EQ(zarn_close(), ZARN_OK);
+    expectLine({0x00, 0x03}); // close command
+    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_EQ(zarnline_fd(), -1);
+    EXPECT_EQ(zarn_close(), ZARN_ERR_NOTOPEN);
+    EXPECT_EQ(zarn_wpm(30), ZARN_ERR_NOTOPEN);
+}
+
+// The event handler may be waiting for the main thread when the main thread
+// closes the keyer: the close serves that call while it waits for the
+// receive thread, instead of deadlocking.
+TEST_F(AttachTest, CloseServesTheHandlerWaitingForTheMainThread)
+{
+    mt_init();
+    openKnown();
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> ran{false};
+    events_setHook([&](const KeyerEvent &) {
+        waiting = true;
+        mt_call([&] { ran = true; });
+    });
+    fake->send({0x41});
+    ASSERT_TRUE(eventually([&] { return waiting.load(); }));
+    EXPECT_EQ(zarn_close(), ZARN_OK);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(keyerThreadCount(), 0);
+}
+
+double processCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The keyer goes away (the pseudo-terminal's master closes, as a USB keyer
+// that is pulled out): the receive thread must not spin on the hung-up line,
+// requests still answer, and the close still works.
+TEST_F(AttachTest, KeyerThatGoesAway)
+{
+    openKnown();
+    fake->unplug();
+    const double before = processCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double used = processCpuSeconds() - before;
+    EXPECT_LT(used, 0.05) << "CPU seconds while idle after the hang-up";
+    EXPECT_EQ(zarn_wpm(30), ZARN_OK);
+    EXPECT_EQ(zarn_char('A'), ZARN_OK);
+    EXPECT_GE(zarn_getstatus(), 0);
+    EXPECT_EQ(zarn_close(), ZARN_OK);
+    EXPECT_EQ(keyerThreadCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// A keyer on a pseudo-terminal made by the test.
+#include "fakekeyer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FakeKeyer::FakeKeyer(int echoReplyIn, int revisionIn) : echoReply(echoReplyIn), revision(revisionIn) {}
+
+FakeKeyer::~FakeKeyer()
+{
+    unplug();
+    if (slaveSide >= 0)
+        close(slaveSide);
+}
+
+bool FakeKeyer::start(std::string *why)
+{
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        *why = std::string("posix_openpt: ") + std::strerror(errno);
+        return false;
+    }
+    slave = ptsname(master);
+    slaveSide = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    stopFd = eventfd(0, EFD_CLOEXEC);
+    if (slaveSide < 0 || stopFd < 0) {
+        *why = slave + ": " + std::strerror(errno);
+        return false;
+    }
+    reader = std::thread([this] { readLoop(); });
+    return true;
+}
+
+void FakeKeyer::readLoop()
+{
+    pollfd p[2] = {{stopFd, POLLIN, 0}, {master, POLLIN, 0}};
+    for (;;) {
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (p[0].revents)
+            return;
+        uint8_t buf[256];
+        const ssize_t got = read(master, buf, sizeof buf);
+        if (got > 0)
+            take(buf, static_cast<size_t>(got), Clock::now());
+        else if (got < 0 && errno != EINTR && errno != EAGAIN)
+            p[1].events = 0; // the slave side is closed for now (EIO): wait for the stop only
+    }
+}
+
+void FakeKeyer::take(const uint8_t *bytes, size_t n, Clock::time_point when)
+{
+    std::lock_guard<std::mutex> g(lock);
+    for (size_t i = 0; i < n; ++i) {
+        if (handshaking) {
+            handshake.push_back(bytes[i]);
+            answerHandshake();
+        } else {
+            after.push_back(bytes[i]);
+            afterTimes.push_back(when);
+        }
+    }
+    grew.notify_all();
+}
+
+// Answers the echo test (00 04 X) and then the open command (00 02); the
+// handshake is over once the open command has come.
+void FakeKeyer::answerHandshake()
+{
+    const size_t n = handshake.size();
+    if (!echoAnswered && n >= 3 && handshake[n - 3] == 0x00 && handshake[n - 2] == 0x04) {
+        echoAnswered = true;
+        if (echoReply != SILENT) {
+            const uint8_t reply = static_cast<uint8_t>(echoReply == ECHO_TEST_BYTE ? handshake[n - 1] : echoReply);
+            (void)!write(master, &reply, 1);
+        }
+    } else if (echoAnswered && n >= 2 && handshake[n - 2] == 0x00 && handshake[n - 1] == 0x02) {
+        handshaking = false;
+        if (revision != SILENT) {
+            const uint8_t reply = static_cast<uint8_t>(revision);
+            (void)!write(master, &reply, 1);
+        }
+    }
+}
+
+void FakeKeyer::rearm()
+{
+    std::lock_guard<std::mutex> g(lock);
+    handshaking = true;
+    echoAnswered = false;
+    handshake.clear();
+}
+
+void FakeKeyer::send(const Bytes &bytes)
+{
+    if (master >= 0)
+        (void)!write(master, bytes.data(), bytes.size());
+}
+
+Bytes FakeKeyer::handshakeBytes()
+{
+    std::lock_guard<std::mutex> g(lock);
+    return handshake;
+}
+
+Bytes FakeKeyer::next(size_t n, int timeoutMs)
+{
+    std::unique_lock<std::mutex> g(lock);
+    grew.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return after.size() >= cursor + n; });
+    const size_t end = std::min(after.size(), cursor + n);
+    Bytes out(after.begin() + static_cast<long>(cursor), after.begin() + static_cast<long>(end));
+    cursor = end;
+    return out;
+}
+
+Bytes FakeKeyer::line()
+{
+    std::lock_guard<std::mutex> g(lock);
+    return after;
+}
+
+std::vector<FakeKeyer::Clock::time_point> FakeKeyer::arrivals()
+{
+    std::lock_guard<std::mutex> g(lock);
+    return afterTimes;
+}
+
+bool FakeKeyer::waitLine(size_t n, int timeoutMs)
+{
+    std::unique_lock<std::mutex> g(lock);
+    return grew.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return after.size() >= n; });
+}
+
+bool FakeKeyer::waitHandshake(size_t n, int timeoutMs)
+{
+    std::unique_lock<std::mutex> g(lock);
+    return grew.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return handshake.size() >= n; });
+}
+
+void FakeKeyer::unplug()
+{
+    if (reader.joinable()) {
+        const uint64_t one = 1;
+        (void)!write(stopFd, &one, sizeof one);
+        reader.join();
+    }
+    if (stopFd >= 0)
+        close(stopFd);
+    stopFd = -1;
+    if (master >= 0)
+        close(master);
+    master = -1;
+}
+
+ConfigHome::ConfigHome()
+{
+    const char *old = std::getenv("XDG_CONFIG_HOME");
+    hadSaved = old != nullptr;
+    saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", home.path.c_str(), 1);
+    mkdir(dir().c_str(), 0700);
+}
+
+ConfigHome::~ConfigHome()
+{
+    if (hadSaved)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+std::string ConfigHome::linkPort(int n, const std::string &target)
+{
+    const std::string link = dir() + "/com" + std::to_string(n);
+    unlink(link.c_str());
+    if (symlink(target.c_str(), link.c_str()) != 0)
+        return "";
+    return link;
+}
+
+// Calls each(taskDir) for every thread of the keyer module in this process.
+template <class Each> static void forKeyerThreads(Each each)
+{
+    std::error_code ec;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("zarn-", 0) == 0)
+            each(task.path());
+    }
+}
+
+int keyerThreadCount()
+{
+    int n = 0;
+    forKeyerThreads([&](const std::filesystem::path &) { ++n; });
+    return n;
+}
+
+long keyerThreadSwitches()
+{
+    long sum = 0;
+    forKeyerThreads([&](const std::filesystem::path &task) {
+        std::ifstream status(task / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                sum += std::stol(line.substr(line.find(':') + 1));
+    });
+    return sum;
+}

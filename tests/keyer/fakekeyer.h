@@ -1,0 +1,110 @@
+// A keyer on a pseudo-terminal that the test makes itself: the keyer module
+// opens the pseudo-terminal's slave exactly as it would open a real device,
+// through the link $XDG_CONFIG_HOME/vantrel/comN.
+//
+// The fake answers the open handshake (the echo test and the open command)
+// as told, records every byte the module writes, with its arrival time, and
+// sends whatever the test asks it to. Its reader thread takes the record's
+// lock only to append, never across a read.
+#pragma once
+
+#include "support/tempdir.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+class FakeKeyer {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int ECHO_TEST_BYTE = -1; // echoReply: send the test byte back
+    static constexpr int SILENT = -2;         // echoReply or revision: no answer
+
+    // echoReply: the answer to the echo test; revision: the answer to the
+    // open command.
+    explicit FakeKeyer(int echoReply = ECHO_TEST_BYTE, int revision = 23);
+    ~FakeKeyer();
+    FakeKeyer(const FakeKeyer &) = delete;
+    FakeKeyer &operator=(const FakeKeyer &) = delete;
+
+    // Makes the pseudo-terminal and starts the reader; false with a reason.
+    bool start(std::string *why);
+    const std::string &slavePath() const { return slave; }
+    // The fake's own descriptor of the slave side, opened before the module's
+    // (so its exclusive open does not stop it): for tcflow() and the like.
+    int slaveFd() const { return slaveSide; }
+
+    // Answers a new handshake (a keyer opened again after a close); what it
+    // recorded so far stays.
+    void rearm();
+    // Sends bytes to the module, as the keyer would.
+    void send(const Bytes &bytes);
+    // What the module wrote during the handshake (up to and including the
+    // open command).
+    Bytes handshakeBytes();
+    // The next n bytes the module wrote after the handshake; fewer when they
+    // did not come within timeoutMs. Each byte is handed out once.
+    Bytes next(size_t n, int timeoutMs = 5000);
+    // Every byte written after the handshake so far, and when each arrived.
+    Bytes line();
+    std::vector<Clock::time_point> arrivals();
+    // Waits until the module has written n bytes after the handshake, or n
+    // bytes during it.
+    bool waitLine(size_t n, int timeoutMs);
+    bool waitHandshake(size_t n, int timeoutMs);
+
+    // The keyer goes away: the reader stops and the master side closes, so
+    // the module's line hangs up.
+    void unplug();
+
+private:
+    void readLoop();
+    void take(const uint8_t *bytes, size_t n, Clock::time_point when);
+    void answerHandshake();
+
+    int echoReply;
+    int revision;
+    int master = -1;
+    int slaveSide = -1;
+    int stopFd = -1;
+    std::string slave;
+    std::thread reader;
+
+    std::mutex lock;             // guards everything below
+    std::condition_variable grew; // a byte was recorded
+    bool handshaking = true;
+    bool echoAnswered = false;
+    Bytes handshake;
+    Bytes after;
+    std::vector<Clock::time_point> afterTimes;
+    size_t cursor = 0; // bytes of `after` handed out by next()
+};
+
+// $XDG_CONFIG_HOME for the time a test runs: a fresh folder with its
+// vantrel/ subfolder; the variable is restored at the end.
+class ConfigHome {
+public:
+    ConfigHome();
+    ~ConfigHome();
+    ConfigHome(const ConfigHome &) = delete;
+    ConfigHome &operator=(const ConfigHome &) = delete;
+    // Points port N at target with a symbolic link; the link's path.
+    std::string linkPort(int n, const std::string &target);
+    std::string dir() const { return home / "vantrel"; }
+
+private:
+    TempDir home;
+    std::string saved;
+    bool hadSaved;
+};
+
+// Threads of the keyer module in this process (named zarn-rx and zarn-tx).
+int keyerThreadCount();
+// Voluntary context switches of those threads so far.
+long keyerThreadSwitches();

@@ -1,0 +1,383 @@
+// The keyer's requests and transmit thread on a pseudo-terminal: the exact
+// command bytes, their order within a pass, settings sent by difference, the
+// send ring with its flow flag, flow stop, backspace, break-in, clear and the
+// close.
+#include "keyertest.h"
+
+#include <termios.h>
+
+namespace {
+
+class TxTest : public KeyerTest {
+protected:
+    // Makes the transmit thread busy writing a queued byte that the line does
+    // not take (the pseudo-terminal's output is suspended), so that the
+    // requests which follow gather for one pass.
+    void occupyTransmitter(uint8_t byte)
+    {
+        ASSERT_EQ(tcflow(fake->slaveFd(), TCOOFF), 0);
+        ASSERT_EQ(zarn_char(byte), ZARN_OK);
+        ASSERT_TRUE(eventually([] { return zarn_queued() == 0; }));
+    }
+    void releaseLine() { ASSERT_EQ(tcflow(fake->slaveFd(), TCOON), 0); }
+
+    // Queues n characters '0', '1', ... while the keyer reports flow stop.
+    Bytes queueHeld(int n)
+    {
+        Bytes text;
+        for (int i = 0; i < n; ++i) {
+            text.push_back(static_cast<uint8_t>('0' + i % 64));
+            EXPECT_EQ(zarn_char(text.back()), ZARN_OK);
+        }
+        return text;
+    }
+};
+
+const ZarnSettings LOADED = {0x44, 22, 6, 45, 12, 14, 8, 30, 1, 2, 15, 55, 48, 0x06, 255};
+// The load command for LOADED.
+const Bytes LOAD_OF_LOADED = {
+    0x0F,                                     // load command
+    0x44,                                     // modereg
+    22,                                       // speed
+    6,                                        // stconst
+    45,                                       // weight
+    12, 14,                                   // leadin, tail
+    8, 30,                                    // minwpm, wpmrange
+    1, 2,                                     // xtnd, kcomp
+    15,                                       // farns
+    55,                                       // sampadj
+    48,                                       // ditdahratio
+    0x06,                                     // pincfg
+    255,                                      // potrange
+    0x07,                                     // pot request
+    0x15,                                     // status request
+};
+
+TEST_F(TxTest, EveryRequestInPassOrder)
+{
+    openKnown();
+    occupyTransmitter('X');
+    // Asked for in the reverse of the order they must go out in.
+    zarn_set_lo_baud();
+    zarn_set_hi_baud();
+    zarn_paddlestat_off();
+    zarn_paddlestat_on();
+    zarn_setZarn2mode();
+    zarn_setZarn1mode();
+    zarn_backspace();
+    zarn_directkey(0x03);
+    zarn_pause(1);
+    zarn_getspeedpot();
+    zarn_key(1);
+    zarn_pincfg(0x06);
+    zarn_setmode(0x44);
+    zarn_ditdah_ratio(45);
+    zarn_keysample(60);
+    zarn_setfarns(15);
+    zarn_kcomp(12);
+    zarn_xtnd1st(11);
+    zarn_ptt_leadtail(30, 40);
+    zarn_weight(55);
+    zarn_st_freq(4);
+    zarn_setup_speedpot(8, 30, 255);
+    zarn_wpm(25);
+    zarn_clearbuf();
+    releaseLine();
+    expectLine({
+        'X',              // the queued byte the thread was writing
+        0x0A,             // clear
+        0x02, 25,         // speed
+        0x05, 8, 30, 255, // pot: lowest speed, span, range
+        0x01, 4,          // sidetone
+        0x03, 55,         // weight
+        0x04, 30, 40,     // PTT lead-in and tail
+        0x10, 11,         // first-element extension
+        0x11, 12,         // keying compensation
+        0x0D, 15,         // Farnsworth speed
+        0x12, 60,         // paddle sampling
+        0x17, 45,         // dit/dah ratio
+        0x0E, 0x44,       // mode register
+        0x09, 0x06,       // pin configuration
+        0x0B, 0x01,       // tune on
+        0x07,             // pot request
+        0x06, 0x01,       // pause on
+        0x14, 0x03,       // software paddle
+        0x08,             // backspace, the ring being empty
+        0x00, 0x0A,       // Zarn1 mode
+        0x00, 0x0B,       // Zarn2 mode
+        0x00, 0x0F,       // paddle reports on
+        0x00, 0x10,       // paddle reports off
+        0x00, 0x12,       // high baud
+        0x00, 0x11,       // low baud
+    });
+}
+
+// The load always goes before the mode, whether the two requests fall into
+// one pass (the thread busy) or two.
+TEST_F(TxTest, LoadBeforeMode)
+{
+    openKnown();
+    zarn_send_defaults(&LOADED);
+    zarn_setZarn2mode();
+    expectLine(LOAD_OF_LOADED);
+    expectLine({0x00, 0x0B}); // Zarn2 mode
+
+    occupyTransmitter('X');
+    zarn_setZarn2mode();
+    zarn_send_defaults(&BASE_SETTINGS);
+    releaseLine();
+    expectLine({'X'});
+    ASSERT_EQ(fake->next(18).size(), 18u);
+    expectLine({0x00, 0x0B});
+}
+
+TEST_F(TxTest, SettingsGoByDifference)
+{
+    openKnown();
+    zarn_wpm(25);
+    zarn_wpm(25);
+    expectThenFence({0x02, 25}); // once
+    zarn_wpm(25);                // what was last sent
+    expectThenFence({});
+    zarn_setup_speedpot(10, 25, 255); // equal to the loaded values
+    zarn_ptt_leadtail(10, 21);        // one of two changed: both go
+    expectThenFence({0x04, 10, 21});
+    // A load sets both copies: nothing else goes out beside it.
+    zarn_send_defaults(&LOADED);
+    zarn_wpm(LOADED.speed);
+    expectLine(LOAD_OF_LOADED);
+    expectThenFence({});
+}
+
+TEST_F(TxTest, ControlRequests)
+{
+    openKnown();
+    zarn_key(5);
+    expectThenFence({0x0B, 0x01}); // tune on
+    zarn_key(0);
+    expectThenFence({0x0B, 0x00}); // tune off
+    zarn_pause(1);
+    expectThenFence({0x06, 0x01}); // pause on
+    zarn_pause(2);
+    expectThenFence({0x06, 0x01}); // a different non-zero value is sent again
+    zarn_directkey(2);
+    expectThenFence({0x14, 0x02}); // software paddle
+    zarn_directkey(2);
+    expectThenFence({});
+}
+
+// What each queueing operation puts on the line.
+TEST_F(TxTest, QueuedTextAndBufferedCommands)
+{
+    openKnown();
+    const struct {
+        const char *name;
+        int (*queue)();
+        Bytes line;
+    } rows[] = {
+        {"character", [] { return zarn_char('E'); }, {0x45}},
+        {"PTT", [] { return zarn_buf_ptt(1); }, {0x18, 0x01}},
+        {"key", [] { return zarn_buf_key(0); }, {0x19, 0x00}},
+        {"wait", [] { return zarn_buf_wait(5); }, {0x1A, 0x05}},
+        {"merge", [] { return zarn_mergechar('A', 'R'); }, {0x1B, 0x41, 0x52}},
+        {"speed", [] { return zarn_buf_wpm(20); }, {0x1C, 20}},
+        {"HSCW", [] { return zarn_buf_hscw(30); }, {0x1D, 30}},
+        {"cancel speed", [] { return zarn_cancel_bufwpm(); }, {0x1E}},
+        {"null", [] { return zarn_buffered_null(); }, {0x1F}},
+        {"control characters",
+         [] {
+             for (uint8_t c : {0x0A, 0x0D, 0x00, 0x11, 0x13, 0x03, 0x7F, 0xFF})
+                 zarn_char(c);
+             return 0;
+         },
+         {0x0A, 0x0D, 0x00, 0x11, 0x13, 0x03, 0x7F, 0xFF}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.queue(), ZARN_OK);
+        expectLine(row.line);
+    }
+    // local_zarn_char queues like zarn_char.
+    local_zarn_char('T');
+    expectLine({'T'});
+}
+
+TEST_F(TxTest, FlowStopHoldsTheRing)
+{
+    openKnown();
+    for (uint8_t stop : {0xC1, 0xC9}) { // flow stop; a Zarn2 report of button 1
+        SCOPED_TRACE(stop);
+        sendStatus(stop);
+        const Bytes text = queueHeld(3);
+        expectThenFence({}); // requests still go, the text waits
+        EXPECT_EQ(zarn_queued(), 3);
+        sendStatus(0xC0);
+        expectLine(text);
+    }
+}
+
+TEST_F(TxTest, FlowFlagFrom43rdByteUntilFewerThan21)
+{
+    openKnown();
+    sendStatus(0xC1);
+    for (int i = 1; i <= 43; ++i) {
+        ASSERT_EQ(zarn_char('a'), ZARN_OK);
+        EXPECT_EQ(zarn_xoff(), i >= 43 ? 1 : 0) << i << " bytes queued";
+    }
+    // Take bytes back one by one: the flag stays until fewer than 21 remain.
+    for (int left = 42; left >= 20; --left) {
+        zarn_backspace();
+        ASSERT_TRUE(eventually([&] { return zarn_queued() == left; }));
+        EXPECT_EQ(zarn_xoff(), left >= 21 ? 1 : 0) << left << " bytes queued";
+    }
+    sendStatus(0xC0);
+    expectLine(Bytes(20, 'a'));
+}
+
+TEST_F(TxTest, FullRingRefusesWithoutOverwriting)
+{
+    openKnown();
+    sendStatus(0xC1);
+    const Bytes text = queueHeld(63);
+    EXPECT_EQ(zarn_buf_wpm(30), ZARN_ERR_FULL); // two bytes do not fit: none goes in
+    EXPECT_EQ(zarn_queued(), 63);
+    EXPECT_EQ(zarn_char('!'), ZARN_OK);
+    EXPECT_EQ(zarn_char('?'), ZARN_ERR_FULL);
+    EXPECT_EQ(zarn_queued(), 64);
+    sendStatus(0xC0);
+    Bytes expected = text;
+    expected.push_back('!');
+    expectLine(expected);
+    expectThenFence({});
+}
+
+TEST_F(TxTest, BackspaceTakesBackOrGoesOn)
+{
+    openKnown();
+    zarn_backspace();
+    expectThenFence({0x08}); // nothing queued: the keyer's own buffer loses a character
+
+    sendStatus(0xC1);
+    zarn_char('A');
+    zarn_char('B');
+    zarn_char('C');
+    zarn_backspace();
+    ASSERT_TRUE(eventually([] { return zarn_queued() == 2; }));
+    zarn_char('D');
+    zarn_buf_wpm(30); // a buffered command: its argument is the last byte
+    zarn_backspace();
+    ASSERT_TRUE(eventually([] { return zarn_queued() == 4; }));
+    expectThenFence({}); // nothing written for either take-back
+    sendStatus(0xC0);
+    expectLine({'A', 'B', 'D', 0x1C});
+}
+
+TEST_F(TxTest, BreakInDropsTheRing)
+{
+    openKnown();
+    sendStatus(0xC1);
+    queueHeld(43);
+    EXPECT_EQ(zarn_xoff(), 1);
+    sendStatus(0xC6); // break-in (and busy): flow stop is over, yet nothing may go
+    ASSERT_TRUE(eventually([] { return zarn_queued() == 0; }));
+    EXPECT_EQ(zarn_xoff(), 0);
+    expectThenFence({}); // nothing written for the break-in itself
+    zarn_char('Z');
+    expectLine({'Z'});
+}
+
+TEST_F(TxTest, ClearEmptiesTheRing)
+{
+    openKnown();
+    sendStatus(0xC1);
+    queueHeld(43);
+    EXPECT_EQ(zarn_xoff(), 1);
+    zarn_clearbuf();
+    expectThenFence({0x0A});
+    EXPECT_EQ(zarn_queued(), 0);
+    EXPECT_EQ(zarn_xoff(), 0);
+    sendStatus(0xC0);
+    expectThenFence({});
+}
+
+TEST_F(TxTest, Zarn1ModeThenClose)
+{
+    openKnown();
+    zarn_setZarn1mode();
+    EXPECT_EQ(zarn_close(), ZARN_OK);
+    expectLine({
+        0x00, 0x0A, // Zarn1 mode
+        0x00, 0x03, // close
+    });
+}
+
+// Every request made while no keyer is open is refused and leaves nothing
+// behind; a mode request is taken and goes out after the next open.
+TEST_F(TxTest, RequestsWhileClosed)
+{
+    const struct {
+        const char *name;
+        int (*call)();
+    } refused[] = {
+        {"st_freq", [] { return zarn_st_freq(9); }},
+        {"wpm", [] { return zarn_wpm(33); }},
+        {"weight", [] { return zarn_weight(33); }},
+        {"ptt_leadtail", [] { return zarn_ptt_leadtail(33, 33); }},
+        {"setup_speedpot", [] { return zarn_setup_speedpot(33, 33, 33); }},
+        {"pincfg", [] { return zarn_pincfg(33); }},
+        {"setfarns", [] { return zarn_setfarns(33); }},
+        {"setmode", [] { return zarn_setmode(33); }},
+        {"xtnd1st", [] { return zarn_xtnd1st(33); }},
+        {"kcomp", [] { return zarn_kcomp(33); }},
+        {"keysample", [] { return zarn_keysample(33); }},
+        {"ditdah_ratio", [] { return zarn_ditdah_ratio(33); }},
+        {"key", [] { return zarn_key(1); }},
+        {"pause", [] { return zarn_pause(1); }},
+        {"directkey", [] { return zarn_directkey(1); }},
+        {"clearbuf", [] { return zarn_clearbuf(); }},
+        {"backspace", [] { return zarn_backspace(); }},
+        {"getspeedpot", [] { return zarn_getspeedpot(); }},
+        {"send_defaults", [] { return zarn_send_defaults(&LOADED); }},
+        {"char", [] { return zarn_char('A'); }},
+        {"buf_ptt", [] { return zarn_buf_ptt(1); }},
+        {"buf_key", [] { return zarn_buf_key(1); }},
+        {"buf_wait", [] { return zarn_buf_wait(1); }},
+        {"mergechar", [] { return zarn_mergechar('A', 'B'); }},
+        {"buf_wpm", [] { return zarn_buf_wpm(33); }},
+        {"buf_hscw", [] { return zarn_buf_hscw(33); }},
+        {"cancel_bufwpm", [] { return zarn_cancel_bufwpm(); }},
+        {"buffered_null", [] { return zarn_buffered_null(); }},
+        {"xoff", [] { return zarn_xoff(); }},
+    };
+    // Bring the keyer to a known state, then close it.
+    openKnown();
+    ASSERT_EQ(zarn_close(), ZARN_OK);
+    expectLine({0x00, 0x03});
+
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.call(), ZARN_ERR_NOTOPEN);
+    }
+    EXPECT_EQ(zarn_paddlestat_on(), ZARN_OK);
+
+    fake->rearm();
+    ASSERT_EQ(openKeyer(), ZARN_OK);
+    // The first pass after the open: the remembered mode request, nothing of
+    // the refused ones (a changed setting, tune, pause, paddle, clear, load).
+    expectThenFence({0x00, 0x0F}); // paddle reports on
+    EXPECT_EQ(zarn_queued(), 0);
+}
+
+// A line that stops taking bytes must not hang the close: the last pass is
+// abandoned after the close's time limit.
+TEST_F(TxTest, CloseOnALineThatStoppedReturns)
+{
+    openKnown();
+    ASSERT_EQ(tcflow(fake->slaveFd(), TCOOFF), 0);
+    zarn_wpm(30);
+    EXPECT_EQ(zarn_close(), ZARN_OK);
+    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_EQ(zarnline_fd(), -1);
+}
+
+} // namespace
