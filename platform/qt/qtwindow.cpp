@@ -97,6 +97,16 @@ QLabel *makeIcon(const CtlTemplate &t, QWidget *parent)
     return l;
 }
 
+// A frame whose line runs through the middle of its title, so that the
+// controls placed inside it by the template sit inside the frame.
+QGroupBox *makeGroup(QWidget *parent)
+{
+    auto *g = new QGroupBox(parent);
+    g->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+                                    "QGroupBox::title { subcontrol-origin: margin; left: 0.5em; padding: 0 0.2em; }"));
+    return g;
+}
+
 QScrollBar *makeArrows(QWidget *parent)
 {
     auto *bar = new QScrollBar(Qt::Vertical, parent);
@@ -193,7 +203,7 @@ QWidget *QtDialogWindow::makeControl(const CtlTemplate &t)
         w = b;
         break;
     }
-    case CTL_GROUP: w = new QGroupBox(this); break;
+    case CTL_GROUP: w = makeGroup(this); break;
     case CTL_STATIC: w = makeLabel(t, this); break;
     case CTL_SCROLLBAR: {
         QScrollBar *bar = makeArrows(this);

@@ -4,6 +4,7 @@
 // calls from other threads while modal windows run.
 #include "platform/dialog_backend.h"
 #include "platform/qt/dialog_qt.h"
+#include "qtsupport.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QTextBlock>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -121,85 +121,6 @@ std::vector<Received> messages(unsigned msg, int id = 0)
     return r;
 }
 
-QWidget *windowOf(const DlgTemplate &tpl)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QString::number(tpl.id) && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-template <class W = QWidget> W *controlOf(const DlgTemplate &tpl, int id)
-{
-    QWidget *win = windowOf(tpl);
-    return win ? win->findChild<W *>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
-// A press and release of button at a point of control, through the window
-// as the window system delivers it.
-void pressOn(QWidget *control, Qt::MouseButton button, QPoint at)
-{
-    QTest::mousePress(control->window()->windowHandle(), button, {}, control->mapTo(control->window(), at));
-    QTest::mouseRelease(control->window()->windowHandle(), button, {}, control->mapTo(control->window(), at));
-}
-
-// A key as the keyboard gives it: the key, its text, modifiers.
-struct Key {
-    Qt::Key code;
-    QString text;
-    Qt::KeyboardModifiers mods = {};
-};
-
-std::vector<Key> keysFor(const char *latin1)
-{
-    std::vector<Key> keys;
-    for (const char *p = latin1; *p; ++p)
-        keys.push_back({Qt::Key_unknown, QString(QChar(static_cast<unsigned char>(*p)))});
-    return keys;
-}
-
-const Key BACKSPACE{Qt::Key_Backspace, QStringLiteral("\b")};
-const Key ENTER{Qt::Key_Return, QStringLiteral("\r")};
-const Key LEFT{Qt::Key_Left, {}};
-const Key DEL{Qt::Key_Delete, QStringLiteral("\x7f")};
-const Key SELECT_ALL{Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier};
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// Gives the control the keyboard focus the way a click would, and returns
-// the widget that then receives keys.
-QWidget *focusOn(QWidget *control)
-{
-    QWidget *win = control->window();
-    win->activateWindow();
-    if (!QTest::qWaitForWindowActive(win))
-        return nullptr;
-    control->setFocus(Qt::MouseFocusReason);
-    QWidget *f = QApplication::focusWidget();
-    return f && (f == control || control->isAncestorOf(f) || f->focusProxy() == control) ? f : nullptr;
-}
-
-void type(QWidget *target, const std::vector<Key> &keys)
-{
-    for (const Key &k : keys)
-        QTest::sendKeyEvent(QTest::Click, target, k.code, k.text, k.mods);
-}
-
-// Dialog base units as the backend is to compute them from a font.
-QRect expectedRect(const QFont &font, int x, int y, int w, int h)
-{
-    const QFontMetrics fm(font);
-    const int baseX = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
-    const int baseY = fm.height();
-    auto px = [&](int u) { return (u * baseX + 2) / 4; };
-    auto py = [&](int u) { return (u * baseY + 4) / 8; };
-    return QRect(QPoint(px(x), py(y)), QPoint(px(x + w) - 1, py(y + h) - 1));
-}
-
 } // namespace
 
 class DialogQtTest : public QObject {
@@ -270,7 +191,7 @@ void DialogQtTest::controlKinds()
     QFETCH(int, id);
     QFETCH(QString, className);
     runDialog(allKinds, [&](Dialog *) {
-        QWidget *w = controlOf(allKinds, id);
+        QWidget *w = qts_control(allKinds.id, id);
         QVERIFY(w);
         QCOMPARE(QString(w->metaObject()->className()), className);
         if (auto *b = qobject_cast<QPushButton *>(w)) {
@@ -287,7 +208,7 @@ void DialogQtTest::controlKinds()
         if (id == ID_LABEL) {
             QCOMPARE(static_cast<QLabel *>(w)->text(), QStringLiteral("Label"));
             QVERIFY(static_cast<QLabel *>(w)->alignment() & Qt::AlignLeft);
-            QVERIFY(controlOf<QLabel>(allKinds, ID_CENTER)->alignment() & Qt::AlignHCenter);
+            QVERIFY(qts_control<QLabel>(allKinds.id, ID_CENTER)->alignment() & Qt::AlignHCenter);
         }
         if (id == ID_GROUP)
             QCOMPARE(static_cast<QGroupBox *>(w)->title(), QStringLiteral("Group"));
@@ -297,7 +218,7 @@ void DialogQtTest::controlKinds()
 void DialogQtTest::windowStyles()
 {
     runDialog(allKinds, [&](Dialog *) {
-        QWidget *win = windowOf(allKinds);
+        QWidget *win = qts_window(allKinds.id);
         QVERIFY(win);
         QCOMPARE(win->windowTitle(), QStringLiteral("All Kinds"));
         QVERIFY(!win->windowIcon().isNull());
@@ -307,7 +228,7 @@ void DialogQtTest::windowStyles()
         QCOMPARE(win->windowModality(), Qt::ApplicationModal);
     });
     runDialog(withEscape, [&](Dialog *) {
-        QWidget *win = windowOf(withEscape);
+        QWidget *win = qts_window(withEscape.id);
         QVERIFY(win);
         QVERIFY(!(win->windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(win->minimumSize(), win->maximumSize()); // no sizing border
@@ -331,19 +252,19 @@ void DialogQtTest::layoutFollowsTheFont()
     font.setPointSize(pointSize);
     QApplication::setFont(font);
     runDialog(allKinds, [&](Dialog *) {
-        QWidget *win = windowOf(allKinds);
+        QWidget *win = qts_window(allKinds.id);
         QVERIFY(win);
-        QCOMPARE(win->size(), expectedRect(font, 0, 0, allKinds.w, allKinds.h).size());
+        QCOMPARE(win->size(), qts_dialogRect(font, 0, 0, allKinds.w, allKinds.h).size());
         for (const CtlTemplate &c : allKindsControls) {
             const QString what = QStringLiteral("control %1").arg(c.id);
-            QRect want = expectedRect(font, c.x, c.y, c.w, c.h);
-            QWidget *w = controlOf(allKinds, c.id);
+            QRect want = qts_dialogRect(font, c.x, c.y, c.w, c.h);
+            QWidget *w = qts_control(allKinds.id, c.id);
             if (c.kind == CTL_COMBO) // its template height counts the dropped-down list
                 want.setHeight(w->height());
             QVERIFY2(w->geometry() == want, qPrintable(what));
         }
         // Neighbours in units stay neighbours in pixels.
-        QCOMPARE(controlOf(allKinds, ID_BUTTON)->geometry().top(), controlOf(allKinds, ID_CHECK)->geometry().top());
+        QCOMPARE(qts_control(allKinds.id, ID_BUTTON)->geometry().top(), qts_control(allKinds.id, ID_CHECK)->geometry().top());
     });
     QApplication::setFont(saved);
 }
@@ -351,17 +272,17 @@ void DialogQtTest::layoutFollowsTheFont()
 void DialogQtTest::controlsKeepTheirPlacesOnResize()
 {
     runDialog(allKinds, [&](Dialog *) {
-        QWidget *win = windowOf(allKinds);
+        QWidget *win = qts_window(allKinds.id);
         QVERIFY(win);
         std::map<int, QRect> before;
         for (const CtlTemplate &c : allKindsControls)
-            before[c.id] = controlOf(allKinds, c.id)->geometry();
+            before[c.id] = qts_control(allKinds.id, c.id)->geometry();
         const size_t sizes = messages(DLG_SIZE).size();
         for (QSize s : {win->size() * 2, win->size() / 2}) {
             win->resize(s);
             QTRY_COMPARE(win->size(), s);
             for (const CtlTemplate &c : allKindsControls)
-                QCOMPARE(controlOf(allKinds, c.id)->geometry(), before[c.id]);
+                QCOMPARE(qts_control(allKinds.id, c.id)->geometry(), before[c.id]);
         }
         QTRY_VERIFY(messages(DLG_SIZE).size() >= sizes + 2);
     });
@@ -374,7 +295,7 @@ struct TypingCase {
     int id;
     const char *initial;
     int selStart, selEnd;   // selection before typing
-    std::vector<Key> keys;
+    QtsKeys keys;
     const char *expected;   // the control's text afterwards
     int caret;              // the caret afterwards
 };
@@ -382,22 +303,22 @@ struct TypingCase {
 const std::vector<TypingCase> &typingCases()
 {
     static const std::vector<TypingCase> cases = {
-        {"characters go in at the caret", ID_LINE, "line", 2, 2, keysFor("ab"), "liabne", 4},
-        {"a character replaces the selection", ID_LINE, "line", 1, 3, keysFor("X"), "lXe", 2},
-        {"backspace takes the character before the caret", ID_LINE, "line", 2, 2, {BACKSPACE}, "lne", 1},
-        {"backspace takes the selection", ID_LINE, "line", 0, 3, {BACKSPACE}, "e", 0},
-        {"backspace at the start does nothing", ID_LINE, "line", 0, 0, {BACKSPACE}, "line", 0},
-        {"Enter adds nothing to a single line", ID_LINE, "ab", 2, 2, {ENTER}, "ab", 2},
-        {"Enter starts a new line in a multi-line edit", ID_MULTI, "", 0, 0, keysFor("a") + std::vector<Key>{ENTER} + keysFor("b"), "a\r\nb", 4},
-        {"backspace takes a line break whole", ID_MULTI, "a\r\n", 3, 3, {BACKSPACE}, "a", 1},
-        {"a digits-only edit refuses other characters", ID_NUMBER, "", 0, 0, keysFor("1a2 "), "12", 2},
-        {"Enter in a digits-only multi-line edit is a line break", ID_WANTRETURN, "1", 1, 1, {ENTER}, "1\r\n", 3},
-        {"Latin-1 letters are typed as their bytes", ID_LINE, "", 0, 0, keysFor("\xE9\xDF"), "\xE9\xDF", 2},
+        {"characters go in at the caret", ID_LINE, "line", 2, 2, qts_keys("ab"), "liabne", 4},
+        {"a character replaces the selection", ID_LINE, "line", 1, 3, qts_keys("X"), "lXe", 2},
+        {"backspace takes the character before the caret", ID_LINE, "line", 2, 2, {QTS_BACKSPACE}, "lne", 1},
+        {"backspace takes the selection", ID_LINE, "line", 0, 3, {QTS_BACKSPACE}, "e", 0},
+        {"backspace at the start does nothing", ID_LINE, "line", 0, 0, {QTS_BACKSPACE}, "line", 0},
+        {"Enter adds nothing to a single line", ID_LINE, "ab", 2, 2, {QTS_ENTER}, "ab", 2},
+        {"Enter starts a new line in a multi-line edit", ID_MULTI, "", 0, 0, qts_keys("a") + QtsKeys{QTS_ENTER} + qts_keys("b"), "a\r\nb", 4},
+        {"backspace takes a line break whole", ID_MULTI, "a\r\n", 3, 3, {QTS_BACKSPACE}, "a", 1},
+        {"a digits-only edit refuses other characters", ID_NUMBER, "", 0, 0, qts_keys("1a2 "), "12", 2},
+        {"Enter in a digits-only multi-line edit is a line break", ID_WANTRETURN, "1", 1, 1, {QTS_ENTER}, "1\r\n", 3},
+        {"Latin-1 letters are typed as their bytes", ID_LINE, "", 0, 0, qts_keys("\xE9\xDF"), "\xE9\xDF", 2},
         {"characters outside Latin-1 are not typed", ID_LINE, "", 0, 0, {{Qt::Key_unknown, QStringLiteral("\u20AC")}}, "", 0},
-        {"arrow keys stay with the edit", ID_LINE, "ab", 2, 2, std::vector<Key>{LEFT} + keysFor("c"), "acb", 2},
-        {"Delete stays with the edit", ID_LINE, "abc", 0, 0, {DEL}, "bc", 0},
-        {"shortcuts stay with the edit", ID_LINE, "abc", 1, 1, std::vector<Key>{SELECT_ALL} + keysFor("x"), "x", 1},
-        {"a combo box's edit field takes characters", ID_COMBO, "", 0, 0, keysFor("ab") + std::vector<Key>{BACKSPACE}, "a", 1},
+        {"arrow keys stay with the edit", ID_LINE, "ab", 2, 2, QtsKeys{QTS_LEFT} + qts_keys("c"), "acb", 2},
+        {"Delete stays with the edit", ID_LINE, "abc", 0, 0, {QTS_DELETE}, "bc", 0},
+        {"shortcuts stay with the edit", ID_LINE, "abc", 1, 1, QtsKeys{QTS_SELECT_ALL} + qts_keys("x"), "x", 1},
+        {"a combo box's edit field takes characters", ID_COMBO, "", 0, 0, qts_keys("ab") + QtsKeys{QTS_BACKSPACE}, "a", 1},
     };
     return cases;
 }
@@ -418,9 +339,9 @@ void DialogQtTest::typing()
     runDialog(allKinds, [&](Dialog *dlg) {
         dlg_setText(dlg, tc.id, tc.initial);
         dlg_editSetSel(dlg, tc.id, tc.selStart, tc.selEnd);
-        QWidget *target = focusOn(controlOf(allKinds, tc.id));
+        QWidget *target = qts_focus(qts_control(allKinds.id, tc.id));
         QVERIFY(target);
-        type(target, tc.keys);
+        qts_type(target, tc.keys);
         QCOMPARE(QByteArray::fromStdString(dlg_getText(dlg, tc.id)), QByteArray(tc.expected));
         int start = -1, end = -1;
         dlg_editGetSel(dlg, tc.id, &start, &end);
@@ -438,9 +359,9 @@ void DialogQtTest::typingIntoSubclassedControlReachesItsProcedure()
         runDialog(allKinds, [&](Dialog *dlg) {
             dlg_subclass(dlg, id, recordingCtlProc);
             const std::string before = dlg_getText(dlg, id);
-            QWidget *target = focusOn(controlOf(allKinds, id));
+            QWidget *target = qts_focus(qts_control(allKinds.id, id));
             QVERIFY2(target, qPrintable(what));
-            type(target, keysFor("a\xE9") + std::vector<Key>{BACKSPACE, ENTER, LEFT});
+            qts_type(target, qts_keys("a\xE9") + QtsKeys{QTS_BACKSPACE, QTS_ENTER, QTS_LEFT});
             std::vector<uintptr_t> chars;
             for (const Received &m : messages(DLG_CHAR, id))
                 chars.push_back(m.wParam);
@@ -476,17 +397,17 @@ void DialogQtTest::rightButton()
     QFETCH(int, controlGets);
     QFETCH(bool, dialogGets);
     runDialog(allKinds, [&](Dialog *dlg) {
-        QWidget *win = windowOf(allKinds);
+        QWidget *win = qts_window(allKinds.id);
         QVERIFY(win && QTest::qWaitForWindowExposed(win));
         if (subclassed)
             dlg_subclass(dlg, id, recordingCtlProc);
-        QWidget *at = id ? controlOf(allKinds, id) : win;
+        QWidget *at = id ? qts_control(allKinds.id, id) : win;
         // Inside a group box, away from its title; on the surface, in the
         // empty corner at the bottom right.
         const QPoint where = id == ID_GROUP ? QPoint(at->width() - 4, at->height() - 4)
                              : id ? at->rect().center()
                                   : QPoint(win->width() - 3, win->height() - 3);
-        pressOn(at, Qt::RightButton, where);
+        qts_press(at, Qt::RightButton, where);
         QCOMPARE(messages(DLG_RBUTTON).size(), dialogGets ? size_t{1} : size_t{0});
         if (id)
             QCOMPARE(messages(DLG_RBUTTON, id).size(), controlGets ? size_t{1} : size_t{0});
@@ -497,11 +418,11 @@ void DialogQtTest::rightButton()
 void DialogQtTest::clicksBecomeCommands()
 {
     runDialog(allKinds, [&](Dialog *dlg) {
-        QWidget *win = windowOf(allKinds);
+        QWidget *win = qts_window(allKinds.id);
         QVERIFY(win && QTest::qWaitForWindowExposed(win));
         dlg_check(dlg, ID_RADIO1, true);
         for (int id : {int{ID_BUTTON}, int{ID_CHECK}, int{ID_RADIO2}, int{ID_CHECK}})
-            pressOn(controlOf(allKinds, id), Qt::LeftButton, controlOf(allKinds, id)->rect().center());
+            qts_click(qts_control(allKinds.id, id));
         const std::vector<Received> cmds = messages(DLG_COMMAND);
         QCOMPARE(cmds.size(), size_t{4});
         QCOMPARE(cmds[0].wParam, uintptr_t{ID_BUTTON});
@@ -520,11 +441,11 @@ void DialogQtTest::clicksBecomeCommands()
 void DialogQtTest::scrollArrows()
 {
     runDialog(allKinds, [&](Dialog *) {
-        auto *bar = controlOf<QScrollBar>(allKinds, ID_ARROWS);
+        auto *bar = qts_control<QScrollBar>(allKinds.id, ID_ARROWS);
         QVERIFY(bar && QTest::qWaitForWindowExposed(bar->window()));
         const int value = bar->value();
-        pressOn(bar, Qt::LeftButton, QPoint(bar->width() / 2, 2));
-        pressOn(bar, Qt::LeftButton, QPoint(bar->width() / 2, bar->height() - 3));
+        qts_press(bar, Qt::LeftButton, QPoint(bar->width() / 2, 2));
+        qts_press(bar, Qt::LeftButton, QPoint(bar->width() / 2, bar->height() - 3));
         const std::vector<Received> s = messages(DLG_VSCROLL);
         QCOMPARE(s.size(), size_t{4});
         const unsigned codes[] = {DLG_SB_LINEUP, DLG_SB_ENDSCROLL, DLG_SB_LINEDOWN, DLG_SB_ENDSCROLL};
@@ -540,7 +461,7 @@ void DialogQtTest::closeBoxOnlyAsks()
 {
     QWidget *seen = nullptr;
     const int result = runDialog(allKinds, [&](Dialog *dlg) {
-        QWidget *win = windowOf(allKinds);
+        QWidget *win = qts_window(allKinds.id);
         QVERIFY(win);
         seen = win;
         win->close();
@@ -550,7 +471,7 @@ void DialogQtTest::closeBoxOnlyAsks()
     });
     QCOMPARE(result, 5);
     QVERIFY(seen);
-    QVERIFY(!windowOf(allKinds));
+    QVERIFY(!qts_window(allKinds.id));
 }
 
 void DialogQtTest::escapeAndEnter_data()
@@ -571,10 +492,10 @@ void DialogQtTest::escapeAndEnter()
     QFETCH(int, command);
     const DlgTemplate &tpl = hasEscapeId ? withEscape : allKinds;
     runDialog(tpl, [&](Dialog *) {
-        QWidget *target = focusOn(controlOf(tpl, ID_LINE));
+        QWidget *target = qts_focus(qts_control(tpl.id, ID_LINE));
         QVERIFY(target);
         QTest::keyClick(target, static_cast<Qt::Key>(key));
-        QVERIFY(windowOf(tpl)); // neither key closes the dialog by itself
+        QVERIFY(qts_window(tpl.id)); // neither key closes the dialog by itself
         const std::vector<Received> cmds = messages(DLG_COMMAND);
         QCOMPARE(cmds.size(), command ? size_t{1} : size_t{0});
         if (command)
@@ -619,7 +540,7 @@ void DialogQtTest::controlTexts()
     runDialog(allKinds, [&](Dialog *dlg) {
         dlg_setText(dlg, id, text.toStdString());
         QCOMPARE(QByteArray::fromStdString(dlg_getText(dlg, id)), text);
-        QWidget *w = controlOf(allKinds, id);
+        QWidget *w = qts_control(allKinds.id, id);
         QString actual;
         if (auto *e = qobject_cast<QLineEdit *>(w))
             actual = e->text();
@@ -640,7 +561,7 @@ void DialogQtTest::controlTexts()
 void DialogQtTest::lineBreaksKeepLayerPositions()
 {
     runDialog(allKinds, [&](Dialog *dlg) {
-        auto *edit = controlOf<QPlainTextEdit>(allKinds, ID_MULTI);
+        auto *edit = qts_control<QPlainTextEdit>(allKinds.id, ID_MULTI);
         QVERIFY(edit);
         // What the console does: log lines inserted at the caret, a typed
         // character appended at the end, the last character taken back.
@@ -680,17 +601,17 @@ void DialogQtTest::lineBreaksKeepLayerPositions()
 void DialogQtTest::enableCheckAndFocus()
 {
     runDialog(allKinds, [&](Dialog *dlg) {
-        QWidget *win = windowOf(allKinds);
+        QWidget *win = qts_window(allKinds.id);
         QVERIFY(win);
         win->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(win));
         dlg_enable(dlg, ID_NUMBER, false);
-        QVERIFY(!controlOf(allKinds, ID_NUMBER)->isEnabled());
+        QVERIFY(!qts_control(allKinds.id, ID_NUMBER)->isEnabled());
         QVERIFY(!dlg_isEnabled(dlg, ID_NUMBER));
         dlg_enable(dlg, ID_NUMBER, true);
         QVERIFY(dlg_isEnabled(dlg, ID_NUMBER));
         dlg_check(dlg, ID_CHECK, true);
-        QVERIFY(controlOf<QCheckBox>(allKinds, ID_CHECK)->isChecked());
+        QVERIFY(qts_control<QCheckBox>(allKinds.id, ID_CHECK)->isChecked());
         QVERIFY(dlg_isChecked(dlg, ID_CHECK));
         // The program sets radio buttons one by one.
         dlg_check(dlg, ID_RADIO1, true);
@@ -700,7 +621,7 @@ void DialogQtTest::enableCheckAndFocus()
         QVERIFY(!dlg_isChecked(dlg, ID_RADIO1));
         for (int id : {int{ID_MULTI}, int{ID_LINE}}) {
             dlg_focus(dlg, id);
-            QTRY_COMPARE(QApplication::focusWidget(), controlOf(allKinds, id));
+            QTRY_COMPARE(QApplication::focusWidget(), qts_control(allKinds.id, id));
         }
     });
 }
@@ -708,7 +629,7 @@ void DialogQtTest::enableCheckAndFocus()
 void DialogQtTest::comboList()
 {
     runDialog(allKinds, [&](Dialog *dlg) {
-        auto *combo = controlOf<QComboBox>(allKinds, ID_COMBO);
+        auto *combo = qts_control<QComboBox>(allKinds.id, ID_COMBO);
         QVERIFY(combo);
         dlg_setText(dlg, ID_COMBO, "typed");
         for (const char *e : {"Converse", "ControlPoint", "RemoteSide"})
@@ -744,7 +665,7 @@ void DialogQtTest::messageBoxShowsCaptionTextAndIcon()
                 QCOMPARE(box->text(), QStringLiteral("Read config file failed."));
                 QCOMPARE(box->icon(), row.icon);
                 QCOMPARE(box->buttons().size(), 1);
-                QCOMPARE(box->parentWidget(), windowOf(allKinds)); // owned by the dialog
+                QCOMPARE(box->parentWidget(), qts_window(allKinds.id)); // owned by the dialog
                 box->button(QMessageBox::Ok)->click();
             });
             QCOMPARE(dlg_messageBox(dlg, "Read config file failed.", "Error", row.style), int{IDOK});
@@ -838,7 +759,7 @@ void DialogQtTest::dialogEndedInItsStartUpIsNeverShown()
     };
     QCOMPARE(dlg_run(&allKinds, nullptr, endAtOnce, 0), 3);
     QCOMPARE(received.size(), size_t{1});
-    QVERIFY(!windowOf(allKinds));
+    QVERIFY(!qts_window(allKinds.id));
 }
 
 QTEST_MAIN(DialogQtTest)

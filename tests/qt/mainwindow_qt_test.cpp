@@ -1,0 +1,322 @@
+// The main window on Qt widgets, run as the program runs it (runProgram in
+// this process, on a fresh configuration): its controls and texts, its
+// layout, the input controls' procedures, the speed arrows, the ways it ends,
+// and a screenshot for the eye.
+#include "console/inputprocs.h"
+#include "console/program.h"
+#include "platform/qt/dialog_qt.h"
+#include "qtsupport.h"
+#include "resources/dialogs.h"
+#include "resources/ids.h"
+#include "station/appstate.h"
+#include "station/config.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+enum { ENDED_BY_TEST = 99 };
+
+// Runs the program; body runs inside the main window once it shows, and the
+// test ends the window afterwards (with ENDED_BY_TEST) if body left it open.
+int runMainWindow(const std::function<void(QWidget *win)> &body)
+{
+    QTimer::singleShot(0, qApp, [&] {
+        if (QTest::qWaitFor([] { return qts_window(IDD_MAIN) != nullptr; }))
+            body(qts_window(IDD_MAIN));
+        if (Dialog *main = g_hMainDlg.load())
+            dlg_end(main, ENDED_BY_TEST);
+    });
+    return runProgram();
+}
+
+QString textOf(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text();
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        return p->toPlainText();
+    return w->property("text").toString();
+}
+
+struct ControlLook {
+    int id;
+    const char *className;
+    const char *text; // as shown on a fresh start
+};
+
+// Every control of the main window: what it is made of and what it shows.
+const ControlLook mainWindowControls[] = {
+    {IDC_ECHO, "QLineEdit", ""},
+    {IDC_SEND, "QPlainTextEdit", ""},
+    {IDC_MSGS_GROUP, "QGroupBox", "Msgs"},
+    {IDC_M1, "QPushButton", "M1"},
+    {IDC_M2, "QPushButton", "M2"},
+    {IDC_M3, "QPushButton", "M3"},
+    {IDC_M4, "QPushButton", "M4"},
+    {IDC_M5, "QPushButton", "M5"},
+    {IDC_M6, "QPushButton", "M6"},
+    {IDC_CONTROL_GROUP, "QGroupBox", "Control"},
+    {IDC_CLEAR, "QPushButton", "Clear"},
+    {IDC_TUNE, "QPushButton", "Tune"},
+    {IDC_PAUSE, "QPushButton", "Pause"},
+    {IDC_OPEN, "QPushButton", "Open"},
+    {IDC_WPM_GROUP, "QGroupBox", "WPM"},
+    {IDC_WPM, "QPlainTextEdit", "16"},
+    {IDC_WPM_ARROWS, "QScrollBar", ""},
+    {IDC_HELP, "QPushButton", "Help"},
+    {IDC_LOCAL_STATUS, "QLabel", "Local Zarn Closed"},
+    {IDC_BUSY, "QLabel", ""},
+    {IDC_SETUP, "QPushButton", "Setup"},
+    {IDC_REMOTE_STATUS, "QLabel", "Remote Zarn Closed"},
+    {IDC_WAIT, "QLabel", ""},
+    {IDC_NET_STATUS, "QLabel", "No Network Connection"},
+    {IDC_PADDLE, "QLabel", ""},
+    {IDC_HEARTBEAT, "QLabel", ""},
+    {IDC_EXIT, "QPushButton", "Exit"},
+};
+
+QWidget *mainControl(int id) { return qts_control(IDD_MAIN, id); }
+
+} // namespace
+
+class MainWindowQtTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        config = std::make_unique<QTemporaryDir>();
+        QVERIFY(config->isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config->path()));
+        qtdlg_install();
+    }
+    void cleanup() { config.reset(); }
+
+    void opensAsTheStationConsole();
+    void layoutFollowsTheFont_data();
+    void layoutFollowsTheFont();
+    void controlsKeepTheirPlacesOnResize();
+    void typingGoesThroughTheInputControls_data();
+    void typingGoesThroughTheInputControls();
+    void speedArrowsStepTheSpeed();
+    void rightButton();
+    void otherThreadsReachTheWindow();
+    void endsByExitOrCloseBoxOnly_data();
+    void endsByExitOrCloseBoxOnly();
+
+private:
+    std::unique_ptr<QTemporaryDir> config; // this test's configuration folder
+};
+
+void MainWindowQtTest::opensAsTheStationConsole()
+{
+    runMainWindow([](QWidget *win) {
+        QCOMPARE(win->windowTitle(), QStringLiteral("Zarn Remote Control"));
+        QVERIFY(!win->windowIcon().isNull());
+        QVERIFY(win->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(win->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(win->minimumSize() != win->maximumSize());
+
+        QCOMPARE(win->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), qsizetype(std::size(mainWindowControls)));
+        for (const ControlLook &c : mainWindowControls) {
+            QWidget *w = mainControl(c.id);
+            QVERIFY2(w, qPrintable(QStringLiteral("control %1").arg(c.id)));
+            QCOMPARE(QString(w->metaObject()->className()), QString(c.className));
+            QCOMPARE(textOf(w), QString(c.text));
+            QVERIFY(w->isVisible());
+        }
+        QVERIFY(mainControl(IDC_WPM)->isEnabled()); // a fresh configuration keys at 16 WPM
+        QCOMPARE(static_cast<QPlainTextEdit *>(mainControl(IDC_SEND))->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        for (auto *b : win->findChildren<QPushButton *>())
+            QVERIFY(!b->autoDefault() && !b->isDefault());
+
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        const QString dir = QStringLiteral(VANTREL_SCREENSHOT_DIR);
+        QVERIFY(QDir().mkpath(dir));
+        const QString file = dir + QStringLiteral("/main.png");
+        QVERIFY(win->grab().save(file));
+        QCOMPARE(QImage(file).size(), win->size() * win->devicePixelRatio());
+    });
+}
+
+void MainWindowQtTest::layoutFollowsTheFont_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("the application's font") << QApplication::font().pointSize();
+    QTest::newRow("a font half as large again") << QApplication::font().pointSize() * 3 / 2;
+}
+
+void MainWindowQtTest::layoutFollowsTheFont()
+{
+    QFETCH(int, pointSize);
+    const QFont saved = QApplication::font();
+    QFont font = saved;
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+    runMainWindow([&](QWidget *win) {
+        QCOMPARE(win->size(), qts_dialogRect(font, 0, 0, dlgMain.w, dlgMain.h).size());
+        for (int i = 0; i < dlgMain.count; ++i) {
+            const CtlTemplate &c = dlgMain.controls[i];
+            QVERIFY2(mainControl(c.id)->geometry() == qts_dialogRect(font, c.x, c.y, c.w, c.h),
+                     qPrintable(QStringLiteral("control %1").arg(c.id)));
+        }
+    });
+    QApplication::setFont(saved);
+}
+
+void MainWindowQtTest::controlsKeepTheirPlacesOnResize()
+{
+    runMainWindow([](QWidget *win) {
+        std::map<int, QRect> before;
+        for (const ControlLook &c : mainWindowControls)
+            before[c.id] = mainControl(c.id)->geometry();
+        for (QSize s : {win->size() * 3 / 2, win->size() * 2 / 3}) {
+            win->resize(s);
+            QTRY_COMPARE(win->size(), s);
+            for (const ControlLook &c : mainWindowControls)
+                QCOMPARE(mainControl(c.id)->geometry(), before[c.id]);
+        }
+        QVERIFY(qts_window(IDD_MAIN)); // resizing ends nothing
+    });
+}
+
+void MainWindowQtTest::typingGoesThroughTheInputControls_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QByteArray>("initial");
+    QTest::addColumn<QByteArray>("typed"); // "\b" stands for Backspace, "\r" for Enter
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("speed");        // the speed afterwards
+    // No keyer is open and no link is up: the window refuses typed letters
+    // but still takes back the last character on Backspace.
+    QTest::newRow("send box: a letter is not shown") << int{IDC_SEND} << QByteArray("AB") << QByteArray("a") << QByteArray("AB") << 16;
+    QTest::newRow("send box: Backspace takes the last character") << int{IDC_SEND} << QByteArray("AB") << QByteArray("\b") << QByteArray("A") << 16;
+    QTest::newRow("send box: Enter adds no line") << int{IDC_SEND} << QByteArray("AB") << QByteArray("\r") << QByteArray("AB") << 16;
+    QTest::newRow("echo line refuses typing") << int{IDC_ECHO} << QByteArray("E") << QByteArray("xy\b") << QByteArray("E") << 16;
+    QTest::newRow("speed box: Enter applies a speed in range") << int{IDC_WPM} << QByteArray() << QByteArray("20\r") << QByteArray("20") << 20;
+    QTest::newRow("speed box: Enter restores a speed out of range") << int{IDC_WPM} << QByteArray() << QByteArray("30\r") << QByteArray("16") << 16;
+}
+
+void MainWindowQtTest::typingGoesThroughTheInputControls()
+{
+    QFETCH(int, id);
+    QFETCH(QByteArray, initial);
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, speed);
+    runMainWindow([&](QWidget *) {
+        Dialog *main = g_hMainDlg.load();
+        dlg_setText(main, id, initial.toStdString());
+        dlg_editSetSel(main, id, DLG_SEL_END, DLG_SEL_END);
+        QWidget *target = qts_focus(mainControl(id));
+        QVERIFY(target);
+        QtsKeys keys;
+        for (char c : typed)
+            keys = keys + (c == '\b' ? QtsKeys{QTS_BACKSPACE} : c == '\r' ? QtsKeys{QTS_ENTER} : qts_keys(std::string(1, c).c_str()));
+        qts_type(target, keys);
+        QCOMPARE(QByteArray::fromStdString(dlg_getText(main, id)), expected);
+        QCOMPARE(int{zarnf.zarnState.speed}, speed);
+        if (id == IDC_WPM) // Enter in the speed box hands the keyboard to the send box
+            QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+}
+
+void MainWindowQtTest::speedArrowsStepTheSpeed()
+{
+    runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        auto *arrows = qobject_cast<QScrollBar *>(mainControl(IDC_WPM_ARROWS));
+        QVERIFY(arrows);
+        const QPoint top(arrows->width() / 2, 2), bottom(arrows->width() / 2, arrows->height() - 3);
+        qts_press(arrows, Qt::LeftButton, top);
+        QCOMPARE(textOf(mainControl(IDC_WPM)), QStringLiteral("17"));
+        qts_press(arrows, Qt::LeftButton, bottom);
+        qts_press(arrows, Qt::LeftButton, bottom);
+        QCOMPARE(textOf(mainControl(IDC_WPM)), QStringLiteral("15"));
+        QCOMPARE(int{zarnf.zarnState.speed}, 15);
+    });
+}
+
+void MainWindowQtTest::rightButton()
+{
+    runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        // On a message button: it chooses the message to edit, and does not start it.
+        editMsg = 1;
+        qts_press(mainControl(IDC_M5), Qt::RightButton, mainControl(IDC_M5)->rect().center());
+        QCOMPARE(editMsg, 5);
+        QCOMPARE(textOf(mainControl(IDC_SEND)), QString());
+        // On a status label: the window's own surface takes it and hands the
+        // keyboard back to the send box.
+        qts_focus(mainControl(IDC_ECHO));
+        qts_press(mainControl(IDC_NET_STATUS), Qt::RightButton, QPoint(2, 2));
+        QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+}
+
+void MainWindowQtTest::otherThreadsReachTheWindow()
+{
+    runMainWindow([](QWidget *) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            Dialog *main = g_hMainDlg.load();
+            dlg_setText(main, IDC_NET_STATUS, "Waiting...");
+            dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, DLG_SEL_END);
+            dlg_editReplaceSel(main, IDC_SEND, "\r\nConnected to server.");
+            done = true;
+        });
+        const bool served = QTest::qWaitFor([&] { return done.load(); });
+        worker.join();
+        QVERIFY(served);
+        QCOMPARE(textOf(mainControl(IDC_NET_STATUS)), QStringLiteral("Waiting..."));
+        QCOMPARE(dlg_getText(g_hMainDlg.load(), IDC_SEND), std::string("\r\nConnected to server."));
+    });
+}
+
+void MainWindowQtTest::endsByExitOrCloseBoxOnly_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Exit") << "exit";
+    QTest::newRow("close box") << "close";
+}
+
+void MainWindowQtTest::endsByExitOrCloseBoxOnly()
+{
+    QFETCH(QString, how);
+    bool stillOpen = false;
+    const int result = runMainWindow([&](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QWidget *target = qts_focus(mainControl(IDC_SEND));
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QTest::keyClick(target, Qt::Key_Return);
+        stillOpen = qts_window(IDD_MAIN) != nullptr;
+        if (how == QStringLiteral("exit"))
+            qts_click(mainControl(IDC_EXIT));
+        else
+            win->close();
+    });
+    QVERIFY(stillOpen); // Escape and Enter do not end the window
+    QCOMPARE(result, 0); // the window ended itself, with the program's exit status
+}
+
+QTEST_MAIN(MainWindowQtTest)
+#include "mainwindow_qt_test.moc"

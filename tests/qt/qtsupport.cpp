@@ -1,0 +1,73 @@
+// Helpers for tests of the Qt windows.
+#include "qtsupport.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTest>
+#include <QWindow>
+
+QWidget *qts_window(int templateId)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QString::number(templateId) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void qts_press(QWidget *control, Qt::MouseButton button, QPoint at)
+{
+    QWidget *win = control->window();
+    const QPoint p = control->mapTo(win, at);
+    QTest::mousePress(win->windowHandle(), button, {}, p);
+    QTest::mouseRelease(win->windowHandle(), button, {}, p);
+}
+
+void qts_click(QWidget *control) { qts_press(control, Qt::LeftButton, control->rect().center()); }
+
+const QtsKey QTS_BACKSPACE{Qt::Key_Backspace, QStringLiteral("\b")};
+const QtsKey QTS_ENTER{Qt::Key_Return, QStringLiteral("\r")};
+const QtsKey QTS_LEFT{Qt::Key_Left, {}};
+const QtsKey QTS_DELETE{Qt::Key_Delete, QStringLiteral("\x7f")};
+const QtsKey QTS_SELECT_ALL{Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier};
+
+QtsKeys qts_keys(const char *latin1)
+{
+    QtsKeys keys;
+    for (const char *p = latin1; *p; ++p)
+        keys.push_back({Qt::Key_unknown, QString(QChar(static_cast<unsigned char>(*p)))});
+    return keys;
+}
+
+QtsKeys operator+(QtsKeys a, const QtsKeys &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+QWidget *qts_focus(QWidget *control)
+{
+    QWidget *win = control->window();
+    win->activateWindow();
+    if (!QTest::qWaitForWindowActive(win))
+        return nullptr;
+    control->setFocus(Qt::MouseFocusReason);
+    QWidget *f = QApplication::focusWidget();
+    return f && (f == control || control->isAncestorOf(f)) ? f : nullptr;
+}
+
+void qts_type(QWidget *target, const QtsKeys &keys)
+{
+    for (const QtsKey &k : keys)
+        QTest::sendKeyEvent(QTest::Click, target, k.code, k.text, k.mods);
+}
+
+QRect qts_dialogRect(const QFont &font, int x, int y, int w, int h)
+{
+    const QFontMetrics fm(font);
+    const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int baseX = (letters / 26 + 1) / 2;
+    const int baseY = fm.height();
+    auto px = [&](int u) { return (u * baseX + 2) / 4; };
+    auto py = [&](int u) { return (u * baseY + 4) / 8; };
+    return QRect(QPoint(px(x), py(y)), QPoint(px(x + w) - 1, py(y + h) - 1));
+}

@@ -1,0 +1,47 @@
+// Helpers for tests of the Qt windows on the offscreen platform: finding a
+// dialog's window and controls by their ids, the operator's keys and mouse
+// presses as the window system delivers them, and dialog units as the
+// backend is to convert them.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+// The visible window of dialog templateId, or nullptr.
+QWidget *qts_window(int templateId);
+
+// Control id of the visible window of dialog templateId, or nullptr.
+template <class W = QWidget> W *qts_control(int templateId, int id)
+{
+    QWidget *win = qts_window(templateId);
+    return win ? win->findChild<W *>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// A press and release of button at a point of control, sent to its window
+// as the window system sends it, so that Qt finds the widget under the point.
+void qts_press(QWidget *control, Qt::MouseButton button, QPoint at);
+void qts_click(QWidget *control); // the left button in the middle
+
+// A key as the keyboard gives it: the key, its text, modifiers.
+struct QtsKey {
+    Qt::Key code;
+    QString text;
+    Qt::KeyboardModifiers mods = {};
+};
+using QtsKeys = std::vector<QtsKey>;
+
+QtsKeys qts_keys(const char *latin1); // a key for each character
+QtsKeys operator+(QtsKeys a, const QtsKeys &b);
+extern const QtsKey QTS_BACKSPACE, QTS_ENTER, QTS_LEFT, QTS_DELETE, QTS_SELECT_ALL;
+
+// Activates control's window and focuses control as a click would; returns
+// the widget that then receives keys, or nullptr when that failed.
+QWidget *qts_focus(QWidget *control);
+void qts_type(QWidget *target, const QtsKeys &keys);
+
+// A rectangle in dialog units of font, in pixels: the horizontal base unit
+// is the average width of the 52 letters, the vertical one the font's height.
+QRect qts_dialogRect(const QFont &font, int x, int y, int w, int h);
