@@ -1,0 +1,29 @@
+// An open keyer on a fake keyer behind a pseudo-terminal, for the keyer
+// benchmarks; their events are ignored.
+#pragma once
+
+#include "fakekeyer.h"
+
+#include "keyer/zarnmgr.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+uint32_t zarn_CallBack(int, int) { return 0; }
+
+// Opens the real keyer module on fake through port 3 of home, or ends the
+// program with a message.
+inline void bench_openKeyer(FakeKeyer &fake, ConfigHome &home)
+{
+    std::string why;
+    if (!fake.start(&why)) {
+        std::fprintf(stderr, "fake keyer: %s\n", why.c_str());
+        std::exit(1);
+    }
+    home.linkPort(3, fake.slavePath());
+    uint8_t revision;
+    if (zarn_openComm(3) != ZARN_OK || zarn_open(&revision) != ZARN_OK) {
+        std::fprintf(stderr, "cannot open the keyer: %s\n", zarn_openError().c_str());
+        std::exit(1);
+    }
+}
