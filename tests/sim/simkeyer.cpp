@@ -39,9 +39,13 @@ Bytes onlyKind(const Bytes &bytes, bool (*kind)(uint8_t))
     return out;
 }
 
+// Every test ends zarnsim with SIGTERM and wants a clean exit: a crash, or a
+// sanitizer's report at exit, fails the test that caused it.
 SimKeyer::~SimKeyer()
 {
-    closeLine();
+    if (proc.pid > 0) {
+        EXPECT_EQ(stop(), 0) << "zarnsim did not end cleanly";
+    }
     child_stop(&proc);
 }
 
