@@ -313,6 +313,8 @@ void model_setPaddles(int paddles, SimTime now, SimOut *out)
 void model_setPot(int wpm, SimTime now, SimOut *out)
 {
     settle(now, out);
+    if (wpm == potWpm)
+        return;
     potWpm = wpm;
     if (hostOpen && (POT_BYTE | potOffset()) != lastPotByte)
         sendPot(out);
