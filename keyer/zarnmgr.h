@@ -21,6 +21,13 @@
 //     another thread, so the main thread may wait for it.
 //   - Requests and the queueing operations may be called from any thread.
 //     The send ring is changed under one lock, never held across a write.
+//   - Each request pass serves the requests made before it began, in a
+//     fixed order (clear, settings that differ from the last sent, tune,
+//     pot request, pause, software paddle, load, backspace, modes, close);
+//     a request made during a pass waits for the next one. Passes go ahead
+//     of queued text.
+//   - A keyer that goes away (end of file, EIO, hang-up) is no longer read;
+//     requests still answer and zarn_close still works.
 //
 // No busy polling: the receive thread sleeps in poll() on the line and a
 // wake-up descriptor; the transmit thread sleeps until a request or queued
@@ -51,7 +58,7 @@ enum : int {
     ZARN_EV_STATUS = 1,   // lParam: status bits 0 to 63
     ZARN_EV_SPEEDPOT = 2, // lParam: speed in WPM (pot offset + curZarns.minwpm, modulo 256)
     ZARN_EV_ECHO = 3,     // lParam: the character, 0x00 to 0x7F
-    ZARN_EV_PADDLE = 4,   // lParam: paddle bits 0 to 3
+    ZARN_EV_PADDLE = 4,   // lParam: paddle bits 0 to 3 (the bytes 0xDC to 0xDF)
 };
 
 // Status bits.
