@@ -1,0 +1,76 @@
+// Stations keyed through zarnsim.
+#include "keyed_station.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+std::string hex(const Bytes &bytes)
+{
+    std::string text;
+    for (uint8_t b : bytes) {
+        char h[4];
+        std::snprintf(h, sizeof h, "%02X", b);
+        text += (text.empty() ? "" : " ") + std::string(h);
+    }
+    return text;
+}
+
+void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)
+{
+    StationConfig cfg;
+    setFirstStartConfig(&cfg);
+    edit(cfg);
+    mkdir((st.dir / "vantrel").c_str(), 0755);
+    std::ofstream(st.configFile(), std::ios::binary).write(reinterpret_cast<const char *>(&cfg), sizeof cfg);
+}
+
+bool KeyedStation::startKeyer(const std::vector<std::string> &simArgs)
+{
+    mkdir((st.dir / "vantrel").c_str(), 0755);
+    std::vector<std::string> argv = {programPath("zarnsim"), "--link", portLink(), "--log", logFile()};
+    argv.insert(argv.end(), simArgs.begin(), simArgs.end());
+    std::string path;
+    return child_start(&sim, argv, {}, st.dir / "zarnsim.err") && child_readLine(&sim, &path, 5000);
+}
+
+bool KeyedStation::start(const std::vector<std::string> &simArgs) { return startKeyer(simArgs) && st.start(); }
+
+bool KeyedStation::open(const std::string &status)
+{
+    st.send("click 4011");
+    return st.expect("text 1001 4078 " + status);
+}
+
+Bytes KeyedStation::received() const
+{
+    Bytes out;
+    std::ifstream log(logFile());
+    std::string line;
+    while (std::getline(log, line)) {
+        std::istringstream in(line);
+        std::string when, dir, byte;
+        if (in >> when >> dir >> byte && dir == "rx")
+            out.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
+    }
+    return out;
+}
+
+bool KeyedStation::waitReceived(const Bytes &wanted, size_t offset, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        Bytes got = received();
+        if (wanted.empty() && got.size() >= offset)
+            return true;
+        if (got.size() >= offset && std::search(got.begin() + static_cast<long>(offset), got.end(), wanted.begin(),
+                                                wanted.end()) != got.end())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}

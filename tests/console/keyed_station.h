@@ -1,0 +1,45 @@
+// A vantrel-headless station with zarnsim as its keyer on port 1: the
+// station's configuration is written before it starts, and the bytes the
+// station put on the keyer line are read back from zarnsim's byte log.
+#pragma once
+
+#include "station/config.h"
+#include "station_process.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// "0F 00 10": bytes as a readable transcript.
+std::string hex(const Bytes &bytes);
+
+struct KeyedStation {
+    StationProcess st;
+    Child sim;
+
+    ~KeyedStation() { child_stop(&sim); }
+
+    std::string logFile() const { return st.dir / "keyer.log"; }
+    std::string portLink() const { return st.dir / "vantrel/com1"; }
+
+    // Writes the station's configuration: the first-start record changed by
+    // edit.
+    void configure(const std::function<void(StationConfig &)> &edit);
+    // Starts zarnsim on port 1 with extra options.
+    bool startKeyer(const std::vector<std::string> &simArgs = {});
+    // Starts the keyer, then the station.
+    bool start(const std::vector<std::string> &simArgs = {});
+    // Presses Open and waits for the local keyer's status text.
+    bool open(const std::string &status = "Local Zarn2 V23 OnLine");
+    // A control line for zarnsim (paddle, pot, button).
+    void control(const std::string &line) { child_write(&sim, line + "\n"); }
+
+    // Every byte zarnsim received from the station so far.
+    Bytes received() const;
+    // Waits until the bytes received from offset on hold wanted as a run;
+    // false on time-out.
+    bool waitReceived(const Bytes &wanted, size_t offset = 0, int timeoutMs = 5000) const;
+};

@@ -1,0 +1,342 @@
+// One station at work with its keyer: vantrel-headless with zarnsim on port
+// 1, checked by the connect log, the window's texts and the exact bytes on
+// the keyer line.
+#include "keyed_station.h"
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+const Bytes handshake = {
+    0x13, 0x13, 0x13, // three XOFF-style wake bytes, one write each
+    0x00, 0x04, 0x55, // echo test with 0x55
+    0x00, 0x02,       // open command
+};
+
+const Bytes firstStartLoad = {
+    0x0F,                                    // load command
+    0x00, 0x10, 0x05, 0x32, 0x00, 0x00,      // modereg, speed 16, stconst, weight, leadin, tail
+    0x05, 0x14, 0x00, 0x00, 0x00, 0x32,      // minwpm 5, wpmrange 20, xtnd, kcomp, farns, sampadj
+    0x32, 0x00, 0xFF,                        // ditdahratio, pincfg, potrange
+    0x07,                                    // speed-pot request
+    0x15,                                    // status request
+};
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::string sendBoxAfterOpen()
+{
+    return "\\r\\n--------------Begin Connect Log------------\\r\\nopenComm: \\r\\nAttach local Zarn: \\r\\nLoad local Zarn settings";
+}
+
+struct RevisionCase {
+    int revision;
+    const char *status;
+    Bytes mode; // what follows the load
+};
+
+class KeyerRevision : public ::testing::TestWithParam<RevisionCase> {};
+
+TEST_P(KeyerRevision, ChoosesModeAndPaddleReportsAndShowsTheKeyer)
+{
+    const RevisionCase &c = GetParam();
+    KeyedStation ks;
+    ASSERT_TRUE(ks.start({"--revision", std::to_string(c.revision)}));
+    ASSERT_TRUE(ks.open(c.status));
+    const Bytes expected = concat({handshake, firstStartLoad, c.mode});
+    EXPECT_TRUE(ks.waitReceived(expected)) << hex(ks.received());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(hex(ks.received()), hex(expected));
+    auto ctls = ks.st.dump();
+    EXPECT_EQ(ctls[4003], "edit 1 0 " + sendBoxAfterOpen());
+    EXPECT_EQ(ctls[4011], "button 1 0 Close");
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Revisions, KeyerRevision,
+    ::testing::Values(RevisionCase{19, "Local Zarn1 V19 OnLine", {0x00, 0x0A}},
+                      RevisionCase{20, "Local Zarn2 V20 OnLine", {0x00, 0x0B}},
+                      RevisionCase{21, "Local Zarn2 V21 OnLine", {0x00, 0x0B}},
+                      RevisionCase{22, "Local Zarn2 V22 OnLine", {0x00, 0x0B, 0x00, 0x0F}}),
+    [](const auto &row) { return "V" + std::to_string(row.param.revision); });
+
+struct FailureCase {
+    const char *name;
+    std::vector<std::string> simArgs;
+    const char *logTail; // how the connect log ends
+};
+
+class KeyerAttachFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(KeyerAttachFailure, IsLoggedAndReleasesThePortForTheNextOpen)
+{
+    const FailureCase &c = GetParam();
+    KeyedStation ks;
+    ASSERT_TRUE(ks.start(c.simArgs));
+    ks.st.send("click 4011");
+    auto ctls = ks.st.dump();
+    const std::string box = ctls[4003];
+    EXPECT_EQ(box.substr(box.size() - std::strlen(c.logTail)), c.logTail) << box;
+    EXPECT_EQ(ctls[4011], "button 1 0 Open");
+    EXPECT_EQ(ctls[4078], "static 1 0 Local Zarn Closed");
+
+    // The keyer is fixed: the same port opens again.
+    child_stop(&ks.sim);
+    ASSERT_TRUE(ks.startKeyer());
+    EXPECT_TRUE(ks.open());
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyers, KeyerAttachFailure,
+    ::testing::Values(FailureCase{"WrongEcho", {"--wrong-echo"}, "Attach local Zarn: Echo Mismatch"},
+                      FailureCase{"NoEcho", {"--no-echo"}, "Attach local Zarn: No Echo Response"},
+                      FailureCase{"NoRevision", {"--no-revision"}, "Attach local Zarn: Zarn does not respond"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(KeyerPort, MissingDeviceIsLoggedWithTheDeviceAndTheReason)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &) {});
+    ASSERT_EQ(symlink("/nonexistent/keyer", ks.portLink().c_str()), 0);
+    ASSERT_TRUE(ks.st.start());
+    ks.st.send("click 4011");
+    auto ctls = ks.st.dump();
+    const std::string box = ctls[4003];
+    EXPECT_NE(box.find("openComm: Comm Open Failed!\\r\\nCheck com port settings.\\r\\n"), std::string::npos) << box;
+    EXPECT_NE(box.find(ks.portLink()), std::string::npos) << box;
+    EXPECT_EQ(ctls[4011], "button 1 0 Open");
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+TEST(KeyerPort, DisabledPortOpensNothingSoTheNextPressOpensAgain)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) { c.netCfg = NETCFG_NO_LOCAL_PORT; });
+    ASSERT_TRUE(ks.st.start());
+    const std::string begin = "\\r\\n--------------Begin Connect Log------------";
+    ks.st.send("click 4011");
+    EXPECT_TRUE(ks.st.expect("text 1001 4011 Close"));
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + begin);
+    ks.st.send("click 4011");
+    EXPECT_TRUE(ks.st.expect("text 1001 4011 Close"));
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + begin + begin);
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// A station with serial echo on, opened, its line past the open sequence.
+class OpenStation : public ::testing::Test {
+protected:
+    KeyedStation ks;
+    size_t mark = 0; // bytes received before the operator's action
+
+    void SetUp() override
+    {
+        ks.configure([](StationConfig &c) {
+            c.zarnState.modereg = 0x04; // serial echo
+            c.zarnState.speed = 40;
+            c.zarnState.wpmrange = 40;  // 5 to 45 WPM
+            std::strcpy(c.msg1Buf, "cq [W03]de");
+            std::strcpy(c.msg2Buf, "[Q]AB");
+            std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+        });
+        ASSERT_TRUE(ks.start());
+        ASSERT_TRUE(ks.open());
+        ASSERT_TRUE(ks.waitReceived({0x00, 0x0B, 0x00, 0x0F}));
+        markNow();
+    }
+
+    void markNow() { mark = ks.received().size(); }
+    Bytes since() const
+    {
+        Bytes all = ks.received();
+        return Bytes(all.begin() + static_cast<long>(mark), all.end());
+    }
+    // Waits for wanted from the mark on, then checks nothing else came.
+    void expectSinceMark(const Bytes &wanted)
+    {
+        EXPECT_TRUE(ks.waitReceived(wanted, mark)) << hex(since());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(hex(since()), hex(wanted));
+    }
+};
+
+TEST_F(OpenStation, TypedTextIsKeyedShownAndEchoed)
+{
+    ks.st.send("key 4003 ab\\r");
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "AB"));
+    expectSinceMark({'A', 'B'});
+    EXPECT_TRUE(ks.st.expect("text 1001 4001 AB"));
+}
+
+TEST_F(OpenStation, BackspaceTakesBackTheLastCharacter)
+{
+    ks.st.send("click 4010"); // pause: the text stays in the ring
+    ks.st.send("key 4003 xy\\b");
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "X"));
+    ks.st.send("click 4010");
+    expectSinceMark({0x06, 0x01, 0x06, 0x00, 'X'});
+}
+
+TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
+{
+    ks.st.send("click 4010");
+    EXPECT_TRUE(ks.st.expect("text 1001 4010 Go"));
+    ASSERT_TRUE(ks.waitReceived({0x06, 0x01}, mark));
+    ks.st.send("click 4009");
+    EXPECT_TRUE(ks.st.expect("text 1001 4009 Off"));
+    ASSERT_TRUE(ks.waitReceived({0x0B, 0x01}, mark));
+    ks.st.send("click 4029");
+    EXPECT_TRUE(ks.st.expect("text 1001 4009 Tune"));
+    expectSinceMark({
+        0x06, 0x01, // pause
+        0x0B, 0x01, // key down
+        0x0A,       // clear
+        0x0B, 0x00, // key up (the pass sends tune ahead of pause)
+        0x06, 0x00, // go
+    });
+    auto ctls = ks.st.dump();
+    EXPECT_EQ(ctls[4010], "button 1 0 Pause");
+    EXPECT_EQ(ctls[4003], "edit 1 0 ");
+}
+
+TEST_F(OpenStation, SpeedArrowsStopAtTheLimitsAndSendTheSpeedAgain)
+{
+    ks.st.send("scroll 4054 up");
+    EXPECT_TRUE(ks.st.expect("text 1001 4012 41"));
+    for (int i = 0; i < 6; ++i)
+        ks.st.send("scroll 4054 up");
+    ks.st.send("scroll 4054 end");
+    auto ctls = ks.st.dump();
+    EXPECT_EQ(ctls[4012], "edit 1 0 45");
+    // Speeds requested faster than the keyer takes them go out as the latest
+    // one; nothing above the limit ever does, and 45 goes out once.
+    ASSERT_TRUE(ks.waitReceived({0x02, 45}, mark));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Bytes got = since();
+    ASSERT_EQ(got.size() % 2, 0u) << hex(got);
+    for (size_t i = 0; i < got.size(); i += 2) {
+        EXPECT_EQ(got[i], 0x02) << hex(got);
+        EXPECT_TRUE(got[i + 1] > 40 && got[i + 1] <= 45) << hex(got);
+    }
+    EXPECT_EQ(got.back(), 45);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 45), 1) << hex(got);
+}
+
+TEST_F(OpenStation, SpeedBoxRefusesSpeedsOutsideTheRange)
+{
+    struct Entry {
+        const char *typed;
+        const char *shown;
+    };
+    const Entry entries[] = {{"50", "40"}, {"4", "40"}, {"", "40"}, {"45", "45"}, {"5", "5"}};
+    for (const Entry &e : entries) {
+        SCOPED_TRACE(e.typed);
+        ks.st.send(std::string("set 4012 ") + e.typed);
+        ks.st.send("key 4012 \\r");
+        EXPECT_EQ(ks.st.dump()[4012], std::string("edit 1 0 ") + e.shown);
+    }
+    expectSinceMark({0x02, 45, 0x02, 5});
+}
+
+TEST_F(OpenStation, MessageTokensBecomeKeyerBytes)
+{
+    ks.st.send("click 4002");
+    expectSinceMark({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'});
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "CQ \\x1A\\x03DE"));
+}
+
+TEST_F(OpenStation, BadTokensShowTheirBoxesAndKeyNothing)
+{
+    ks.st.send("click 4004");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(ks.st.expect("msgbox Error: Bad Buf Msg Cmd"));
+    expectSinceMark({});
+}
+
+TEST_F(OpenStation, PushbuttonStartsMessageOneAndBreakInStopsIt)
+{
+    ks.control("button 1");
+    EXPECT_TRUE(ks.st.expect("text 1001 4002 X"));
+    ks.control("button -");
+    EXPECT_TRUE(ks.st.expect("text 1001 4002 M1"));
+    expectSinceMark({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'});
+
+    // A long message, and the operator takes over with the paddle.
+    markNow();
+    ks.st.send("click 4005");
+    ASSERT_TRUE(ks.waitReceived({'P', 'A', 'R', 'I', 'S'}, mark));
+    ks.control("paddle L");
+    ks.control("paddle -");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const size_t sent = since().size();
+    EXPECT_LT(sent, std::strlen("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS")) << hex(since());
+    // The run has ended: another message button starts at once.
+    markNow();
+    ks.st.send("click 4002");
+    EXPECT_TRUE(ks.waitReceived({'C', 'Q'}, mark));
+}
+
+TEST_F(OpenStation, CloseSendsZarn1ModeThenCloseAndSavesTheConfiguration)
+{
+    ks.st.send("scroll 4054 down");
+    ks.st.send("click 4011");
+    EXPECT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
+    expectSinceMark({0x02, 39, 0x00, 0x0A, 0x00, 0x03});
+    std::ifstream cfg(ks.st.configFile(), std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(cfg), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 1824u);
+    EXPECT_EQ(bytes[9], 39); // the speed
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+TEST_F(OpenStation, ExitWhileAMessageRunsEndsTheProgram)
+{
+    ks.st.send("click 4005");
+    ASSERT_TRUE(ks.waitReceived({'P', 'A'}, mark));
+    ks.st.send("click 4080");
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+TEST(KeyerTyping, WithoutAKeyerTypingShowsNothingButBackspaceStillDeletes)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &) {});
+    ASSERT_EQ(symlink("/nonexistent/keyer", ks.portLink().c_str()), 0);
+    ASSERT_TRUE(ks.st.start());
+    ks.st.send("key 4003 a");
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 ");
+    ks.st.send("click 4011"); // the failed open fills the send box with its log
+    const std::string box = ks.st.dump()[4003];
+    ks.st.send("key 4003 a\\b");
+    EXPECT_EQ(ks.st.dump()[4003], box.substr(0, box.size() - 1));
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+TEST(KeyerOpenClose, QuickSuccessionLeavesNothingBehind)
+{
+    KeyedStation ks;
+    ASSERT_TRUE(ks.start());
+    for (int i = 0; i < 5; ++i) {
+        ks.st.send("click 4011");
+        ks.st.send("key 4003 e");
+        ks.st.send("click 4002");
+        ks.st.send("click 4011");
+    }
+    EXPECT_TRUE(ks.open());
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+} // namespace
