@@ -1,4 +1,4 @@
-// Reading control lines.
+// Reading and writing lines.
 #include "lines.h"
 
 #include <cerrno>
@@ -34,4 +34,17 @@ bool lines_read(LineReader *reader, std::vector<std::string> *lines)
     if (!reader->pending.empty())
         takeLine(reader, reader->pending.size(), 0, lines);
     return false;
+}
+
+void lines_write(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
 }

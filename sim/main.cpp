@@ -24,21 +24,6 @@ static SimPty simPty;            // the keyer's line
 static SimOptions simOptions;    // the command line
 static bool linkPlaced = false;  // --link made its link, to be removed at the end
 
-// Writes text to fd whole, ignoring failures: a reader that went away does
-// not stop the keyer.
-static void writeText(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
-
 // Sends the model's bytes to the program. Each byte is logged before it is
 // written, so that whoever has seen a byte on the line finds it in the log.
 static void sendToProgram(const SimOut &out)
@@ -87,7 +72,7 @@ static void handleControlLine(const std::string &line, int replyFd)
     // Standard input's answers go to standard output, a client's to the client;
     // a bad line from standard input is only reported on standard error.
     if (!reply.empty() && (ok || replyFd != STDOUT_FILENO))
-        writeText(replyFd, reply + "\n");
+        lines_write(replyFd, reply + "\n");
 }
 
 // The ppoll() time-out until the model's next event; nullptr when none is due.
@@ -184,7 +169,7 @@ int main(int argc, char **argv)
 
     bool ok = signalFd >= 0 && startUp(&error);
     if (ok) {
-        writeText(STDOUT_FILENO, simPty.path + "\n");
+        lines_write(STDOUT_FILENO, simPty.path + "\n");
         ok = runLoop(signalFd);
     } else {
         log_note(error.empty() ? "signalfd failed" : error);

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 static const char *const kUsage =
     "usage: zarnsim [options]\n"

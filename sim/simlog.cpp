@@ -1,6 +1,8 @@
 // The byte log and zarnsim's diagnostics.
 #include "simlog.h"
 
+#include "lines.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,22 +11,6 @@
 
 static int logFd = -1;      // where byte lines go; -1 without --log
 static bool ownLog = false; // logFd is our file (not standard error) and is closed at the end
-
-// Writes a whole line with one write(), so concurrent readers never see half.
-static void writeLine(int fd, const std::string &line)
-{
-    const char *p = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
 
 bool log_open(const std::string &path, std::string *error)
 {
@@ -56,7 +42,7 @@ void log_byte(SimTime when, bool received, uint8_t byte)
     char line[64];
     int n = std::snprintf(line, sizeof line, "%lld.%03lld %s %02X\n", static_cast<long long>(when / 1000),
                           static_cast<long long>(when % 1000), received ? "rx" : "tx", byte);
-    writeLine(logFd, std::string(line, static_cast<size_t>(n)));
+    lines_write(logFd, std::string(line, static_cast<size_t>(n)));
 }
 
-void log_note(const std::string &text) { writeLine(STDERR_FILENO, "zarnsim: " + text + "\n"); }
+void log_note(const std::string &text) { lines_write(STDERR_FILENO, "zarnsim: " + text + "\n"); }

@@ -125,6 +125,13 @@ Bytes SimKeyer::read(size_t count, int timeoutMs)
     return readUntil([count](const Bytes &b) { return b.size() >= count; }, timeoutMs);
 }
 
+Bytes SimKeyer::readThrough(uint8_t last, int timeoutMs)
+{
+    return readUntil([last](const Bytes &b) { return !b.empty() && b.back() == last; }, timeoutMs);
+}
+
+Bytes SimKeyer::readUntilIdle(int timeoutMs) { return readThrough(0xC0, timeoutMs); }
+
 Bytes SimKeyer::collect(int ms)
 {
     return readUntil([](const Bytes &) { return false; }, ms);

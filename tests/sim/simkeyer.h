@@ -52,6 +52,10 @@ struct SimKeyer {
     Bytes read(size_t count, int timeoutMs);
     // Reads until done(all bytes so far) holds or timeoutMs passed.
     Bytes readUntil(const std::function<bool(const Bytes &)> &done, int timeoutMs);
+    // Reads until the byte last read is last, or timeoutMs passed.
+    Bytes readThrough(uint8_t last, int timeoutMs);
+    // Reads until the keyer reports idle (status C0), or timeoutMs passed.
+    Bytes readUntilIdle(int timeoutMs = 3000);
     // Everything that arrives within ms.
     Bytes collect(int ms);
 

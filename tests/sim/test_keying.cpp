@@ -17,8 +17,6 @@ long msSince(Clock::time_point t)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-bool endsWith(const Bytes &b, uint8_t last) { return !b.empty() && b.back() == last; }
-
 struct SpeedCase {
     const char *name;
     uint8_t speed;                 // the speed command's argument; 0 follows the pot
@@ -48,7 +46,7 @@ TEST_P(KeyingSpeed, ParisTakesFiftyDits)
     text.insert(text.end(), paris.begin(), paris.end());
     const auto start = Clock::now();
     k.send(text);
-    const Bytes got = k.readUntil([](const Bytes &b) { return endsWith(b, ' '); }, 10000);
+    const Bytes got = k.readThrough(' ', 10000);
     const long ms = msSince(start);
     EXPECT_EQ(hexText(onlyKind(got, isEchoByte)), hexText(paris));
     ASSERT_FALSE(got.empty());
@@ -73,7 +71,7 @@ TEST(ZarnsimKeying, NoEchoWithoutSerialEcho)
     ASSERT_TRUE(k.start());
     ASSERT_TRUE(k.openHostWith(0x00, 60));
     k.send(bytesOf("EE"));
-    EXPECT_EQ(hexText(k.readUntil([](const Bytes &b) { return endsWith(b, 0xC0); }, 3000)), "C4 C0");
+    EXPECT_EQ(hexText(k.readUntilIdle(3000)), "C4 C0");
 }
 
 // Characters without a sign are echoed at once and take no time; lower case
@@ -84,7 +82,7 @@ TEST(ZarnsimKeying, SignlessLowerCaseAndMerged)
     ASSERT_TRUE(k.start());
     ASSERT_TRUE(k.openHostWith(kSerialEcho, 60));
     k.send({'#', 'e', 0x1B, 'A', 'R', 'E'});
-    const Bytes got = k.readUntil([](const Bytes &b) { return endsWith(b, 0xC0); }, 3000);
+    const Bytes got = k.readUntilIdle(3000);
     EXPECT_EQ(hexText(got), hexText({'#', 0xC4, 'e', 'A', 'R', 'E', 0xC0}));
 }
 
@@ -101,7 +99,7 @@ TEST(ZarnsimKeying, PauseAndBackspace)
     EXPECT_EQ(hexText(k.collect(300)), "");
     EXPECT_EQ(k.stateValue("buffer"), "2");
     k.send({0x06, 0x00});
-    const Bytes got = k.readUntil([](const Bytes &b) { return endsWith(b, 0xC0); }, 3000);
+    const Bytes got = k.readUntilIdle(3000);
     EXPECT_EQ(hexText(got), hexText({0xC4, 'T', 'E', 0xC0}));
 }
 
@@ -127,7 +125,7 @@ TEST(ZarnsimKeying, BufferedWait)
     const auto start = Clock::now();
     k.send({0x1A, 0x01, 'E'});
     EXPECT_EQ(hexText(k.read(1, 1000)), "D4");
-    const Bytes got = k.readUntil([](const Bytes &b) { return endsWith(b, 0xC0); }, 5000);
+    const Bytes got = k.readUntilIdle(5000);
     EXPECT_EQ(hexText(got), hexText({0xC4, 'E', 0xC0}));
     EXPECT_NEAR(msSince(start), 1000 + 4 * 20, 200); // the wait, then E and its gap
 }
@@ -142,7 +140,7 @@ TEST(ZarnsimKeying, BufferedOutputsInOrder)
     EXPECT_EQ(k.stateValue("buffer"), "7");
     EXPECT_EQ(k.stateValue("ptt"), "0");
     k.send({0x06, 0x00});
-    k.readUntil([](const Bytes &b) { return endsWith(b, 0xC0); }, 3000);
+    k.readUntilIdle(3000);
     EXPECT_EQ(k.stateValue("ptt"), "1");
     EXPECT_EQ(k.stateValue("key"), "0");
 }
@@ -174,7 +172,7 @@ TEST(ZarnsimKeying, FlowStopAboveHighClearsBelowLow)
     // Each E takes four dits (80 ms at 60 WPM); the stop clears at 3 waiting.
     EXPECT_EQ(hexText(k.read(1, 2000)), "C4");
     EXPECT_LE(std::stoi(k.stateValue("buffer")), 3);
-    EXPECT_EQ(hexText(k.readUntil([](const Bytes &b) { return endsWith(b, 0xC0); }, 2000)), "C0");
+    EXPECT_EQ(hexText(k.readUntilIdle(2000)), "C0");
 }
 
 // A full buffer drops what does not fit and counts it.

@@ -84,7 +84,7 @@ TEST(ZarnsimLog, LogsKeyingInOrder)
     ASSERT_TRUE(k.start({"--log", dir / "bytes.log"}));
     ASSERT_TRUE(k.openHostWith(0x04, 60));
     k.send({'E'});
-    k.readUntil([](const Bytes &b) { return !b.empty() && b.back() == 0xC0; }, 2000);
+    k.readUntilIdle(2000);
     std::vector<std::string> lines = logTranscript(waitForLines(dir / "bytes.log", 18));
     ASSERT_GE(lines.size(), 10u);
     lines.erase(lines.begin(), lines.begin() + 10); // the handshake

@@ -6,14 +6,6 @@
 
 namespace {
 
-bool endsWith(const Bytes &b, uint8_t last) { return !b.empty() && b.back() == last; }
-
-// Reads until the keyer goes idle again (status C0).
-Bytes untilIdle(SimKeyer &k, int timeoutMs = 3000)
-{
-    return k.readUntil([](const Bytes &b) { return endsWith(b, 0xC0); }, timeoutMs);
-}
-
 struct PotCase {
     const char *name;
     Bytes setup; // commands before the pot moves
@@ -82,7 +74,7 @@ TEST(ZarnsimPaddles, StateReportsOnlyWhenOn)
     k.control("paddle L");
     k.control("paddle -");
     k.state();
-    EXPECT_EQ(hexText(onlyKind(untilIdle(k), isPaddleByte)), "");
+    EXPECT_EQ(hexText(onlyKind(k.readUntilIdle(), isPaddleByte)), "");
 
     k.send({0x00, 0x0F});
     Bytes got;
@@ -90,14 +82,14 @@ TEST(ZarnsimPaddles, StateReportsOnlyWhenOn)
         k.control(std::string("paddle ") + p);
         k.state();
     }
-    got = untilIdle(k);
+    got = k.readUntilIdle();
     EXPECT_EQ(hexText(onlyKind(got, isPaddleByte)), "DE DF DD DC");
 
     k.send({0x00, 0x10});
     k.control("paddle L");
     k.control("paddle -");
     k.state();
-    EXPECT_EQ(hexText(onlyKind(untilIdle(k), isPaddleByte)), "");
+    EXPECT_EQ(hexText(onlyKind(k.readUntilIdle(), isPaddleByte)), "");
 }
 
 struct SignCase {
@@ -122,7 +114,7 @@ TEST_P(PaddleSign, TouchKeysAndEchoesSign)
     ASSERT_TRUE(k.openHostWith(c.modereg, 60));
     k.control(std::string("paddle ") + c.touch);
     k.control("paddle -");
-    const Bytes got = untilIdle(k);
+    const Bytes got = k.readUntilIdle();
     EXPECT_EQ(hexText(got), "C4 " + (*c.echo ? hexText(bytesOf(c.echo)) + " " : "") + "C0");
 }
 
@@ -143,7 +135,7 @@ TEST(ZarnsimPaddles, SoftwarePaddleKeysWithoutReport)
     ASSERT_TRUE(k.openHostWith(0x40, 60));
     k.send({0x00, 0x0F, 0x14, 0x01}); // reports on; software paddle R
     k.send({0x14, 0x00});
-    EXPECT_EQ(hexText(untilIdle(k)), hexText({0xC4, 'T', 0xC0}));
+    EXPECT_EQ(hexText(k.readUntilIdle()), hexText({0xC4, 'T', 0xC0}));
     EXPECT_EQ(k.stateValue("soft"), "-");
 }
 
@@ -159,7 +151,7 @@ TEST(ZarnsimPaddles, BreakInDropsText)
     EXPECT_EQ(hexText(k.read(2, 2000)), hexText({0xC4, 'P'}));
     k.control("paddle R");
     k.control("paddle -");
-    const Bytes got = untilIdle(k);
+    const Bytes got = k.readUntilIdle();
     EXPECT_EQ(hexText(got), "C6 C0");
     EXPECT_EQ(k.stateValue("buffer"), "0");
     EXPECT_EQ(hexText(k.collect(500)), "");
@@ -173,7 +165,7 @@ TEST(ZarnsimPaddles, NoBreakInWhenIdle)
     ASSERT_TRUE(k.openHostWith(0x04, 60));
     k.control("paddle L");
     k.control("paddle -");
-    EXPECT_EQ(hexText(untilIdle(k)), "C4 C0");
+    EXPECT_EQ(hexText(k.readUntilIdle()), "C4 C0");
 }
 
 struct ButtonStep {
