@@ -5,6 +5,7 @@
 #include "keyertest.h"
 
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -368,6 +369,17 @@ TEST_F(TxTest, RequestsWhileClosed)
     EXPECT_EQ(zarn_queued(), 0);
 }
 
+// The module no longer writes: after the line is released, a marker byte
+// written at the keyer's end of the pseudo-terminal is the next thing the
+// fake reads.
+void expectNothingMoreWritten(FakeKeyer &fake)
+{
+    ASSERT_EQ(tcflow(fake.slaveFd(), TCOON), 0);
+    const uint8_t marker = 'M';
+    ASSERT_EQ(write(fake.slaveFd(), &marker, 1), 1);
+    EXPECT_EQ(fake.next(1), Bytes{marker});
+}
+
 // A line that stops taking bytes must not hang the close: the last pass is
 // abandoned after the close's time limit.
 TEST_F(TxTest, CloseOnALineThatStoppedReturns)
@@ -378,6 +390,23 @@ TEST_F(TxTest, CloseOnALineThatStoppedReturns)
     EXPECT_EQ(zarn_close(), ZARN_OK);
     EXPECT_EQ(keyerThreadCount(), 0);
     EXPECT_EQ(zarnline_fd(), -1);
+    expectNothingMoreWritten(*fake); // neither the speed nor the close command
+}
+
+// At the end of the process the keyer gets no further byte, even with
+// requests and text pending, and nothing is left running.
+TEST_F(TxTest, ExitWritesNothingMore)
+{
+    openKnown();
+    ASSERT_EQ(tcflow(fake->slaveFd(), TCOOFF), 0);
+    zarn_wpm(30);
+    zarn_char('A');
+    zarn_setZarn1mode();
+    zarn_exit();
+    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_EQ(zarnline_fd(), -1);
+    EXPECT_EQ(zarn_close(), ZARN_ERR_NOTOPEN);
+    expectNothingMoreWritten(*fake);
 }
 
 } // namespace
