@@ -1,4 +1,4 @@
-// The Qt backend's function table: dialogs as QtDialogWindow, control
+// The Qt backend's function table: dialogs as DialogWindow, control
 // operations on their widgets, message boxes, the help page and the wake-up
 // of the main thread's event loop.
 #include "dialog_qt.h"
@@ -23,17 +23,17 @@ enum : unsigned { MB_ICONMASK = 0xF0 }; // the icon field of a message box style
 
 std::vector<std::string> *boxRecord = nullptr; // set by tests: boxes are recorded, not shown
 
-QtDialogWindow *win(Dialog *dlg) { return static_cast<QtDialogWindow *>(dlg->impl); }
+DialogWindow *win(Dialog *dlg) { return static_cast<DialogWindow *>(dlg->impl); }
 
 QComboBox *combo(Dialog *dlg, int id) { return qobject_cast<QComboBox *>(win(dlg)->control(id)); }
 
 QAbstractButton *button(Dialog *dlg, int id) { return qobject_cast<QAbstractButton *>(win(dlg)->control(id)); }
 
-void qtCreate(Dialog *dlg) { dlg->impl = new QtDialogWindow(dlg, dlg->owner ? win(dlg->owner) : nullptr); }
+void qtCreate(Dialog *dlg) { dlg->impl = new DialogWindow(dlg, dlg->owner ? win(dlg->owner) : nullptr); }
 
 void qtShow(Dialog *dlg)
 {
-    QtDialogWindow *w = win(dlg);
+    DialogWindow *w = win(dlg);
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
     w->activateWindow();

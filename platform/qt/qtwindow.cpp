@@ -129,7 +129,7 @@ QComboBox *makeCombo(QWidget *parent)
 
 QIcon qtwindow_programIcon() { return QIcon(QStringLiteral(":/vantrel/vantrel_icon.xpm")); }
 
-QtDialogWindow::QtDialogWindow(Dialog *d, QtDialogWindow *owner)
+DialogWindow::DialogWindow(Dialog *d, DialogWindow *owner)
     : QDialog(owner, flagsFor(d->tpl->style)), dlg(d)
 {
     const DlgTemplate &t = *d->tpl;
@@ -149,7 +149,8 @@ QtDialogWindow::QtDialogWindow(Dialog *d, QtDialogWindow *owner)
     }
 
     // The template gives the size of the window's inside, and its place on
-    // the owner's inside; a window of its own is placed by the window manager.
+    // the owner's inside; a window without an owner is centred on the screen
+    // when it is shown (QDialog does that for a window not placed before).
     const QSize inside(pixelsX(t.w), pixelsY(t.h));
     if (owner)
         setGeometry(QRect(owner->geometry().topLeft() + QPoint(pixelsX(t.x), pixelsY(t.y)), inside));
@@ -160,61 +161,18 @@ QtDialogWindow::QtDialogWindow(Dialog *d, QtDialogWindow *owner)
 }
 
 // Rounded to the nearest pixel, as dialog managers convert units.
-int QtDialogWindow::pixelsX(int units) const { return (units * baseX + 2) / 4; }
+int DialogWindow::pixelsX(int units) const { return (units * baseX + 2) / 4; }
 
-int QtDialogWindow::pixelsY(int units) const { return (units * baseY + 4) / 8; }
+int DialogWindow::pixelsY(int units) const { return (units * baseY + 4) / 8; }
 
-QRect QtDialogWindow::toPixels(int x, int y, int w, int h) const
+QRect DialogWindow::toPixels(int x, int y, int w, int h) const
 {
     return QRect(QPoint(pixelsX(x), pixelsY(y)), QPoint(pixelsX(x + w) - 1, pixelsY(y + h) - 1));
 }
 
-QWidget *QtDialogWindow::makeControl(const CtlTemplate &t)
+QWidget *DialogWindow::makeControl(const CtlTemplate &t)
 {
-    const int id = t.id;
-    QWidget *w = nullptr;
-    switch (t.kind) {
-    case CTL_EDIT: w = makeEdit(t, this); break;
-    case CTL_BUTTON: {
-        auto *b = new QPushButton(this);
-        b->setAutoDefault(false); // no button is the default: Enter clicks nothing
-        connect(b, &QPushButton::clicked, this, [this, id] { send(DLG_COMMAND, static_cast<uintptr_t>(id), 0); });
-        w = b;
-        break;
-    }
-    case CTL_CHECK: {
-        auto *b = new QCheckBox(this);
-        connect(b, &QCheckBox::clicked, this, [this, id] { send(DLG_COMMAND, static_cast<uintptr_t>(id), 0); });
-        w = b;
-        break;
-    }
-    case CTL_RADIO: {
-        // The radio buttons of a dialog form one group; a click checks the
-        // clicked one and clears the others, while the program may set each
-        // one as it likes.
-        auto *b = new QRadioButton(this);
-        b->setAutoExclusive(false);
-        connect(b, &QRadioButton::clicked, this, [this, id] {
-            for (const auto &[otherId, c] : controls)
-                if (c.t->kind == CTL_RADIO)
-                    static_cast<QRadioButton *>(c.w)->setChecked(otherId == id);
-            send(DLG_COMMAND, static_cast<uintptr_t>(id), 0);
-        });
-        w = b;
-        break;
-    }
-    case CTL_GROUP: w = makeGroup(this); break;
-    case CTL_STATIC: w = makeLabel(t, this); break;
-    case CTL_SCROLLBAR: {
-        QScrollBar *bar = makeArrows(this);
-        connect(bar, &QScrollBar::actionTriggered, this, [this, id](int action) { scrolled(id, action); });
-        w = bar;
-        break;
-    }
-    case CTL_COMBO: w = makeCombo(this); break;
-    case CTL_ICON: w = makeIcon(t, this); break;
-    }
-
+    QWidget *w = makeWidget(t);
     QRect r = toPixels(t.x, t.y, t.w, t.h);
     if (t.kind == CTL_COMBO) // the template's height includes the dropped-down list
         r.setHeight(std::min(r.height(), w->sizeHint().height()));
@@ -225,15 +183,64 @@ QWidget *QtDialogWindow::makeControl(const CtlTemplate &t)
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     } else {
         w->setAttribute(Qt::WA_NoMousePropagation);
-        watchInput(w, id);
+        watchInput(w, t.id);
     }
     return w;
+}
+
+QWidget *DialogWindow::makeWidget(const CtlTemplate &t)
+{
+    switch (t.kind) {
+    case CTL_EDIT: return makeEdit(t, this);
+    case CTL_BUTTON:
+    case CTL_CHECK:
+    case CTL_RADIO: return makeButton(t);
+    case CTL_GROUP: return makeGroup(this);
+    case CTL_STATIC: return makeLabel(t, this);
+    case CTL_SCROLLBAR: {
+        QScrollBar *bar = makeArrows(this);
+        connect(bar, &QScrollBar::actionTriggered, this, [this, id = t.id](int action) { scrolled(id, action); });
+        return bar;
+    }
+    case CTL_COMBO: return makeCombo(this);
+    case CTL_ICON: break;
+    }
+    return makeIcon(t, this);
+}
+
+QAbstractButton *DialogWindow::makeButton(const CtlTemplate &t)
+{
+    QAbstractButton *b;
+    if (t.kind == CTL_BUTTON) {
+        auto *push = new QPushButton(this);
+        push->setAutoDefault(false); // no button is the default: Enter clicks nothing
+        b = push;
+    } else if (t.kind == CTL_CHECK) {
+        b = new QCheckBox(this);
+    } else {
+        b = new QRadioButton(this);
+        b->setAutoExclusive(false); // clicked() groups them; the program sets each as it likes
+    }
+    connect(b, &QAbstractButton::clicked, this, [this, id = t.id] { clicked(id); });
+    return b;
+}
+
+// A click as the control reports it: a check box has already changed; a
+// radio button checks itself and clears the other radio buttons of the
+// dialog, which form one group.
+void DialogWindow::clicked(int id)
+{
+    if (controls.at(id).t->kind == CTL_RADIO)
+        for (const auto &[otherId, c] : controls)
+            if (c.t->kind == CTL_RADIO)
+                static_cast<QRadioButton *>(c.w)->setChecked(otherId == id);
+    send(DLG_COMMAND, static_cast<uintptr_t>(id), 0);
 }
 
 // Keys go to the control (a combo box passes them on to its edit field);
 // the mouse goes to the part under it: a multi-line edit's viewport, a combo
 // box's edit field or arrow.
-void QtDialogWindow::watchInput(QWidget *w, int id)
+void DialogWindow::watchInput(QWidget *w, int id)
 {
     std::vector<QWidget *> mouseParts{w};
     if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
@@ -248,11 +255,11 @@ void QtDialogWindow::watchInput(QWidget *w, int id)
     }
 }
 
-QWidget *QtDialogWindow::control(int id) const { return controls.at(id).w; }
+QWidget *DialogWindow::control(int id) const { return controls.at(id).w; }
 
-const CtlTemplate &QtDialogWindow::controlTemplate(int id) const { return *controls.at(id).t; }
+const CtlTemplate &DialogWindow::controlTemplate(int id) const { return *controls.at(id).t; }
 
-QWidget *QtDialogWindow::editOf(int id) const
+QWidget *DialogWindow::editOf(int id) const
 {
     const Control &c = controls.at(id);
     if (c.t->kind == CTL_COMBO)
@@ -260,7 +267,7 @@ QWidget *QtDialogWindow::editOf(int id) const
     return c.t->kind == CTL_EDIT ? c.w : nullptr;
 }
 
-void QtDialogWindow::setControlText(int id, const std::string &text)
+void DialogWindow::setControlText(int id, const std::string &text)
 {
     Control &c = controls.at(id);
     if (QWidget *e = editOf(id))
@@ -275,7 +282,7 @@ void QtDialogWindow::setControlText(int id, const std::string &text)
         c.text = text;
 }
 
-std::string QtDialogWindow::controlText(int id) const
+std::string DialogWindow::controlText(int id) const
 {
     const Control &c = controls.at(id);
     if (QWidget *e = editOf(id))
@@ -289,7 +296,7 @@ std::string QtDialogWindow::controlText(int id) const
     return c.text;
 }
 
-void QtDialogWindow::setTimer(int timerId, int periodMs)
+void DialogWindow::setTimer(int timerId, int periodMs)
 {
     QTimer *&timer = timers[timerId];
     if (!timer) {
@@ -299,7 +306,7 @@ void QtDialogWindow::setTimer(int timerId, int periodMs)
     timer->start(periodMs);
 }
 
-void QtDialogWindow::runUntilEnded()
+void DialogWindow::runUntilEnded()
 {
     QEventLoop l;
     loop = &l;
@@ -310,19 +317,19 @@ void QtDialogWindow::runUntilEnded()
     loop = nullptr;
 }
 
-void QtDialogWindow::stopRunning()
+void DialogWindow::stopRunning()
 {
     if (loop)
         loop->quit();
 }
 
-void QtDialogWindow::send(unsigned msg, uintptr_t wParam, intptr_t lParam)
+void DialogWindow::send(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     if (!dlg->ended)
         dlg->proc(dlg, msg, wParam, lParam);
 }
 
-bool QtDialogWindow::typed(int id, const QKeyEvent *event)
+bool DialogWindow::typed(int id, const QKeyEvent *event)
 {
     const int ch = charCode(*event);
     if (ch == NOT_A_CHARACTER)
@@ -334,7 +341,7 @@ bool QtDialogWindow::typed(int id, const QKeyEvent *event)
     return takesText(controls.at(id).t->kind);
 }
 
-void QtDialogWindow::scrolled(int id, int action)
+void DialogWindow::scrolled(int id, int action)
 {
     static_cast<QScrollBar *>(control(id))->setSliderPosition(ARROWS_MIDDLE);
     unsigned code;
@@ -348,7 +355,7 @@ void QtDialogWindow::scrolled(int id, int action)
     send(DLG_VSCROLL, code, id);
 }
 
-bool QtDialogWindow::eventFilter(QObject *watched, QEvent *event)
+bool DialogWindow::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -369,7 +376,7 @@ bool QtDialogWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool QtDialogWindow::keyEvent(int id, QEvent *event)
+bool DialogWindow::keyEvent(int id, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress)
         return typed(id, static_cast<QKeyEvent *>(event));
@@ -387,23 +394,20 @@ bool QtDialogWindow::keyEvent(int id, QEvent *event)
     return true;
 }
 
-bool QtDialogWindow::mouseEvent(int id, QMouseEvent *event)
+bool DialogWindow::mouseEvent(int id, QMouseEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         endScrolling(id);
         return false;
     }
-    const Control &c = controls.at(id);
-    if (event->button() != Qt::RightButton || !c.w->isEnabled())
-        return false;
-    if (!dlg->ended)
+    // The control goes on with the press as it does by itself: buttons and
+    // scroll bars ignore the right button, edit boxes open their context menu.
+    if (event->button() == Qt::RightButton && controls.at(id).w->isEnabled() && !dlg->ended)
         dlg_deliverRButton(dlg, id);
-    // Buttons and scroll bars never see the right button; edit boxes go on
-    // to their context menu.
-    return !takesText(c.t->kind);
+    return false;
 }
 
-void QtDialogWindow::endScrolling(int id)
+void DialogWindow::endScrolling(int id)
 {
     if (id != scrollingBar)
         return;
@@ -411,14 +415,14 @@ void QtDialogWindow::endScrolling(int id)
     send(DLG_VSCROLL, DLG_SB_ENDSCROLL, id);
 }
 
-void QtDialogWindow::closeEvent(QCloseEvent *event)
+void DialogWindow::closeEvent(QCloseEvent *event)
 {
     // The close box only asks; the procedure ends the dialog if it wants to.
     event->ignore();
     send(DLG_CLOSE, 0, 0);
 }
 
-void QtDialogWindow::keyPressEvent(QKeyEvent *event)
+void DialogWindow::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -435,7 +439,7 @@ void QtDialogWindow::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-void QtDialogWindow::mousePressEvent(QMouseEvent *event)
+void DialogWindow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::RightButton) {
         QDialog::mousePressEvent(event);
@@ -445,7 +449,7 @@ void QtDialogWindow::mousePressEvent(QMouseEvent *event)
         dlg_deliverRButton(dlg, 0);
 }
 
-void QtDialogWindow::resizeEvent(QResizeEvent *event)
+void DialogWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     send(DLG_SIZE, 0, 0);

@@ -37,6 +37,7 @@
 #include <map>
 #include <string>
 
+class QAbstractButton;
 class QEventLoop;
 class QKeyEvent;
 class QMouseEvent;
@@ -45,11 +46,11 @@ class QTimer;
 // The program's icon (resource 8001).
 QIcon qtwindow_programIcon();
 
-class QtDialogWindow : public QDialog {
+class DialogWindow : public QDialog {
 public:
     // Makes the window and its controls from dlg's template; owner is the
     // owning dialog's window, or nullptr.
-    QtDialogWindow(Dialog *dlg, QtDialogWindow *owner);
+    DialogWindow(Dialog *dlg, DialogWindow *owner);
 
     // Shows the window modally and handles events until the dialog has ended.
     void runUntilEnded();
@@ -84,6 +85,9 @@ private:
     int pixelsY(int units) const;
     QRect toPixels(int x, int y, int w, int h) const;
     QWidget *makeControl(const CtlTemplate &t);
+    QWidget *makeWidget(const CtlTemplate &t);
+    QAbstractButton *makeButton(const CtlTemplate &t);
+    void clicked(int id);
     void watchInput(QWidget *w, int id);
     bool keyEvent(int id, QEvent *event);
     bool mouseEvent(int id, QMouseEvent *event);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -65,7 +66,7 @@ const CtlTemplate withEscapeControls[] = {
 const DlgTemplate withEscape = {9002, "With Escape", 10, 10, 90, 40, 0, withEscapeControls, 2};
 
 const CtlTemplate nestedControls[] = {{ID_LABEL, CTL_STATIC, "", 4, 4, 60, 8, 0}};
-const DlgTemplate nested = {9003, "Nested", 10, 10, 70, 20, 0, nestedControls, 1};
+const DlgTemplate nested = {9003, "Nested", 10, 12, 70, 20, DS_SYSMODAL, nestedControls, 1};
 
 // ---- a dialog procedure that records, and runs a test inside the dialog ---
 
@@ -140,12 +141,14 @@ private slots:
     void controlKinds_data();
     void controlKinds();
     void windowStyles();
+    void ownedDialogSitsOnItsOwner();
     void layoutFollowsTheFont_data();
     void layoutFollowsTheFont();
     void controlsKeepTheirPlacesOnResize();
     void typing_data();
     void typing();
     void typingIntoSubclassedControlReachesItsProcedure();
+    void inputMethodTextIsTyped();
     void rightButton_data();
     void rightButton();
     void clicksBecomeCommands();
@@ -232,6 +235,25 @@ void DialogQtTest::windowStyles()
         QVERIFY(win);
         QVERIFY(!(win->windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(win->minimumSize(), win->maximumSize()); // no sizing border
+    });
+}
+
+void DialogQtTest::ownedDialogSitsOnItsOwner()
+{
+    runDialog(allKinds, [&](Dialog *owner) {
+        QWidget *ownerWin = qts_window(allKinds.id);
+        QVERIFY(ownerWin);
+        runDialog(nested, [&](Dialog *) {
+            QWidget *win = qts_window(nested.id);
+            QVERIFY(win);
+            QCOMPARE(win->parentWidget(), ownerWin);
+            const QRect units = qts_dialogRect(QApplication::font(), nested.x, nested.y, nested.w, nested.h);
+            QCOMPARE(win->geometry().topLeft(), ownerWin->geometry().topLeft() + units.topLeft());
+            QVERIFY(win->windowFlags() & Qt::WindowStaysOnTopHint); // DS_SYSMODAL
+            QCOMPARE(QApplication::activeModalWidget(), win);
+        }, owner);
+        QVERIFY(!qts_window(nested.id));
+        QCOMPARE(QApplication::activeModalWidget(), ownerWin);
     });
 }
 
@@ -369,6 +391,28 @@ void DialogQtTest::typingIntoSubclassedControlReachesItsProcedure()
             // The procedure took the characters: the control shows none of them.
             QVERIFY2(dlg_getText(dlg, id) == before, qPrintable(what));
             QVERIFY2(messages(DLG_CHAR).empty(), qPrintable(what));
+        });
+    }
+}
+
+void DialogQtTest::inputMethodTextIsTyped()
+{
+    for (bool subclassed : {false, true}) {
+        received.clear();
+        runDialog(allKinds, [&](Dialog *dlg) {
+            if (subclassed)
+                dlg_subclass(dlg, ID_LINE, recordingCtlProc);
+            QWidget *target = qts_focus(qts_control(allKinds.id, ID_LINE));
+            QVERIFY(target);
+            dlg_setText(dlg, ID_LINE, "");
+            QInputMethodEvent composed;
+            composed.setCommitString(QStringLiteral("\u00E9\u20ACx"));
+            QApplication::sendEvent(target, &composed);
+            std::vector<uintptr_t> chars;
+            for (const Received &m : messages(DLG_CHAR, ID_LINE))
+                chars.push_back(m.wParam);
+            QCOMPARE(QByteArray::fromStdString(dlg_getText(dlg, ID_LINE)), subclassed ? QByteArray() : QByteArray("\xE9x"));
+            QVERIFY((chars == (subclassed ? std::vector<uintptr_t>{0xE9, 'x'} : std::vector<uintptr_t>{})));
         });
     }
 }
