@@ -46,7 +46,7 @@ bool KeyedStation::open(const std::string &status)
     return st.expect("text 1001 4078 " + status);
 }
 
-Bytes KeyedStation::received() const
+Bytes KeyedStation::logged(const std::string &direction) const
 {
     Bytes out;
     std::ifstream log(logFile());
@@ -54,7 +54,7 @@ Bytes KeyedStation::received() const
     while (std::getline(log, line)) {
         std::istringstream in(line);
         std::string when, dir, byte;
-        if (in >> when >> dir >> byte && dir == "rx")
+        if (in >> when >> dir >> byte && dir == direction)
             out.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
     }
     return out;
@@ -69,6 +69,18 @@ bool KeyedStation::waitReceived(const Bytes &wanted, size_t offset, int timeoutM
             return true;
         if (got.size() >= offset && std::search(got.begin() + static_cast<long>(offset), got.end(), wanted.begin(),
                                                 wanted.end()) != got.end())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+bool KeyedStation::waitSent(uint8_t byte, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        Bytes got = sent();
+        if (std::find(got.begin(), got.end(), byte) != got.end())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < deadline);

@@ -37,8 +37,12 @@ struct KeyedStation {
     // A control line for zarnsim (paddle, pot, button).
     void control(const std::string &line) { child_write(&sim, line + "\n"); }
 
-    // Every byte zarnsim received from the station so far.
-    Bytes received() const;
+    // Every byte zarnsim received from the station so far, or sent to it.
+    Bytes received() const { return logged("rx"); }
+    Bytes sent() const { return logged("tx"); }
+    Bytes logged(const std::string &direction) const;
+    // Waits until zarnsim has sent byte; false on time-out.
+    bool waitSent(uint8_t byte, int timeoutMs = 5000) const;
     // Waits until the bytes received from offset on hold wanted as a run;
     // false on time-out.
     bool waitReceived(const Bytes &wanted, size_t offset = 0, int timeoutMs = 5000) const;

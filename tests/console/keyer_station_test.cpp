@@ -140,6 +140,7 @@ TEST(KeyerPort, DisabledPortOpensNothingSoTheNextPressOpensAgain)
 class OpenStation : public ::testing::Test {
 protected:
     KeyedStation ks;
+    std::vector<std::string> simArgs; // zarnsim's options
     size_t mark = 0; // bytes received before the operator's action
 
     void SetUp() override
@@ -152,7 +153,7 @@ protected:
             std::strcpy(c.msg2Buf, "[Q]AB");
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
         });
-        ASSERT_TRUE(ks.start());
+        ASSERT_TRUE(ks.start(simArgs));
         ASSERT_TRUE(ks.open());
         ASSERT_TRUE(ks.waitReceived({0x00, 0x0B, 0x00, 0x0F}));
         markNow();
@@ -181,13 +182,35 @@ TEST_F(OpenStation, TypedTextIsKeyedShownAndEchoed)
     EXPECT_TRUE(ks.st.expect("text 1001 4001 AB"));
 }
 
-TEST_F(OpenStation, BackspaceTakesBackTheLastCharacter)
+// A keyer that stops the flow once two bytes wait in it, and lets it go
+// again once its buffer is empty.
+class FlowStoppedStation : public OpenStation {
+protected:
+    FlowStoppedStation() { simArgs = {"--xoff-high", "1", "--xoff-low", "1"}; }
+
+    // Pauses the keyer and gives it two letters, which it holds: flow stop.
+    void stopTheFlow()
+    {
+        ks.st.send("click 4010");
+        ASSERT_TRUE(ks.waitReceived({0x06, 0x01}, mark));
+        ks.st.send("key 4003 qr");
+        ASSERT_TRUE(ks.waitSent(0xC1));
+    }
+};
+
+TEST_F(FlowStoppedStation, BackspaceTakesBackTheLastQueuedCharacter)
 {
-    ks.st.send("click 4010"); // pause: the text stays in the ring
+    stopTheFlow();
     ks.st.send("key 4003 xy\\b");
-    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "X"));
-    ks.st.send("click 4010");
-    expectSinceMark({0x06, 0x01, 0x06, 0x00, 'X'});
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "QRX"));
+    ks.st.send("click 4010"); // go: the keyer keys its letters and takes more
+    expectSinceMark({0x06, 0x01, 'Q', 'R', 0x06, 0x00, 'X'});
+}
+
+TEST_F(OpenStation, BackspaceOnAnEmptyRingGoesToTheKeyer)
+{
+    ks.st.send("key 4003 \\b");
+    expectSinceMark({0x08});
 }
 
 TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
@@ -200,13 +223,17 @@ TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
     ASSERT_TRUE(ks.waitReceived({0x0B, 0x01}, mark));
     ks.st.send("click 4029");
     EXPECT_TRUE(ks.st.expect("text 1001 4009 Tune"));
-    expectSinceMark({
-        0x06, 0x01, // pause
-        0x0B, 0x01, // key down
-        0x0A,       // clear
-        0x0B, 0x00, // key up (the pass sends tune ahead of pause)
-        0x06, 0x00, // go
-    });
+    // Clear asks for go and key up after the clear itself; they reach the
+    // keyer in one pass (key up first) or in two (go first).
+    const Bytes pauseTuneClear = {0x06, 0x01, 0x0B, 0x01, 0x0A};
+    const Bytes upThenGo = {0x0B, 0x00, 0x06, 0x00}, goThenUp = {0x06, 0x00, 0x0B, 0x00};
+    ASSERT_TRUE(ks.waitReceived({0x0A}, mark));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Bytes got = since();
+    ASSERT_EQ(got.size(), 9u) << hex(got);
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), pauseTuneClear) << hex(got);
+    const Bytes tail(got.begin() + 5, got.end());
+    EXPECT_TRUE(tail == upThenGo || tail == goThenUp) << hex(got);
     auto ctls = ks.st.dump();
     EXPECT_EQ(ctls[4010], "button 1 0 Pause");
     EXPECT_EQ(ctls[4003], "edit 1 0 ");
