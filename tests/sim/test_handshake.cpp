@@ -88,8 +88,11 @@ TEST(ZarnsimHost, ArgumentBytesAreNotCommands)
     // A settings load whose record holds 00, 13 and text values, then the pot
     // and status requests that follow it: exactly one pot and one status byte.
     const Bytes record = {0x04, 0x13, 0x05, 0x32, 0x00, 0x41, 0x0A, 0x14, 0x00, 0x00, 0x00, 0x32, 0x32, 0x00, 0xFF};
-    Bytes load = {0x0F};
-    load.insert(load.end(), record.begin(), record.end());
+    Bytes load;
+    load.reserve(record.size() + 3);
+    load.push_back(0x0F);
+    for (uint8_t b : record)
+        load.push_back(b);
     load.push_back(0x07);
     load.push_back(0x15);
     k.send(load);
