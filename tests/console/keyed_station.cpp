@@ -9,17 +9,6 @@
 #include <sys/stat.h>
 #include <thread>
 
-std::string hex(const Bytes &bytes)
-{
-    std::string text;
-    for (uint8_t b : bytes) {
-        char h[4];
-        std::snprintf(h, sizeof h, "%02X", b);
-        text += (text.empty() ? "" : " ") + std::string(h);
-    }
-    return text;
-}
-
 void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)
 {
     StationConfig cfg;

@@ -5,16 +5,13 @@
 
 #include "station/config.h"
 #include "station_process.h"
+#include "support/bytes.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
-
-// "0F 00 10": bytes as a readable transcript.
-std::string hex(const Bytes &bytes);
 
 struct KeyedStation {
     StationProcess st;

@@ -55,9 +55,9 @@ TEST_P(KeyerRevision, ChoosesModeAndPaddleReportsAndShowsTheKeyer)
     ASSERT_TRUE(ks.start({"--revision", std::to_string(c.revision)}));
     ASSERT_TRUE(ks.open(c.status));
     const Bytes expected = concat({handshake, firstStartLoad, c.mode});
-    EXPECT_TRUE(ks.waitReceived(expected)) << hex(ks.received());
+    EXPECT_TRUE(ks.waitReceived(expected)) << hexText(ks.received());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(hex(ks.received()), hex(expected));
+    EXPECT_EQ(hexText(ks.received()), hexText(expected));
     auto ctls = ks.st.dump();
     EXPECT_EQ(ctls[4003], "edit 1 0 " + sendBoxAfterOpen());
     EXPECT_EQ(ctls[4011], "button 1 0 Close");
@@ -168,9 +168,9 @@ protected:
     // Waits for wanted from the mark on, then checks nothing else came.
     void expectSinceMark(const Bytes &wanted)
     {
-        EXPECT_TRUE(ks.waitReceived(wanted, mark)) << hex(since());
+        EXPECT_TRUE(ks.waitReceived(wanted, mark)) << hexText(since());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(hex(since()), hex(wanted));
+        EXPECT_EQ(hexText(since()), hexText(wanted));
     }
 };
 
@@ -230,10 +230,10 @@ TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
     ASSERT_TRUE(ks.waitReceived({0x0A}, mark));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Bytes got = since();
-    ASSERT_EQ(got.size(), 9u) << hex(got);
-    EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), pauseTuneClear) << hex(got);
+    ASSERT_EQ(got.size(), 9u) << hexText(got);
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), pauseTuneClear) << hexText(got);
     const Bytes tail(got.begin() + 5, got.end());
-    EXPECT_TRUE(tail == upThenGo || tail == goThenUp) << hex(got);
+    EXPECT_TRUE(tail == upThenGo || tail == goThenUp) << hexText(got);
     auto ctls = ks.st.dump();
     EXPECT_EQ(ctls[4010], "button 1 0 Pause");
     EXPECT_EQ(ctls[4003], "edit 1 0 ");
@@ -253,13 +253,13 @@ TEST_F(OpenStation, SpeedArrowsStopAtTheLimitsAndSendTheSpeedAgain)
     ASSERT_TRUE(ks.waitReceived({0x02, 45}, mark));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Bytes got = since();
-    ASSERT_EQ(got.size() % 2, 0u) << hex(got);
+    ASSERT_EQ(got.size() % 2, 0u) << hexText(got);
     for (size_t i = 0; i < got.size(); i += 2) {
-        EXPECT_EQ(got[i], 0x02) << hex(got);
-        EXPECT_TRUE(got[i + 1] > 40 && got[i + 1] <= 45) << hex(got);
+        EXPECT_EQ(got[i], 0x02) << hexText(got);
+        EXPECT_TRUE(got[i + 1] > 40 && got[i + 1] <= 45) << hexText(got);
     }
     EXPECT_EQ(got.back(), 45);
-    EXPECT_EQ(std::count(got.begin(), got.end(), 45), 1) << hex(got);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 45), 1) << hexText(got);
 }
 
 TEST_F(OpenStation, SpeedBoxRefusesSpeedsOutsideTheRange)
@@ -309,7 +309,7 @@ TEST_F(OpenStation, PushbuttonStartsMessageOneAndBreakInStopsIt)
     ks.control("paddle -");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const size_t sent = since().size();
-    EXPECT_LT(sent, std::strlen("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS")) << hex(since());
+    EXPECT_LT(sent, std::strlen("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS")) << hexText(since());
     // The run has ended: another message button starts at once.
     markNow();
     ks.st.send("click 4002");

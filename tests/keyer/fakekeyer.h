@@ -8,6 +8,7 @@
 // lock only to append, never across a read.
 #pragma once
 
+#include "support/bytes.h"
 #include "support/tempdir.h"
 
 #include <chrono>
@@ -18,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
 
 class FakeKeyer {
 public:

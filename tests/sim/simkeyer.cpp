@@ -12,17 +12,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-std::string hexText(const Bytes &bytes)
-{
-    std::string text;
-    for (uint8_t b : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        text += (text.empty() ? "" : " ") + std::string(hex);
-    }
-    return text;
-}
-
 Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
 bool isPaddleByte(uint8_t b) { return (b & 0xDC) == 0xDC; }

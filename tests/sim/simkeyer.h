@@ -4,6 +4,7 @@
 // lines on its standard input.
 #pragma once
 
+#include "support/bytes.h"
 #include "support/child.h"
 
 #include <cstdint>
@@ -11,10 +12,6 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
-
-// "55 17": bytes as a readable transcript for failure messages.
-std::string hexText(const Bytes &bytes);
 // The text of a string as bytes.
 Bytes bytesOf(const std::string &text);
 

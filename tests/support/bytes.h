@@ -1,0 +1,11 @@
+// Bytes on a line, and how failure messages show them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// "55 17": bytes as a readable transcript.
+std::string hexText(const Bytes &bytes);
