@@ -36,8 +36,10 @@ int main()
     Child station;
     if (!child_start(&station, {programPath("vantrel-headless")}) || !child_waitLine(&station, "open 1001", 5000))
         return fail("vantrel-headless did not start");
-    child_write(&station, "click 4011\n");
-    if (!child_waitLine(&station, "text 1001 4078 Local Zarn2 V23 OnLine", 5000))
+    // Open, then a dump: its last line shows that the Open press is over.
+    child_write(&station, "click 4011\ndump\n");
+    if (!child_waitLine(&station, "text 1001 4078 Local Zarn2 V23 OnLine", 5000) ||
+        !child_waitLine(&station, "ctl 1001 4080", 5000, true))
         return fail("the keyer did not open");
     // The settings load (18 bytes) and the two mode commands.
     if (!fake.waitLine(22, 5000))
