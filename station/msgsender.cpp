@@ -9,8 +9,10 @@
 #include "platform/mainthread.h"
 #include "resources/ids.h"
 
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <thread>
 
@@ -35,11 +37,13 @@ enum { FLOW_POLL_MS = 5 };
 
 int poState = TEXT;  // the parser's state; outlives runs, like the text it parses
 uint8_t value = 0;   // the token argument being assembled
+std::mutex parserLock; // a stopped run finishing its character shares the parser with the next run
 
-std::mutex startLock;            // one start at a time, from the main or the receive thread
-MtWorker sender;                 // the one sender thread
-char runText[MSG_BUF_SIZE];      // the running message, copied at its start
-const char *lpActiveMsg = nullptr; // next character of the run; the sender thread's own
+std::mutex startLock;             // starts (main or receive thread), reaping, the list below
+std::list<MtWorker> senders;      // sender threads: the running one, and stopped ones finishing a character
+std::atomic<unsigned> currentRun{0}; // the run whose thread may go on; a thread of an older run stops
+
+using RunText = std::array<char, MSG_BUF_SIZE>;
 
 void badToken(const char *text) { dlg_messageBox(nullptr, text, "Error", MB_ICONEXCLAMATION); }
 
@@ -57,12 +61,15 @@ void emit(uint8_t b)
 
 uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
-void msgThread()
+// Walks one run's own copy of its message. It goes on while the run flag is
+// set and no newer run has begun, and reads no further than the buffer.
+void msgThread(const RunText &text, unsigned run)
 {
-    const char *end = runText + MSG_BUF_SIZE;
-    while (activeMsg != 0) {
+    const char *lpActiveMsg = text.data();
+    const char *const end = text.data() + text.size();
+    while (activeMsg != 0 && currentRun == run) {
         if (lpActiveMsg == end || *lpActiveMsg == 0) {
-            activeMsg = 0;
+            activeMsg = 0; // still the current run: no other can have started
             break;
         }
         if (zarn_xoff_ip() != 0) {
@@ -71,7 +78,10 @@ void msgThread()
         }
         uint8_t ch1 = upperCase(static_cast<uint8_t>(*lpActiveMsg++));
         uint8_t ch2 = 0, cnt = 0;
-        processMsg(ch1, &ch1, &ch2, &cnt);
+        {
+            std::lock_guard<std::mutex> g(parserLock);
+            processMsg(ch1, &ch1, &ch2, &cnt);
+        }
         if (cnt >= 1)
             emit(ch1);
         if (cnt == 2)
@@ -133,16 +143,19 @@ void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt)
 bool startMessageRun(int number, const char *msgBuf)
 {
     std::lock_guard<std::mutex> g(startLock);
-    if (activeMsg != 0 || mt_running(sender))
+    if (activeMsg != 0)
         return false;
-    mt_join(sender, -1); // the last run's thread has ended; reap it
+    // Threads of stopped runs that have ended by now are reaped; one still
+    // finishing its character (or held by an error box) goes on alone.
+    senders.remove_if([](MtWorker &w) { return !mt_running(w) && mt_join(w, -1); });
+    RunText text;
     {
         std::lock_guard<std::mutex> t(g_msgTextLock);
-        std::memcpy(runText, msgBuf, MSG_BUF_SIZE);
+        std::memcpy(text.data(), msgBuf, text.size());
     }
-    lpActiveMsg = runText;
+    const unsigned run = ++currentRun;
     activeMsg = number;
-    mt_start(sender, msgThread);
+    mt_start(senders.emplace_back(), [text, run] { msgThread(text, run); });
     return true;
 }
 
@@ -150,5 +163,7 @@ void stopMessageSender()
 {
     std::lock_guard<std::mutex> g(startLock);
     activeMsg = 0;
-    mt_join(sender, -1);
+    for (MtWorker &w : senders)
+        mt_join(w, -1);
+    senders.clear();
 }

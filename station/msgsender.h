@@ -9,8 +9,10 @@
 // itself by flow control only, and stops when anyone stores 0 into activeMsg.
 //
 // Thread context: startMessageRun from the main thread or the keyer's receive
-// thread; stopMessageSender from the main thread; processMsg on the sender
-// thread (and in tests). At most one sender thread exists at a time.
+// thread; stopMessageSender from the main thread; processMsg on a sender
+// thread (and in tests). Each run walks its own copy of its text, so at most
+// one thread walks a message: a stopped run's thread only finishes the
+// character in hand (or waits for its error box) and ends.
 #pragma once
 
 #include <atomic>
@@ -27,10 +29,10 @@ void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt);
 
 // Starts a run of the message text msgBuf (a message buffer of the
 // configuration, read no further than its 256 bytes) as run number, unless a
-// run is active or the previous run's thread has not ended yet. The text is
-// copied at the start, so a message saved meanwhile never reaches the run
-// half-written. Returns true when the run started.
+// run is active. The text is copied at the start, so a message saved
+// meanwhile never reaches the run half-written. Returns true when the run
+// started.
 bool startMessageRun(int number, const char *msgBuf);
 
-// Stops a run and waits for the sender thread to end (the program's end).
+// Stops a run and waits for every sender thread to end (the program's end).
 void stopMessageSender();

@@ -207,6 +207,25 @@ TEST_F(FlowStoppedStation, BackspaceTakesBackTheLastQueuedCharacter)
     expectSinceMark({0x06, 0x01, 'Q', 'R', 0x06, 0x00, 'X'});
 }
 
+TEST_F(FlowStoppedStation, OneMessageRunsAtATimeAndClearEndsIt)
+{
+    stopTheFlow();
+    ks.st.send("click 4005"); // M3 fills the ring until it must hold back
+    const std::string held = "PARIS PARIS PARIS PARIS PARIS PARIS PARIS P"; // 43 bytes
+    ASSERT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "QR" + held));
+    ks.st.send("click 4002"); // ignored while M3 runs
+    ks.st.send("click 4029"); // Clear: the run ends, the ring and the keyer empty
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 "));
+    ks.st.send("click 4002");
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 CQ \\x1A\\x03DE"));
+    expectSinceMark({
+        0x06, 0x01, 'Q', 'R',               // paused keyer, two letters: flow stop
+        0x0A,                               // clear
+        0x06, 0x00,                         // go
+        'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E', // M1, once M3 is over
+    });
+}
+
 TEST_F(OpenStation, BackspaceOnAnEmptyRingGoesToTheKeyer)
 {
     ks.st.send("key 4003 \\b");
