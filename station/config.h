@@ -2,8 +2,9 @@
 // program's files.
 //
 // The file is the record's raw little-endian image, exactly 1824 bytes, with
-// no header, version or checksum, so a file written by the older program can
-// be copied in and works unchanged. Fields are not range-checked on load.
+// no header, version or checksum; the layout never changes, so any station's
+// file can be copied in and works unchanged. Fields are not range-checked on
+// load.
 //
 // Thread context: zarnf is written on the main thread only (loading, the
 // speed controls, the setup dialog, the message editor). The keyer event
