@@ -2,8 +2,17 @@
 #include "station_process.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
+
+StationProcess::~StationProcess()
+{
+    if (child.pid > 0) {
+        EXPECT_EQ(finish(), 0) << "vantrel-headless did not end cleanly:\n" << errors();
+    }
+    child_stop(&child);
+}
 
 bool StationProcess::start()
 {

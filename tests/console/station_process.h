@@ -13,7 +13,10 @@ struct StationProcess {
     TempDir dir;   // XDG_CONFIG_HOME of the station
     Child child;
 
-    ~StationProcess() { child_stop(&child); }
+    // A station still running at the end of a test is ended through its
+    // input and must exit with status 0: a crash, a hang, or a sanitizer's
+    // report fails the test that caused it.
+    ~StationProcess();
 
     std::string configFile() const { return dir / "vantrel/vantrel.cfg"; }
     std::string errFile() const { return dir / "stderr.txt"; }

@@ -140,7 +140,11 @@ int child_wait(Child *c, int timeoutMs)
             child_stop(c);
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Keep reading its output meanwhile, so a full pipe cannot stop it
+        // from ending.
+        std::string line;
+        if (!child_readLine(c, &line, 5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(c->out < 0 ? 5 : 0));
     }
     c->pid = -1;
     child_closeInput(c);

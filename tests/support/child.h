@@ -28,8 +28,9 @@ bool child_readLine(Child *c, std::string *line, int timeoutMs);
 // Reads lines until one equals wanted (or, with prefix, starts with it);
 // false when none came within timeoutMs.
 bool child_waitLine(Child *c, const std::string &wanted, int timeoutMs, bool prefix = false);
-// Waits for the child to end; -1 when it did not end in timeoutMs (it is then
-// killed). The result is the exit status, or 128 + the signal.
+// Waits for the child to end, reading its output meanwhile; -1 when it did
+// not end in timeoutMs (it is then killed). The result is the exit status, or
+// 128 + the signal.
 int child_wait(Child *c, int timeoutMs);
 // Ends the child with SIGTERM (SIGKILL after a second) and reaps it.
 void child_stop(Child *c);
