@@ -10,6 +10,7 @@
 #include "station/bringup.h"
 #include "station/config.h"
 #include "station/msgsender.h"
+#include "station/sendbox.h"
 
 #include <chrono>
 #include <thread>
@@ -18,8 +19,6 @@ namespace {
 
 enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000, OPEN_SETTLE_MS = 100 };
 enum { CHAR_BACKSPACE = 8, CHAR_ENTER = 13 };
-
-int role() { return zarnf.netCfg & NETCFG_ROLE; }
 
 void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
 
@@ -45,12 +44,6 @@ void initMainDialog(Dialog *hwndDlg)
     dlg_setText(hwndDlg, IDC_REMOTE_STATUS, "Remote Zarn Closed");
     dlg_setText(hwndDlg, IDC_NET_STATUS, "No Network Connection");
     dlg_setTimer(hwndDlg, HEARTBEAT_TIMER, HEARTBEAT_MS);
-}
-
-void appendToSendBox(Dialog *hwndDlg, uint8_t ch)
-{
-    dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, DLG_SEL_END);
-    dlg_editReplaceSel(hwndDlg, IDC_SEND, ch ? std::string(1, static_cast<char>(ch)) : std::string());
 }
 
 // Takes back the last typed character: at the keyer (or the peer's), and in
@@ -88,7 +81,7 @@ void typedChar(Dialog *hwndDlg, uint8_t ch)
     if (g_Connected)
         sendPacket(PKT_CHAR, ch, 0, nullptr);
     zarn_char(ch);
-    appendToSendBox(hwndDlg, ch);
+    appendToSendBox(ch);
 }
 
 void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)
@@ -139,7 +132,7 @@ void togglePause(Dialog *hwndDlg)
     dlg_setText(hwndDlg, IDC_PAUSE, g_Pause ? "Go" : "Pause");
     if (!g_Connected)
         zarn_pause(g_Pause);
-    else if (role() != ROLE_REMOTESIDE)
+    else if (stationRole() != ROLE_REMOTESIDE)
         sendPacket(PKT_PAUSE, g_Pause, 0, nullptr);
     focusSendBox(hwndDlg);
 }
@@ -198,7 +191,7 @@ void onCommand(Dialog *hwndDlg, int id)
 
 void onTimer(unsigned timerId)
 {
-    if (timerId != HEARTBEAT_TIMER || !g_Connected || role() == ROLE_REMOTESIDE)
+    if (timerId != HEARTBEAT_TIMER || !g_Connected || stationRole() == ROLE_REMOTESIDE)
         return;
     sendPacket(PKT_PING, g_Echo, 0, nullptr);
     g_Echo = static_cast<uint8_t>(g_Echo + 1);

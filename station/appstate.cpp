@@ -13,7 +13,6 @@ std::atomic<uint8_t> g_zarnSpeedPot{0};
 std::atomic<uint8_t> g_Pause{0};
 std::atomic<uint8_t> g_Tune{0};
 
-bool operatorGateOpen()
-{
-    return !g_Connected.load() || (zarnf.netCfg & NETCFG_ROLE) == ROLE_CONTROLPOINT;
-}
+int stationRole() { return zarnf.netCfg & NETCFG_ROLE; }
+
+bool operatorGateOpen() { return !g_Connected.load() || stationRole() == ROLE_CONTROLPOINT; }

@@ -25,6 +25,9 @@ extern std::atomic<uint8_t> g_zarnSpeedPot;  // last pot value, WPM (event handl
 extern std::atomic<uint8_t> g_Pause;      // Pause button state (main window)
 extern std::atomic<uint8_t> g_Tune;       // Tune button state (main window)
 
+// The station role: ROLE_CONVERSE, ROLE_CONTROLPOINT or ROLE_REMOTESIDE.
+int stationRole();
+
 // The station role's operator gate: typing, the message buttons, Tune and the
 // keyer's pushbuttons act only while the link is down or the station is the
 // control point.

@@ -3,8 +3,8 @@
 
 #include "appstate.h"
 #include "config.h"
-#include "connectlog.h"
 #include "keyer/zarnmgr.h"
+#include "sendbox.h"
 #include "platform/dialog.h"
 #include "resources/ids.h"
 

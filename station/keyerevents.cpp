@@ -13,14 +13,13 @@
 #include "msgsender.h"
 #include "platform/dialog.h"
 #include "resources/ids.h"
+#include "sendbox.h"
 
-#include <string>
 
 namespace {
 
-int role() { return zarnf.netCfg & NETCFG_ROLE; }
-bool isControlPoint() { return role() == ROLE_CONTROLPOINT; }
-bool isRemoteSide() { return role() == ROLE_REMOTESIDE; }
+bool isControlPoint() { return stationRole() == ROLE_CONTROLPOINT; }
+bool isRemoteSide() { return stationRole() == ROLE_REMOTESIDE; }
 
 // A pushbutton report of a Zarn2: the first button held marks its message
 // button "X" and starts its message; no button held restores the captions.
@@ -96,7 +95,7 @@ void onSpeedPot(int wpm)
 
 void showEcho(int ch)
 {
-    dlg_editReplaceSel(g_hMainDlg, IDC_ECHO, ch ? std::string(1, static_cast<char>(ch)) : std::string());
+    dlg_editReplaceSel(g_hMainDlg, IDC_ECHO, charText(static_cast<uint8_t>(ch)));
 }
 
 void onEcho(int ch)

@@ -7,7 +7,7 @@
 #include "link/packet.h"
 #include "platform/dialog.h"
 #include "platform/mainthread.h"
-#include "resources/ids.h"
+#include "sendbox.h"
 
 #include <array>
 #include <chrono>
@@ -54,9 +54,7 @@ void emit(uint8_t b)
     if (g_Connected)
         sendPacket(PKT_CHAR, b, 0, nullptr);
     zarn_char(b);
-    Dialog *main = g_hMainDlg;
-    dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, DLG_SEL_END);
-    dlg_editReplaceSel(main, IDC_SEND, b ? std::string(1, static_cast<char>(b)) : std::string());
+    appendToSendBox(b);
 }
 
 uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
