@@ -7,11 +7,18 @@
 #include "platform/mainthread.h"
 #include "platform/serial.h"
 
+#include <cerrno>
 #include <poll.h>
 #include <pthread.h>
 
 std::atomic<int> bOpen{0};
 std::atomic<uint8_t> zarnStatus1{0};
+
+namespace {
+std::atomic<int> lineGone{0}; // the open keyer's line went away; reset by zarn_open
+} // namespace
+
+bool zarn_usable() { return bOpen == 1 && !lineGone; }
 
 namespace {
 
@@ -48,9 +55,10 @@ void zarnStoreEcho(uint8_t v)
 }
 
 // Reads and sorts every byte that is waiting; false when the keyer has gone
-// away (end of file, error), after which the line must not be polled again:
-// a hung-up line is always "ready" and would make the thread spin.
-bool zarnReadWaiting(int line)
+// away (end of file, error; *err is the error, 0 for end of file), after
+// which the line must not be polled again: a hung-up line is always "ready"
+// and would make the thread spin.
+bool zarnReadWaiting(int line, int *err)
 {
     uint8_t v;
     for (;;) {
@@ -63,9 +71,19 @@ bool zarnReadWaiting(int line)
         case SERIAL_RX_NONE:
             return true;
         case SERIAL_RX_GONE:
+            *err = errno;
             return false;
         }
     }
+}
+
+// The keyer went away: requests are refused from now on, and the
+// application hears of it once.
+void zarnLineLost(int err)
+{
+    lineGone = 1;
+    zarntx_flowChanged();
+    zarn_CallBack(ZARN_EV_LINEGONE, err);
 }
 
 // The receive thread: sleeps in poll() on the line and its stop descriptor.
@@ -84,9 +102,13 @@ void zarnRxThread()
             return;
         if (watched == 2 && watch[1].revents) {
             const bool hungUp = watch[1].revents & (POLLHUP | POLLERR | POLLNVAL);
+            int err = 0;
             // After a hang-up only the stop descriptor is watched.
-            if (!zarnReadWaiting(watch[1].fd) || (hungUp && !(watch[1].revents & POLLIN)))
+            if (!zarnReadWaiting(watch[1].fd, &err) || (hungUp && !(watch[1].revents & POLLIN))) {
                 watched = 1;
+                if (runRxThread)
+                    zarnLineLost(err);
+            }
         }
     }
 }
@@ -122,24 +144,32 @@ void zarn_rxByte(uint8_t v)
     }
 }
 
-int zarn_open(uint8_t *pRevision)
+// Sends the wake bytes and the echo test; false when the line does not take
+// them (a keyer that stopped reading), which then counts as no echo.
+static bool zarnSendEchoTest()
 {
     for (int i = 0; i < 3; ++i)
-        writeABuffer(&WAKE, 1);
-    writeABuffer(ECHO_TEST, sizeof ECHO_TEST);
+        if (!writeABuffer(&WAKE, 1))
+            return false;
+    return writeABuffer(ECHO_TEST, sizeof ECHO_TEST);
+}
+
+int zarn_open(uint8_t *pRevision)
+{
     uint8_t reply;
-    if (!readABuffer(&reply, 1))
+    if (!zarnSendEchoTest() || !readABuffer(&reply, 1))
         return ZARN_ERR_NOECHO;
     if (reply != ECHO_TEST_BYTE)
         return ZARN_ERR_ECHOMISMATCH;
-    writeABuffer(OPEN_COMMAND, sizeof OPEN_COMMAND);
-    if (!readABuffer(&reply, 1))
+    if (!writeABuffer(OPEN_COMMAND, sizeof OPEN_COMMAND) || !readABuffer(&reply, 1))
         return ZARN_ERR_NORESPONSE;
-    zarnline_setReadTimeout(ZARN_READ_TIMEOUT_OPEN_MS);
+    zarnline_setHandshaking(false);
     *pRevision = reply;
 
     zarntx_start();
+    lineGone = 0;
     bOpen = 1;
+    zarntx_flowChanged();
     // Set before the start, so that a close coming first still stops it.
     runRxThread = 1;
     mt_start(rxWorker, zarnRxThread);
@@ -152,6 +182,7 @@ int zarn_close()
         return ZARN_ERR_NOTOPEN;
     zarntx_requestClose();
     bOpen = 0;
+    zarntx_flowChanged();
     if (!zarntx_waitEnd(CLOSE_TX_LIMIT_MS))
         zarntx_abort();
     zarnStopReceiver();
@@ -162,7 +193,8 @@ int zarn_close()
 
 void zarn_closeComm()
 {
-    bOpen = 0;
+    if (bOpen.exchange(0) != 0)
+        zarntx_flowChanged();
     zarntx_abort();
     zarnStopReceiver();
     zarnline_release();
@@ -172,14 +204,14 @@ void zarn_exit() { zarn_closeComm(); }
 
 int zarn_getstatus()
 {
-    if (bOpen != 1)
+    if (!zarn_usable())
         return ZARN_ERR_NOTOPEN;
     return zarnStatus1;
 }
 
 int zarn_getecho()
 {
-    if (bOpen != 1)
+    if (!zarn_usable())
         return ZARN_ERR_NOTOPEN;
     const int at = outEcho.load();
     if (at == inEcho.load())

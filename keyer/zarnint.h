@@ -10,10 +10,16 @@
 #include <cstdint>
 
 // ---- the port (zarnline.cpp) ------------------------------------------------
-// Read time-outs of readABuffer.
-inline constexpr int ZARN_READ_TIMEOUT_OPENING_MS = 250; // before the handshake
-inline constexpr int ZARN_READ_TIMEOUT_OPEN_MS = 10;     // after it
-void zarnline_setReadTimeout(int ms);
+// Time limits of the line's transfers. While the handshake runs on the
+// caller's thread, a read ends after 250 ms and a write gives up when the
+// line has not taken its bytes within 250 ms, so a keyer that stopped
+// reading cannot hold the window. Once the keyer is open, reads end after
+// 10 ms, and the transmit thread's writes wait without a limit (but can be
+// aborted) until their bytes have left the port.
+inline constexpr int ZARN_READ_TIMEOUT_OPENING_MS = 250;
+inline constexpr int ZARN_WRITE_TIMEOUT_OPENING_MS = 250;
+inline constexpr int ZARN_READ_TIMEOUT_OPEN_MS = 10;
+void zarnline_setHandshaking(bool on);
 // The line's descriptor, -1 without a port.
 int zarnline_fd();
 // The receive thread's stop descriptor: readable once zarnline_stopReceiver()
@@ -28,6 +34,8 @@ void zarnline_release();
 
 // ---- attachment (zarnattach.cpp) ---------------------------------------------
 extern std::atomic<int> bOpen;          // 1 while a keyer is open (handshake done, threads running)
+// A keyer is open and its line has not gone away: requests are taken.
+bool zarn_usable();
 extern std::atomic<uint8_t> zarnStatus1; // the keyer's last status bits; written under the send lock
 // Sorts one byte from the keyer into its event and calls zarn_CallBack: what
 // the receive thread does with every byte it reads.
@@ -50,3 +58,5 @@ void zarntx_statusArrived(uint8_t status);
 uint8_t zarntx_lastMinWpm();
 // Unsent bytes in the send ring.
 int zarn_queued();
+// Calls the flow hook (zarn_setFlowHook): zarn_xoff()'s answer may have changed.
+void zarntx_flowChanged();

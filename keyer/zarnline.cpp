@@ -19,8 +19,9 @@ namespace {
 std::atomic<int> hComm{-1};       // the open line; -1 without one
 std::atomic<int> txAbortFd{-1};   // eventfd: readable once writes must give up (close time-out, exit)
 std::atomic<int> rxStopFd{-1};    // eventfd: readable once the receive thread must end
-std::atomic<int> readTimeoutMs{ZARN_READ_TIMEOUT_OPENING_MS}; // total time-out of readABuffer
+std::atomic<bool> handshaking{true}; // the transfers' time limits: the handshake's, or an open keyer's
 std::string openError;            // why the last zarn_openComm failed, for the connect log (main thread)
+std::string linePath;             // the device of the open line; set before the keyer's threads start
 
 // Stale input is thrown away this long after the line is set up, so that
 // what a keyer already talking sent before the open is gone.
@@ -71,11 +72,14 @@ std::string zarn_portPath(int comPort)
 
 std::string zarn_openError() { return openError; }
 
+std::string zarn_linePath() { return linePath; }
+
 int zarn_openComm(int comPort)
 {
     zarn_closeComm(); // one port per process
     openError.clear();
     const std::string path = zarn_portPath(comPort);
+    linePath = path;
     const int fd = serial_open(path.c_str());
     if (fd < 0) {
         if (errno == EBUSY)
@@ -90,7 +94,7 @@ int zarn_openComm(int comPort)
         zarnline_release();
         return openFailed(ZARN_ERR_OPEN, "cannot open " + path + ": " + reasonFor(err));
     }
-    readTimeoutMs = ZARN_READ_TIMEOUT_OPENING_MS;
+    handshaking = true;
 
     termios t;
     if (!serial_getSettings(fd, &t))
@@ -108,12 +112,15 @@ int zarn_openComm(int comPort)
 
 int writeABuffer(const uint8_t *lpBuf, uint32_t dwToWrite)
 {
-    return serial_write(hComm, lpBuf, dwToWrite, txAbortFd) ? 1 : 0;
+    const bool opening = handshaking;
+    const int limitMs = opening ? ZARN_WRITE_TIMEOUT_OPENING_MS : -1;
+    return serial_write(hComm, lpBuf, dwToWrite, txAbortFd, limitMs, !opening) ? 1 : 0;
 }
 
 int readABuffer(uint8_t *lpBuf, uint32_t dwToRead)
 {
-    return serial_read(hComm, lpBuf, dwToRead, readTimeoutMs) == dwToRead ? 1 : 0;
+    const int limitMs = handshaking ? ZARN_READ_TIMEOUT_OPENING_MS : ZARN_READ_TIMEOUT_OPEN_MS;
+    return serial_read(hComm, lpBuf, dwToRead, limitMs) == dwToRead ? 1 : 0;
 }
 
 // Raises or drops one modem line after checking that the port is a line.
@@ -162,7 +169,7 @@ int zarn_directRx(uint8_t *ch)
     return 1;
 }
 
-void zarnline_setReadTimeout(int ms) { readTimeoutMs = ms; }
+void zarnline_setHandshaking(bool on) { handshaking = on; }
 
 int zarnline_fd() { return hComm; }
 

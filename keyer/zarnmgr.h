@@ -26,8 +26,14 @@
 //     pot request, pause, software paddle, load, backspace, modes, close);
 //     a request made during a pass waits for the next one. Passes go ahead
 //     of queued text.
-//   - A keyer that goes away (end of file, EIO, hang-up) is no longer read;
-//     requests still answer and zarn_close still works.
+//   - A keyer that goes away (end of file, EIO, hang-up) is no longer read.
+//     The receive thread reports it once (ZARN_EV_LINEGONE); from then on
+//     the keyer counts as not open for requests, queueing and queries, and
+//     zarn_close still closes it.
+//   - Queued text leaves the ring in units: a buffered command (0x18 to
+//     0x1D) waits in the ring until its arguments are queued too, and then
+//     goes out with them back to back; no request pass and no flow stop
+//     comes between a command byte and its arguments.
 //
 // No busy polling: the receive thread sleeps in poll() on the line and a
 // wake-up descriptor; the transmit thread sleeps until a request or queued
@@ -59,6 +65,7 @@ enum : int {
     ZARN_EV_SPEEDPOT = 2, // lParam: speed in WPM (pot offset + curZarns.minwpm, modulo 256)
     ZARN_EV_ECHO = 3,     // lParam: the character, 0x00 to 0x7F
     ZARN_EV_PADDLE = 4,   // lParam: paddle bits 0 to 3 (the bytes 0xDC to 0xDF)
+    ZARN_EV_LINEGONE = 5, // lParam: errno of the failed read, 0 for a hang-up; sent once, last
 };
 
 // Status bits.
@@ -74,6 +81,19 @@ enum : int {
 // linked. Called on the receive thread; its result is ignored.
 uint32_t zarn_CallBack(int lCmd, int lParam);
 
+// Buffered command codes: queued with their arguments, in order with the
+// text; the keyer carries them out at their place in its own buffer.
+enum : uint8_t {
+    ZARN_BUF_PTT = 0x18,        // PTT on (1) or off (0)
+    ZARN_BUF_KEY = 0x19,        // key down
+    ZARN_BUF_WAIT = 0x1A,       // wait, seconds
+    ZARN_BUF_MERGE = 0x1B,      // the next two characters make one sign
+    ZARN_BUF_WPM = 0x1C,        // speed, WPM
+    ZARN_BUF_HSCW = 0x1D,       // high-speed CW speed
+    ZARN_BUF_CANCEL_WPM = 0x1E, // back to the speed before ZARN_BUF_WPM
+    ZARN_BUF_NULL = 0x1F,       // nothing
+};
+
 // ---- serial line ------------------------------------------------------------
 // Port N opens $XDG_CONFIG_HOME/vantrel/comN when that exists (even as a
 // link to a missing device), else /dev/ttyS<N-1>; exclusively (flock and
@@ -82,9 +102,11 @@ uint32_t zarn_CallBack(int lCmd, int lParam);
 // terminal), -6 or -10. After a failure other than -4 the port stays held
 // until zarn_closeComm(). A port already open is closed first.
 int zarn_openComm(int comPort);
-// Writes exactly dwToWrite bytes and waits until they have left the port:
-// 1, else 0. Writes have no time-out, but give up when the keyer is being
-// stopped (a close that ran out of time, zarn_exit) or the line hangs up.
+// Writes exactly dwToWrite bytes: 1, else 0. During the open handshake a
+// write gives up when the line has not taken the bytes within 250 ms. Once
+// the keyer is open a write waits until its bytes have left the port, with
+// no time limit, but gives up when the keyer is being stopped (a close that
+// ran out of time, zarn_exit) or the line hangs up.
 int writeABuffer(const uint8_t *lpBuf, uint32_t dwToWrite);
 // Reads exactly dwToRead bytes within the read time-out (250 ms before the
 // handshake, 10 ms after): 1, else 0 (also at once when the line hung up).
@@ -111,12 +133,15 @@ std::string zarn_portPath(int comPort);
 // Why the last zarn_openComm failed, in words (for the connect log); empty
 // after a success.
 std::string zarn_openError();
+// The device of the line last opened (for the connect log).
+std::string zarn_linePath();
 
 // ---- attachment -------------------------------------------------------------
 // The open handshake on an opened port: 0, -1, -2 or -3; on success the
 // revision byte is in *pRevision and both threads run. Must only be called
 // while no keyer is open. After a failure the port stays open for
-// zarn_closeComm().
+// zarn_closeComm(). A write that the line does not take counts as the reply
+// it would have brought: -1 during the echo test, -3 after it.
 int zarn_open(uint8_t *pRevision);
 // Sends the pending requests and the close command, drops DTR, closes the
 // port: 0, or -9 when no keyer is open. Waits at most 2 s for the transmit
@@ -130,8 +155,19 @@ int zarn_close();
 void zarn_exit();
 int zarn_getstatus(); // last status bits, or -9
 int zarn_getecho();   // oldest unread echoed character, 0 when none, or -9
+// Waits up to timeoutMs until every request made so far has been written and
+// the ring is empty: true then, false on time-out or when no keyer is open.
+// It does not serve mt_call(): from the main thread only while no handler
+// can be waiting for it (after mt_shutdown).
+bool zarn_waitSent(int timeoutMs);
+// Called whenever the answer of zarn_xoff() may have changed: the ring fell
+// below its low mark or was emptied, or the keyer opened, closed or went
+// away. It runs on any thread, possibly with the module's locks held, so it
+// must not call into this module. One hook; nullptr removes it.
+void zarn_setFlowHook(void (*hook)());
 
 // ---- settings requests (0, or -9 when no keyer is open) ---------------------
+// (Here and below, a keyer whose line went away counts as not open.)
 int zarn_st_freq(uint8_t value);
 int zarn_wpm(uint8_t value);
 int zarn_weight(uint8_t value);
@@ -150,7 +186,7 @@ int zarn_key(uint8_t state);
 int zarn_pause(uint8_t state);
 int zarn_directkey(uint8_t value);
 int zarn_clearbuf();
-int zarn_backspace();
+int zarn_backspace(); // each call takes back one byte, or sends one 0x08
 int zarn_getspeedpot();
 int zarn_send_defaults(const ZarnSettings *state);
 

@@ -7,7 +7,9 @@
 // command of each pending one. Settings go by difference: a command is sent
 // only for the fields where the wanted record differs from the one last sent.
 // Between passes the thread sends the queued text, one byte at a time, at
-// least 3 ms apart, holding back while the keyer reports flow stop.
+// least 3 ms apart, holding back while the keyer reports flow stop. A
+// buffered command and its arguments leave the ring as one unit, so nothing
+// can come between them on the line.
 #include "zarnint.h"
 #include "zarnmgr.h"
 
@@ -31,9 +33,12 @@ constexpr int XON_BELOW = 21;  // ... and cleared when fewer than this remain
 // queued text, whatever the port's own speed (a pseudo-terminal has none).
 constexpr auto BYTE_SPACING = std::chrono::milliseconds(3);
 
-std::mutex sendLock;            // guards the ring, newZarns, curZarns, txSignalled; never held across a write
+std::mutex sendLock;            // guards the ring, newZarns, curZarns, txSignalled, txBusy; never held across a write
 std::condition_variable txWake; // the transmit thread sleeps on it
+std::condition_variable txIdle; // the transmit thread went to sleep with nothing left to do
 bool txSignalled = false;       // a request waits for a pass (the thread's wake-up event)
+bool txBusy = false;            // the transmit thread is writing a pass or a unit of text
+std::atomic<void (*)()> flowHook{nullptr}; // told when zarn_xoff() may have changed
 
 uint8_t sendBuf[RING_SIZE];     // queued text and buffered command bytes, in queueing order
 int inPtr = 0;                  // next write position in sendBuf
@@ -53,7 +58,7 @@ int curTune = 0, curPause = 0, curDirect = 0;
 std::atomic<int> newClear{0};     // clear the keyer's buffer and the ring
 std::atomic<int> doGetPot{0};     // ask for the pot value
 std::atomic<int> doBlock{0};      // load the whole settings record
-std::atomic<int> doBackSpace{0};  // take back the last queued byte
+std::atomic<int> doBackSpace{0};  // how many backspaces wait: each takes back one byte or sends 0x08
 std::atomic<int> setZarn1{0}, setZarn2{0}, setPSon{0}, setPSoff{0}, setHiBaud{0}, setLoBaud{0};
 std::atomic<int> breakinClear{0}; // the keyer reported break-in: drop the ring
 std::atomic<int> closeTx{0};      // last pass, then the close command; stays set until the next open
@@ -106,17 +111,24 @@ constexpr uint8_t ADMIN = 0x00, ADMIN_CLOSE = 0x03;
 
 // ---- the ring (callers hold sendLock) ----
 
+// Lowers the flow flag; waiters for flow hear of it.
+void ringXon()
+{
+    if (bXoff.exchange(0) != 0)
+        zarntx_flowChanged();
+}
+
 void ringEmpty()
 {
     inPtr = outPtr = sendBufCnt = 0;
-    bXoff = 0;
+    ringXon();
 }
 
 void ringCountDown()
 {
     --sendBufCnt;
     if (sendBufCnt < XON_BELOW)
-        bXoff = 0;
+        ringXon();
 }
 
 uint8_t ringTake()
@@ -125,6 +137,39 @@ uint8_t ringTake()
     outPtr = (outPtr + 1) % RING_SIZE;
     ringCountDown();
     return b;
+}
+
+// How many bytes leave the ring together when b is the next one: a buffered
+// command with its arguments, anything else alone.
+int unitLength(uint8_t b)
+{
+    switch (b) {
+    case ZARN_BUF_PTT:
+    case ZARN_BUF_KEY:
+    case ZARN_BUF_WAIT:
+    case ZARN_BUF_WPM:
+    case ZARN_BUF_HSCW: return 2;
+    case ZARN_BUF_MERGE: return 3;
+    default: return 1;
+    }
+}
+
+// The longest unit: a merge and its two characters.
+constexpr int MAX_UNIT = 3;
+struct TextUnit {
+    uint8_t bytes[MAX_UNIT];
+    int count;
+};
+
+// True when the next unit is queued whole.
+bool ringUnitReady() { return sendBufCnt > 0 && sendBufCnt >= unitLength(sendBuf[outPtr]); }
+
+TextUnit ringTakeUnit()
+{
+    TextUnit u{{}, unitLength(sendBuf[outPtr])};
+    for (int i = 0; i < u.count; ++i)
+        u.bytes[i] = ringTake();
+    return u;
 }
 
 // Queues all n bytes or, when they do not fit, none.
@@ -146,7 +191,7 @@ int ringPut(const uint8_t *bytes, int n)
     return ZARN_OK;
 }
 
-int queueIfOpen(const uint8_t *bytes, int n) { return bOpen == 1 ? ringPut(bytes, n) : ZARN_ERR_NOTOPEN; }
+int queueIfOpen(const uint8_t *bytes, int n) { return zarn_usable() ? ringPut(bytes, n) : ZARN_ERR_NOTOPEN; }
 
 // ---- requests ----
 
@@ -162,7 +207,7 @@ void signalTx()
 // Records a request with change() under the send lock and wakes the thread.
 template <class Change> int request(Change change)
 {
-    if (bOpen != 1)
+    if (!zarn_usable())
         return ZARN_ERR_NOTOPEN;
     {
         std::lock_guard<std::mutex> g(sendLock);
@@ -176,6 +221,11 @@ template <class Change> int request(Change change)
 int requestFlag(std::atomic<int> &flag)
 {
     return request([&] { flag = 1; });
+}
+
+int requestCount(std::atomic<int> &counter)
+{
+    return request([&] { ++counter; });
 }
 
 int requestSetting(uint8_t ZarnSettings::*field, uint8_t value)
@@ -276,10 +326,8 @@ void passLoad(bool asked)
 }
 
 // Takes back the last queued byte; only an empty ring sends the backspace on.
-void passBackSpace(bool asked)
+void passBackSpace()
 {
-    if (!asked)
-        return;
     {
         std::lock_guard<std::mutex> g(sendLock);
         if (sendBufCnt > 0) {
@@ -297,7 +345,8 @@ void passBackSpace(bool asked)
 // asked for before a mode always goes first, even when a pass was already
 // past the load's place when the two came.
 struct PassRequests {
-    bool breakIn, clear, getPot, load, backSpace, close;
+    bool breakIn, clear, getPot, load, close;
+    int backSpaces;
     bool mode[std::size(MODE_COMMANDS)];
 };
 
@@ -308,7 +357,7 @@ PassRequests takeRequests()
     r.clear = newClear.exchange(0);
     r.getPot = doGetPot.exchange(0);
     r.load = doBlock.exchange(0);
-    r.backSpace = doBackSpace.exchange(0);
+    r.backSpaces = doBackSpace.exchange(0);
     for (size_t i = 0; i < std::size(MODE_COMMANDS); ++i)
         r.mode[i] = MODE_COMMANDS[i].flag->exchange(0);
     r.close = closeTx; // stays set until the next open
@@ -329,7 +378,8 @@ bool txPass(const PassRequests &r)
     passControl(CMD_PAUSE, newPause, curPause, true);
     passControl(CMD_DIRECT, newDirect, curDirect, false);
     passLoad(r.load);
-    passBackSpace(r.backSpace);
+    for (int i = 0; i < r.backSpaces; ++i)
+        passBackSpace();
     for (size_t i = 0; i < std::size(MODE_COMMANDS); ++i)
         passCommand(r.mode[i], {ADMIN, MODE_COMMANDS[i].code});
     if (!r.close)
@@ -338,29 +388,53 @@ bool txPass(const PassRequests &r)
     return true;
 }
 
-enum class TxWork { PASS, BYTE, STOP };
+enum class TxWork { PASS, UNIT, STOP };
 
 // Sleeps until there is something to do. Requests go ahead of queued text;
-// queued text waits while the keyer reports flow stop, and keeps its spacing.
-TxWork txWaitForWork(uint8_t *byte, PassRequests *requests)
+// queued text waits while the keyer reports flow stop, or while the next
+// unit is not queued whole, and keeps its spacing.
+TxWork txWaitForWork(TextUnit *unit, PassRequests *requests)
 {
     std::unique_lock<std::mutex> g(sendLock);
+    txBusy = false;
     for (;;) {
         if (abortTx)
             return TxWork::STOP;
         if (txSignalled) {
             txSignalled = false;
+            txBusy = true;
             *requests = takeRequests();
             return TxWork::PASS;
         }
-        if (sendBufCnt == 0 || (zarnStatus1 & ZARN_ST_XOFF)) {
+        if (!ringUnitReady() || (zarnStatus1 & ZARN_ST_XOFF)) {
+            txIdle.notify_all();
             txWake.wait(g);
         } else if (Clock::now() < nextByteAt) {
             txWake.wait_until(g, nextByteAt);
         } else {
-            *byte = ringTake();
-            return TxWork::BYTE;
+            txBusy = true;
+            *unit = ringTakeUnit();
+            return TxWork::UNIT;
         }
+    }
+}
+
+// Waits out the spacing before the next byte of a unit; false when the
+// thread must stop.
+bool txWaitSpacing()
+{
+    std::unique_lock<std::mutex> g(sendLock);
+    txWake.wait_until(g, nextByteAt, [] { return abortTx.load(); });
+    return !abortTx;
+}
+
+// Writes a unit's bytes back to back, each as a write of its own.
+void txWriteUnit(const TextUnit &unit)
+{
+    for (int i = 0; i < unit.count; ++i) {
+        if (i > 0 && !txWaitSpacing())
+            return;
+        txWrite(&unit.bytes[i], 1);
     }
 }
 
@@ -369,13 +443,13 @@ void zarnTxThread()
     pthread_setname_np(pthread_self(), "zarn-tx");
     nextByteAt = Clock::now();
     for (;;) {
-        uint8_t byte;
+        TextUnit unit;
         PassRequests requests;
-        switch (txWaitForWork(&byte, &requests)) {
+        switch (txWaitForWork(&unit, &requests)) {
         case TxWork::STOP:
             return;
-        case TxWork::BYTE:
-            txWrite(&byte, 1);
+        case TxWork::UNIT:
+            txWriteUnit(unit);
             break;
         case TxWork::PASS:
             if (txPass(requests))
@@ -445,6 +519,22 @@ int zarn_queued()
     return sendBufCnt;
 }
 
+void zarntx_flowChanged()
+{
+    if (auto hook = flowHook.load())
+        hook();
+}
+
+void zarn_setFlowHook(void (*hook)()) { flowHook.store(hook); }
+
+bool zarn_waitSent(int timeoutMs)
+{
+    std::unique_lock<std::mutex> g(sendLock);
+    return txIdle.wait_for(g, std::chrono::milliseconds(timeoutMs), [] {
+        return !zarn_usable() || (!txBusy && !txSignalled && sendBufCnt == 0);
+    }) && zarn_usable();
+}
+
 // ---- settings requests ----
 int zarn_st_freq(uint8_t value) { return requestSetting(&ZarnSettings::stconst, value); }
 int zarn_wpm(uint8_t value) { return requestSetting(&ZarnSettings::speed, value); }
@@ -491,7 +581,7 @@ int zarn_directkey(uint8_t value)
 }
 
 int zarn_clearbuf() { return requestFlag(newClear); }
-int zarn_backspace() { return requestFlag(doBackSpace); }
+int zarn_backspace() { return requestCount(doBackSpace); }
 int zarn_getspeedpot() { return requestFlag(doGetPot); }
 
 int zarn_send_defaults(const ZarnSettings *state)
@@ -523,33 +613,25 @@ static int queueCommand(uint8_t code, uint8_t arg)
     return queueIfOpen(bytes, 2);
 }
 
-int zarn_buf_ptt(uint8_t state) { return queueCommand(0x18, state); }
-int zarn_buf_key(uint8_t state) { return queueCommand(0x19, state); }
-int zarn_buf_wait(uint8_t sec) { return queueCommand(0x1A, sec); }
-int zarn_buf_wpm(uint8_t wpm) { return queueCommand(0x1C, wpm); }
-int zarn_buf_hscw(uint8_t lpm) { return queueCommand(0x1D, lpm); }
+int zarn_buf_ptt(uint8_t state) { return queueCommand(ZARN_BUF_PTT, state); }
+int zarn_buf_key(uint8_t state) { return queueCommand(ZARN_BUF_KEY, state); }
+int zarn_buf_wait(uint8_t sec) { return queueCommand(ZARN_BUF_WAIT, sec); }
+int zarn_buf_wpm(uint8_t wpm) { return queueCommand(ZARN_BUF_WPM, wpm); }
+int zarn_buf_hscw(uint8_t lpm) { return queueCommand(ZARN_BUF_HSCW, lpm); }
 
 int zarn_mergechar(uint8_t c1, uint8_t c2)
 {
-    const uint8_t bytes[] = {0x1B, c1, c2};
+    const uint8_t bytes[] = {ZARN_BUF_MERGE, c1, c2};
     return queueIfOpen(bytes, 3);
 }
 
-int zarn_cancel_bufwpm()
-{
-    const uint8_t code = 0x1E;
-    return queueIfOpen(&code, 1);
-}
+int zarn_cancel_bufwpm() { return zarn_char(ZARN_BUF_CANCEL_WPM); }
 
-int zarn_buffered_null()
-{
-    const uint8_t code = 0x1F;
-    return queueIfOpen(&code, 1);
-}
+int zarn_buffered_null() { return zarn_char(ZARN_BUF_NULL); }
 
 int zarn_xoff()
 {
-    if (bOpen != 1)
+    if (!zarn_usable())
         return ZARN_ERR_NOTOPEN;
     return bXoff;
 }

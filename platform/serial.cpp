@@ -2,10 +2,12 @@
 // abortable writes.
 #include "serial.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -29,6 +31,9 @@ int serial_open(const char *path)
 
 void serial_close(int fd)
 {
+    // A serial driver's close waits up to half a minute for pending output
+    // to leave; a keyer that stopped reading would hold the caller that long.
+    (void)tcflush(fd, TCOFLUSH);
     // The exclusive flag belongs to the device, not to this descriptor: a
     // pseudo-terminal kept open elsewhere would otherwise keep refusing.
     (void)ioctl(fd, TIOCNXCL);
@@ -107,14 +112,24 @@ SerialRx serial_readByte(int fd, uint8_t *b)
             return SERIAL_RX_NONE;
         // 0 is end of file on a hung-up line, never a quiet one: a quiet
         // non-blocking line gives EAGAIN.
+        if (got == 0)
+            errno = 0;
         return SERIAL_RX_GONE;
     }
 }
 
+// Milliseconds left until deadline, at least 0; -1 for no deadline.
+static int msLeft(std::optional<std::chrono::steady_clock::time_point> deadline)
+{
+    if (!deadline)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
 size_t serial_read(int fd, uint8_t *buf, size_t n, int timeoutMs)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     size_t got = 0;
     while (got < n) {
         switch (serial_readByte(fd, buf + got)) {
@@ -126,11 +141,11 @@ size_t serial_read(int fd, uint8_t *buf, size_t n, int timeoutMs)
         case SERIAL_RX_NONE:
             break;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        const int left = msLeft(deadline);
+        if (left == 0)
             return got;
         pollfd p{fd, POLLIN, 0};
-        const int r = poll(&p, 1, static_cast<int>(left));
+        const int r = poll(&p, 1, left);
         if (r < 0 && errno != EINTR)
             return got;
         if (r > 0 && !(p.revents & POLLIN))
@@ -139,27 +154,31 @@ size_t serial_read(int fd, uint8_t *buf, size_t n, int timeoutMs)
     return got;
 }
 
-// Waits until the line takes more bytes: false on abort, hang-up or error.
-static bool serial_waitWritable(int fd, int abortFd)
+// Waits until the line takes more bytes: false on abort, hang-up, error or
+// the deadline.
+static bool serial_waitWritable(int fd, int abortFd, std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     pollfd p[2] = {{fd, POLLOUT, 0}, {abortFd, POLLIN, 0}};
     for (;;) {
-        const int r = poll(p, abortFd >= 0 ? 2 : 1, -1);
+        const int r = poll(p, abortFd >= 0 ? 2 : 1, msLeft(deadline));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0 || p[1].revents)
+        if (r <= 0 || p[1].revents)
             return false;
         return (p[0].revents & POLLOUT) && !(p[0].revents & (POLLERR | POLLHUP | POLLNVAL));
     }
 }
 
-bool serial_write(int fd, const uint8_t *buf, size_t n, int abortFd)
+bool serial_write(int fd, const uint8_t *buf, size_t n, int abortFd, int timeoutMs, bool drain)
 {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (timeoutMs >= 0)
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     size_t done = 0;
     while (done < n) {
         // Asking first makes an abort stop every later write, not only one
         // that finds the driver full.
-        if (!serial_waitWritable(fd, abortFd))
+        if (!serial_waitWritable(fd, abortFd, deadline))
             return false;
         const ssize_t put = write(fd, buf + done, n - done);
         if (put > 0)
@@ -167,7 +186,7 @@ bool serial_write(int fd, const uint8_t *buf, size_t n, int abortFd)
         else if (put == 0 || (errno != EINTR && errno != EAGAIN))
             return false;
     }
-    while (tcdrain(fd) != 0 && errno == EINTR) {
+    while (drain && tcdrain(fd) != 0 && errno == EINTR) {
     }
     return true;
 }

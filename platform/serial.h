@@ -19,7 +19,8 @@
 // with flock(LOCK_EX|LOCK_NB), which stops even root. Returns the descriptor,
 // or -1; errno is EBUSY when another holder has the line.
 int serial_open(const char *path);
-// Gives up exclusive use and closes the line.
+// Throws away output not yet sent, gives up exclusive use and closes the
+// line: a close never waits for a device that stopped taking bytes.
 void serial_close(int fd);
 // Reads the line's settings; fails with ENOTTY when path is no terminal.
 bool serial_getSettings(int fd, termios *t);
@@ -52,13 +53,15 @@ size_t serial_read(int fd, uint8_t *buf, size_t n, int timeoutMs);
 enum SerialRx {
     SERIAL_RX_BYTE, // a byte was read
     SERIAL_RX_NONE, // nothing is waiting now
-    SERIAL_RX_GONE, // end of file or an error: the device has gone away
+    SERIAL_RX_GONE, // the device has gone away: end of file (errno 0) or an error (errno set)
 };
 // Reads one byte without waiting.
 SerialRx serial_readByte(int fd, uint8_t *b);
 
-// Writes all n bytes, waiting in poll() while the driver takes no more, then
-// waits until they have left the port (tcdrain). False when the line fails or
-// hangs up, or once abortFd is readable (then nothing more is written; -1:
-// no abort descriptor).
-bool serial_write(int fd, const uint8_t *buf, size_t n, int abortFd);
+// Writes all n bytes, waiting in poll() while the driver takes no more.
+// False when the line fails or hangs up, once abortFd is readable (then
+// nothing more is written; -1: no abort descriptor), or when the driver has
+// not taken every byte within timeoutMs (negative: no limit). With drain it
+// then waits until the bytes have left the port (tcdrain); only a flush of
+// the output (serial_flushOutput) ends that wait early.
+bool serial_write(int fd, const uint8_t *buf, size_t n, int abortFd, int timeoutMs, bool drain);

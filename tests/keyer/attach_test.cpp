@@ -5,7 +5,10 @@
 
 #include "platform/mainthread.h"
 
+#include <cerrno>
 #include <ctime>
+#include <future>
+#include <termios.h>
 
 namespace {
 
@@ -208,21 +211,50 @@ double processCpuSeconds()
 }
 
 // The keyer goes away (the pseudo-terminal's master closes, as a USB keyer
-// that is pulled out): the receive thread must not spin on the hung-up line,
-// requests still answer, and the close still works.
+// that is pulled out): the application hears of it once, the receive thread
+// does not spin on the hung-up line, the keyer counts as not open, and the
+// close still works.
 TEST_F(AttachTest, KeyerThatGoesAway)
 {
     openKnown();
+    const size_t before = events_all().size();
     fake->unplug();
-    const double before = processCpuSeconds();
+    ASSERT_TRUE(events_wait(before + 1));
+    const KeyerEvent gone = events_all().back();
+    EXPECT_EQ(gone.code, ZARN_EV_LINEGONE);
+    EXPECT_TRUE(gone.param == 0 || gone.param == EIO) << gone.param;
+    const double cpuBefore = processCpuSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const double used = processCpuSeconds() - before;
+    const double used = processCpuSeconds() - cpuBefore;
     EXPECT_LT(used, 0.05) << "CPU seconds while idle after the hang-up";
-    EXPECT_EQ(zarn_wpm(30), ZARN_OK);
-    EXPECT_EQ(zarn_char('A'), ZARN_OK);
-    EXPECT_GE(zarn_getstatus(), 0);
+    EXPECT_EQ(events_all().size(), before + 1);
+    EXPECT_EQ(zarn_wpm(30), ZARN_ERR_NOTOPEN);
+    EXPECT_EQ(zarn_char('A'), ZARN_ERR_NOTOPEN);
+    EXPECT_EQ(zarn_xoff(), ZARN_ERR_NOTOPEN);
+    EXPECT_EQ(zarn_getstatus(), ZARN_ERR_NOTOPEN);
     EXPECT_EQ(zarn_close(), ZARN_OK);
     EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_EQ(zarnline_fd(), -1);
+}
+
+// A keyer whose line takes no bytes (its output suspended, as a USB keyer
+// that stopped reading) cannot hold the caller of the handshake: the open
+// fails as a keyer without an echo would, and the port can be released.
+TEST_F(AttachTest, LineThatTakesNothingFailsTheHandshake)
+{
+    ASSERT_EQ(tcflow(fake->slaveFd(), TCOOFF), 0);
+    ASSERT_EQ(zarn_openComm(TEST_PORT), ZARN_OK) << zarn_openError();
+    auto opened = std::async(std::launch::async, [this] { return zarn_open(&revision); });
+    const bool ended = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended)
+        zarnline_abortWrites(); // frees the stuck write so the test can end
+    ASSERT_TRUE(ended) << "zarn_open still waiting for the line after 10 s";
+    EXPECT_EQ(opened.get(), ZARN_ERR_NOECHO);
+    zarn_closeComm();
+    EXPECT_EQ(zarnline_fd(), -1);
+    ASSERT_EQ(tcflow(fake->slaveFd(), TCOON), 0);
+    fake->rearm();
+    EXPECT_EQ(openKeyer(), ZARN_OK); // the same port opens again once the line moves
 }
 
 } // namespace

@@ -270,7 +270,117 @@ TEST_F(TxTest, BackspaceTakesBackOrGoesOn)
     ASSERT_TRUE(eventually([] { return zarn_queued() == 4; }));
     expectThenFence({}); // nothing written for either take-back
     sendStatus(0xC0);
-    expectLine({'A', 'B', 'D', 0x1C});
+    expectLine({'A', 'B', 'D'});
+    // The command without its argument waits for the next byte queued.
+    expectThenFence({});
+    zarn_char(25);
+    expectLine({0x1C, 25});
+}
+
+// Backspaces that reach one pass each count: three take back three bytes,
+// two on an empty ring send two.
+TEST_F(TxTest, EveryBackspaceCounts)
+{
+    openKnown();
+    sendStatus(0xC1);
+    queueHeld(6);
+    ASSERT_EQ(tcflow(fake->slaveFd(), TCOOFF), 0);
+    zarn_wpm(30); // the pass that writes it waits for the line: the backspaces gather
+    zarn_backspace();
+    zarn_backspace();
+    zarn_backspace();
+    releaseLine();
+    expectLine({0x02, 30});
+    ASSERT_TRUE(eventually([] { return zarn_queued() == 3; })) << zarn_queued();
+    sendStatus(0xC0);
+    expectLine({'0', '1', '2'});
+
+    ASSERT_EQ(tcflow(fake->slaveFd(), TCOOFF), 0);
+    zarn_wpm(31);
+    zarn_backspace();
+    zarn_backspace();
+    releaseLine();
+    expectThenFence({0x02, 31, 0x08, 0x08});
+}
+
+// A buffered command leaves the ring with its argument or not at all: a
+// request pass or a flow stop never comes between them.
+TEST_F(TxTest, BufferedCommandIsNeverSplit)
+{
+    openKnown();
+    // The transmit thread takes the command and its argument together; the
+    // line holds the first byte while a request and a flow stop arrive.
+    ASSERT_EQ(tcflow(fake->slaveFd(), TCOOFF), 0);
+    ASSERT_EQ(zarn_buf_wpm(20), ZARN_OK);
+    ASSERT_TRUE(eventually([] { return zarn_queued() == 0; }));
+    zarn_wpm(25);
+    sendStatus(0xC1);
+    releaseLine();
+    expectLine({0x1C, 20, 0x02, 25});
+    sendStatus(0xC0);
+
+    // A command queued byte by byte (as a message run queues it) waits for
+    // its argument; requests go ahead meanwhile.
+    ASSERT_EQ(zarn_char(ZARN_BUF_WPM), ZARN_OK);
+    zarn_wpm(26);
+    expectThenFence({0x02, 26});
+    ASSERT_EQ(zarn_char(30), ZARN_OK);
+    expectLine({0x1C, 30});
+
+    // Held by flow stop before its command byte, a command is dropped whole
+    // by a clear: the clear never becomes its argument.
+    sendStatus(0xC1);
+    ASSERT_EQ(zarn_char(ZARN_BUF_WPM), ZARN_OK);
+    ASSERT_EQ(zarn_char(31), ZARN_OK);
+    zarn_clearbuf();
+    expectThenFence({0x0A});
+    sendStatus(0xC0);
+    expectThenFence({});
+
+    // A merge goes with both of its letters.
+    ASSERT_EQ(zarn_char(ZARN_BUF_MERGE), ZARN_OK);
+    ASSERT_EQ(zarn_char('A'), ZARN_OK);
+    zarn_wpm(27);
+    expectThenFence({0x02, 27});
+    ASSERT_EQ(zarn_char('R'), ZARN_OK);
+    expectLine({0x1B, 'A', 'R'});
+}
+
+std::atomic<int> flowHookCalls{0};
+void countFlowHook() { ++flowHookCalls; }
+
+// Whoever waits for flow hears of every change of zarn_xoff()'s answer.
+TEST_F(TxTest, FlowHookHearsTheFlowReturn)
+{
+    openKnown();
+    zarn_setFlowHook(countFlowHook);
+    sendStatus(0xC1);
+    queueHeld(43);
+    EXPECT_EQ(zarn_xoff(), 1);
+    const int before = flowHookCalls.load();
+    sendStatus(0xC0); // the ring drains below its low mark
+    ASSERT_TRUE(eventually([] { return zarn_xoff() == 0; }));
+    EXPECT_GT(flowHookCalls.load(), before);
+    const int beforeClose = flowHookCalls.load();
+    ASSERT_EQ(zarn_close(), ZARN_OK);
+    EXPECT_GT(flowHookCalls.load(), beforeClose);
+    zarn_setFlowHook(nullptr);
+}
+
+// Waiting until everything asked for has been written.
+TEST_F(TxTest, WaitSentEndsWhenTheLineHasEverything)
+{
+    openKnown();
+    zarn_clearbuf();
+    zarn_key(1);
+    zarn_char('E');
+    EXPECT_TRUE(zarn_waitSent(5000));
+    expectLine({0x0A, 0x0B, 0x01, 'E'});
+    sendStatus(0xC1);
+    zarn_char('F');
+    EXPECT_FALSE(zarn_waitSent(100)); // held by flow stop
+    zarn_exit();
+    EXPECT_FALSE(zarn_waitSent(100)); // no keyer
 }
 
 TEST_F(TxTest, BreakInDropsTheRing)
