@@ -77,7 +77,7 @@ void typedChar(Dialog *hwndDlg, uint8_t ch)
     if (ch == CHAR_ENTER || zarn_xoff_ip() != 0)
         return;
     if (activeMsg != 0)
-        activeMsg = 0; // typing takes over from a running message
+        stopMessageRun(); // typing takes over from a running message
     if (g_Connected)
         sendPacket(PKT_CHAR, ch, 0, nullptr);
     zarn_char(ch);
@@ -95,7 +95,7 @@ void clearStation(Dialog *hwndDlg)
 {
     dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, 0);
     dlg_editReplaceSel(hwndDlg, IDC_SEND, "");
-    activeMsg = 0;
+    stopMessageRun();
     if (g_Connected)
         sendPacket(PKT_CLEARBUF, 0, 0, nullptr);
     zarn_clearbuf();
@@ -146,9 +146,11 @@ void openStation(Dialog *hwndDlg)
     g_Pause = 0;
 }
 
-// Close: the configuration is saved and the keyer leaves in Zarn1 mode.
+// Close: a message run ends (it must not go on by itself after the next
+// Open), the configuration is saved and the keyer leaves in Zarn1 mode.
 void closeStation(Dialog *hwndDlg)
 {
+    stopMessageRun();
     if (g_zarnIsOpen) {
         saveState();
         zarn_setZarn1mode();

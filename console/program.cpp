@@ -7,16 +7,31 @@
 #include "resources/dialogs.h"
 #include "station/config.h"
 #include "station/msgsender.h"
+#include "station/release.h"
+
+namespace {
+
+// The program's end, the sources of work stopped before their consumers: no
+// message run may start any more (a keyer pushbutton now starts nothing) and
+// the running one stops; calls into the gone windows return at once, so the
+// sender threads end; the transmitter is released while the keyer's threads
+// still run; then they end without another byte to the keyer.
+void endStation()
+{
+    closeMessageSender();
+    mt_shutdown();
+    joinMessageSenders();
+    releaseTransmitter();
+    zarn_exit();
+}
+
+} // namespace
 
 int runProgram()
 {
     deriveFileNames();
+    openMessageSender();
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
-    // The windows are gone: threads still calling into them get no answer
-    // from now on and can end. Exit leaves the keyer as it is (it neither
-    // closes it nor sends it anything more); its threads end here.
-    mt_shutdown();
-    stopMessageSender();
-    zarn_exit();
+    endStation();
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 extern std::atomic<int> g_Connected;  // a connection to the peer is up
 extern std::atomic<int> g_NetPending; // the link is listening or connecting
@@ -17,3 +18,12 @@ extern std::atomic<uint8_t> g_Echo;   // heartbeat counter, wraps from 255 to 0
 // flow stop, otherwise the local keyer's (which is also non-zero when no
 // keyer is open).
 int zarn_xoff_ip();
+
+// Waiting for flow without polling. Whoever changes what zarn_xoff_ip()
+// answers (the keyer, through its flow hook; the link's state; the peer's
+// status) or what a waiter's stop condition looks at calls flow_changed().
+void flow_changed();
+// Sleeps until zarn_xoff_ip() lets a byte go (true) or stop() holds (false);
+// stop() is tested first. Any thread but the main thread, which must not
+// wait for other threads.
+bool flow_wait(const std::function<bool()> &stop);

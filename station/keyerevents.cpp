@@ -15,6 +15,7 @@
 #include "resources/ids.h"
 #include "sendbox.h"
 
+#include <cstring>
 
 namespace {
 
@@ -67,7 +68,7 @@ void onStatus(int bits)
             sendPacket(PKT_STATUS, static_cast<uint8_t>(bits), 0, nullptr);
     } else {
         if (bits & ZARN_ST_BREAKIN)
-            activeMsg = 0;
+            stopMessageRun();
         showStatusMarks(bits);
     }
 }
@@ -130,6 +131,15 @@ void onPaddle(int bits)
     dlg_setText(g_hMainDlg, IDC_PADDLE, sbuf);
 }
 
+// The keyer went away (pulled out, powered off): the operator reads why in
+// the connect log, and the station treats the keyer as closed until Close.
+void onLineGone(int err)
+{
+    const std::string why = err ? std::strerror(err) : "the device hung up";
+    connectLog("\r\nLocal Zarn lost: " + zarn_linePath() + ": " + why);
+    dlg_setText(g_hMainDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
+}
+
 } // namespace
 
 uint32_t zarn_CallBack(int lCmd, int lParam)
@@ -140,6 +150,7 @@ uint32_t zarn_CallBack(int lCmd, int lParam)
     case ZARN_EV_SPEEDPOT: onSpeedPot(v); return 1;
     case ZARN_EV_ECHO: onEcho(v); return 1;
     case ZARN_EV_PADDLE: onPaddle(v); return 0;
+    case ZARN_EV_LINEGONE: onLineGone(lParam); return 0;
     default: return 0;
     }
 }

@@ -10,11 +10,9 @@
 #include "sendbox.h"
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <list>
 #include <mutex>
-#include <thread>
 
 std::atomic<int> activeMsg{0};
 
@@ -22,30 +20,22 @@ namespace {
 
 enum ParserState { TEXT, COMMAND_LETTER, FIRST_ARGUMENT, SECOND_ARGUMENT, CLOSING_BRACKET };
 
-// Buffered keyer commands that tokens turn into.
-enum : uint8_t {
-    BUF_PTT = 0x18,
-    BUF_KEY = 0x19,
-    BUF_WAIT = 0x1A,
-    BUF_MERGE = 0x1B,
-    BUF_WPM = 0x1C,
-    BUF_HSCW = 0x1D,
-    BUF_CANCEL_WPM = 0x1E,
-};
-
-enum { FLOW_POLL_MS = 5 };
-
 int poState = TEXT;  // the parser's state; outlives runs, like the text it parses
 uint8_t value = 0;   // the token argument being assembled
 std::mutex parserLock; // a stopped run finishing its character shares the parser with the next run
 
-std::mutex startLock;             // starts (main or receive thread), reaping, the list below
+std::mutex startLock;             // starts, the end of a run, reaping, closing, the list below
 std::list<MtWorker> senders;      // sender threads: the running one, and stopped ones finishing a character
 std::atomic<unsigned> currentRun{0}; // the run whose thread may go on; a thread of an older run stops
+bool senderClosed = false;        // no run may start (the program is ending)
 
 using RunText = std::array<char, MSG_BUF_SIZE>;
 
 void badToken(const char *text) { dlg_messageBox(nullptr, text, "Error", MB_ICONEXCLAMATION); }
+
+// One step of the parser; the text of an error box it calls for goes to
+// *error instead of being shown, so that no box waits with the lock held.
+void parseStep(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt, const char **error);
 
 // Emits one byte: to the peer, to the local keyer, and to the end of the
 // send box. A zero byte shows nothing.
@@ -59,27 +49,41 @@ void emit(uint8_t b)
 
 uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
-// Walks one run's own copy of its message. It goes on while the run flag is
-// set and no newer run has begun, and reads no further than the buffer.
+// True while run may go on: the run flag is set and no newer run has begun.
+bool runGoesOn(unsigned run) { return activeMsg != 0 && currentRun == run; }
+
+// The run reached the end of its text. The flag is cleared only if it still
+// belongs to this run: a Clear and a new run may have come meanwhile.
+void endRun(unsigned run)
+{
+    std::lock_guard<std::mutex> g(startLock);
+    if (currentRun == run)
+        activeMsg = 0;
+}
+
+// Walks one run's own copy of its message, and reads no further than the
+// buffer. While flow is stopped it sleeps until flow or a stop wakes it.
 void msgThread(const RunText &text, unsigned run)
 {
     const char *lpActiveMsg = text.data();
     const char *const end = text.data() + text.size();
-    while (activeMsg != 0 && currentRun == run) {
+    while (runGoesOn(run)) {
         if (lpActiveMsg == end || *lpActiveMsg == 0) {
-            activeMsg = 0; // still the current run: no other can have started
+            endRun(run);
             break;
         }
-        if (zarn_xoff_ip() != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(FLOW_POLL_MS));
-            continue;
-        }
+        if (!flow_wait([run] { return !runGoesOn(run); }))
+            break;
         uint8_t ch1 = upperCase(static_cast<uint8_t>(*lpActiveMsg++));
         uint8_t ch2 = 0, cnt = 0;
+        const char *error = nullptr;
         {
             std::lock_guard<std::mutex> g(parserLock);
-            processMsg(ch1, &ch1, &ch2, &cnt);
+            parseStep(ch1, &ch1, &ch2, &cnt, &error);
         }
+        // Shown without the lock: the box waits for the operator.
+        if (error)
+            badToken(error);
         if (cnt >= 1)
             emit(ch1);
         if (cnt == 2)
@@ -88,24 +92,22 @@ void msgThread(const RunText &text, unsigned run)
 }
 
 // The command letter after '['.
-void commandLetter(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt)
+void commandLetter(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt, const char **error)
 {
     switch (ch) {
-    case 'H': *p1 = BUF_HSCW; *cnt = 1; poState = FIRST_ARGUMENT; break;
-    case 'K': *p1 = BUF_KEY; *cnt = 1; poState = FIRST_ARGUMENT; break;
-    case 'S': *p1 = BUF_WPM; *cnt = 1; poState = FIRST_ARGUMENT; break;
-    case 'W': *p1 = BUF_WAIT; *cnt = 1; poState = FIRST_ARGUMENT; break;
-    case 'M': *p1 = BUF_MERGE; *cnt = 1; poState = CLOSING_BRACKET; break;
-    case 'X': *p1 = BUF_CANCEL_WPM; *cnt = 1; poState = CLOSING_BRACKET; break;
-    case 'N': *p1 = BUF_PTT; *p2 = 0x00; *cnt = 2; poState = CLOSING_BRACKET; break;
-    case 'P': *p1 = BUF_PTT; *p2 = 0x01; *cnt = 2; poState = CLOSING_BRACKET; break;
-    default: badToken("Bad Buf Msg Cmd"); break;
+    case 'H': *p1 = ZARN_BUF_HSCW; *cnt = 1; poState = FIRST_ARGUMENT; break;
+    case 'K': *p1 = ZARN_BUF_KEY; *cnt = 1; poState = FIRST_ARGUMENT; break;
+    case 'S': *p1 = ZARN_BUF_WPM; *cnt = 1; poState = FIRST_ARGUMENT; break;
+    case 'W': *p1 = ZARN_BUF_WAIT; *cnt = 1; poState = FIRST_ARGUMENT; break;
+    case 'M': *p1 = ZARN_BUF_MERGE; *cnt = 1; poState = CLOSING_BRACKET; break;
+    case 'X': *p1 = ZARN_BUF_CANCEL_WPM; *cnt = 1; poState = CLOSING_BRACKET; break;
+    case 'N': *p1 = ZARN_BUF_PTT; *p2 = 0x00; *cnt = 2; poState = CLOSING_BRACKET; break;
+    case 'P': *p1 = ZARN_BUF_PTT; *p2 = 0x01; *cnt = 2; poState = CLOSING_BRACKET; break;
+    default: *error = "Bad Buf Msg Cmd"; break;
     }
 }
 
-} // namespace
-
-void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt)
+void parseStep(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt, const char **error)
 {
     *cnt = 0;
     switch (poState) {
@@ -118,7 +120,7 @@ void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt)
         }
         break;
     case COMMAND_LETTER:
-        commandLetter(ch, p1, p2, cnt);
+        commandLetter(ch, p1, p2, cnt, error);
         break;
     case FIRST_ARGUMENT:
         value = static_cast<uint8_t>((ch & 0x0F) * 10);
@@ -132,16 +134,26 @@ void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt)
         break;
     default:
         if (ch != ']')
-            badToken("Message Token Mismatch");
+            *error = "Message Token Mismatch";
         poState = TEXT;
         break;
     }
 }
 
+} // namespace
+
+void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt)
+{
+    const char *error = nullptr;
+    parseStep(ch, p1, p2, cnt, &error);
+    if (error)
+        badToken(error);
+}
+
 bool startMessageRun(int number, const char *msgBuf)
 {
     std::lock_guard<std::mutex> g(startLock);
-    if (activeMsg != 0)
+    if (activeMsg != 0 || senderClosed)
         return false;
     // Threads of stopped runs that have ended by now are reaped; one still
     // finishing its character (or held by an error box) goes on alone.
@@ -153,15 +165,40 @@ bool startMessageRun(int number, const char *msgBuf)
     }
     const unsigned run = ++currentRun;
     activeMsg = number;
+    flow_changed(); // the thread of a stopped run may be waiting for flow: it ends
     mt_start(senders.emplace_back(), [text, run] { msgThread(text, run); });
     return true;
 }
 
-void stopMessageSender()
+void stopMessageRun()
+{
+    activeMsg = 0;
+    flow_changed();
+}
+
+void openMessageSender()
 {
     std::lock_guard<std::mutex> g(startLock);
-    activeMsg = 0;
-    for (MtWorker &w : senders)
+    senderClosed = false;
+}
+
+void closeMessageSender()
+{
+    {
+        std::lock_guard<std::mutex> g(startLock);
+        senderClosed = true;
+    }
+    stopMessageRun();
+}
+
+void joinMessageSenders()
+{
+    // Joined outside the lock: a thread reaching the end of its text takes it.
+    std::list<MtWorker> ending;
+    {
+        std::lock_guard<std::mutex> g(startLock);
+        ending.splice(ending.end(), senders);
+    }
+    for (MtWorker &w : ending)
         mt_join(w, -1);
-    senders.clear();
 }

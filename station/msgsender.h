@@ -8,18 +8,22 @@
 // peer (while connected), to the local keyer, and to the send box. It paces
 // itself by flow control only, and stops when anyone stores 0 into activeMsg.
 //
-// Thread context: startMessageRun from the main thread or the keyer's receive
-// thread; stopMessageSender from the main thread; processMsg on a sender
-// thread (and in tests). Each run walks its own copy of its text, so at most
-// one thread walks a message: a stopped run's thread only finishes the
-// character in hand (or waits for its error box) and ends.
+// A run that must wait for flow sleeps until a flow source (the keyer, the
+// link) or a stop wakes it; it does not poll.
+//
+// Thread context: startMessageRun and stopMessageRun from the main thread or
+// the keyer's receive thread; openMessageSender, closeMessageSender and
+// joinMessageSenders from the main thread; processMsg on a sender thread
+// (and in tests). Each run walks its own copy of its text, so at most one
+// thread walks a message: a stopped run's thread only finishes the character
+// in hand (or waits for its error box) and ends.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-// The run flag: the number of the running message, 0 for none. Storing 0
-// from any thread stops a run before its next character.
+// The run flag: the number of the running message, 0 for none. Read it
+// anywhere; stop a run with stopMessageRun().
 extern std::atomic<int> activeMsg;
 
 // One step of the token parser: the bytes that character ch turns into go to
@@ -29,10 +33,19 @@ void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt);
 
 // Starts a run of the message text msgBuf (a message buffer of the
 // configuration, read no further than its 256 bytes) as run number, unless a
-// run is active. The text is copied at the start, so a message saved
-// meanwhile never reaches the run half-written. Returns true when the run
-// started.
+// run is active or the sender is closed. The text is copied at the start, so
+// a message saved meanwhile never reaches the run half-written. Returns true
+// when the run started.
 bool startMessageRun(int number, const char *msgBuf);
 
-// Stops a run and waits for every sender thread to end (the program's end).
-void stopMessageSender();
+// Stops the running message before its next character (activeMsg becomes 0);
+// a run waiting for flow wakes and ends.
+void stopMessageRun();
+
+// Runs may start (the program's start).
+void openMessageSender();
+// No run may start from now on, and the running one stops (the program's
+// end). Its thread may still be finishing a character: see below.
+void closeMessageSender();
+// Waits for every sender thread to end. Main thread.
+void joinMessageSenders();

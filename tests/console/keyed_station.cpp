@@ -29,6 +29,19 @@ bool KeyedStation::startKeyer(const std::vector<std::string> &simArgs)
 
 bool KeyedStation::start(const std::vector<std::string> &simArgs) { return startKeyer(simArgs) && st.start(); }
 
+std::string KeyedStation::keyerState(const std::string &word)
+{
+    control("status");
+    if (!child_waitLine(&sim, "state ", 5000, true))
+        return "";
+    std::istringstream in(sim.lines.back());
+    std::string pair;
+    while (in >> pair)
+        if (pair.rfind(word + "=", 0) == 0)
+            return pair.substr(word.size() + 1);
+    return "";
+}
+
 bool KeyedStation::open(const std::string &status)
 {
     st.send("click 4011");

@@ -33,6 +33,9 @@ struct KeyedStation {
     bool open(const std::string &status = "Local Zarn2 V23 OnLine");
     // A control line for zarnsim (paddle, pot, button).
     void control(const std::string &line) { child_write(&sim, line + "\n"); }
+    // What the keyer holds now: the value of one word of zarnsim's state
+    // line (tune, ptt, paused, ...), or "" when zarnsim did not answer.
+    std::string keyerState(const std::string &word);
 
     // Every byte zarnsim received from the station so far, or sent to it.
     Bytes received() const { return logged("rx"); }

@@ -3,12 +3,17 @@
 // the keyer line.
 #include "keyed_station.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +157,7 @@ protected:
             std::strcpy(c.msg1Buf, "cq [W03]de");
             std::strcpy(c.msg2Buf, "[Q]AB");
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+            std::strcpy(c.msg4Buf, "[P]PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
         });
         ASSERT_TRUE(ks.start(simArgs));
         ASSERT_TRUE(ks.open());
@@ -353,6 +359,144 @@ TEST_F(OpenStation, ExitWhileAMessageRunsEndsTheProgram)
     ks.st.send("click 4005");
     ASSERT_TRUE(ks.waitReceived({'P', 'A'}, mark));
     ks.st.send("click 4080");
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// However the program ends, it lets go of the transmitter first: a tune key
+// goes up and a PTT that a message turned on goes off.
+struct ExitCase {
+    const char *name;
+    const char *input; // what ends the program; "" for the end of input
+};
+
+class ExitReleasesTheTransmitter : public OpenStation, public ::testing::WithParamInterface<ExitCase> {
+protected:
+    void exitTheProgram()
+    {
+        if (*GetParam().input)
+            ks.st.send(GetParam().input);
+        EXPECT_EQ(ks.st.finish(), 0);
+    }
+};
+
+TEST_P(ExitReleasesTheTransmitter, TuneKeyGoesUp)
+{
+    ks.st.send("click 4009");
+    ASSERT_TRUE(ks.waitReceived({0x0B, 0x01}, mark));
+    ASSERT_EQ(ks.keyerState("tune"), "1");
+    markNow();
+    exitTheProgram();
+    const Bytes release = {
+        0x0A,       // clear the keyer's buffer
+        0x0B, 0x00, // key up
+        0x18, 0x00, // buffered PTT off
+    };
+    EXPECT_TRUE(ks.waitReceived(release, mark)) << hexText(since());
+    EXPECT_EQ(hexText(since()), hexText(release));
+    EXPECT_EQ(ks.keyerState("tune"), "0");
+    EXPECT_EQ(ks.keyerState("ptt"), "0");
+}
+
+TEST_P(ExitReleasesTheTransmitter, MessagePttGoesOff)
+{
+    ks.st.send("click 4006"); // M4 begins with [P]
+    ASSERT_TRUE(ks.waitReceived({0x18, 0x01, 'P', 'A'}, mark));
+    ASSERT_EQ(ks.keyerState("ptt"), "1");
+    markNow();
+    exitTheProgram();
+    EXPECT_TRUE(ks.waitReceived({0x0A, 0x18, 0x00}, mark)) << hexText(since());
+    EXPECT_EQ(ks.keyerState("ptt"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, ExitReleasesTheTransmitter,
+                         ::testing::Values(ExitCase{"ExitButton", "click 4080"}, ExitCase{"CloseBox", "close"},
+                                           ExitCase{"EndOfInput", ""}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A run cut off by Close is over: it does not go on by itself after the
+// next Open.
+TEST_F(OpenStation, CloseEndsAMessageRun)
+{
+    ks.st.send("click 4005");
+    ASSERT_TRUE(ks.waitReceived({'P', 'A'}, mark));
+    ks.st.send("click 4011");
+    ASSERT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
+    markNow();
+    ASSERT_TRUE(ks.open());
+    const Bytes modes = {0x00, 0x0B, 0x00, 0x0F};
+    ASSERT_TRUE(ks.waitReceived(modes, mark));
+    ks.st.send("key 4003 z"); // typing: the only text the keyer gets now
+    ASSERT_TRUE(ks.waitReceived({'Z'}, mark));
+    const Bytes after = since();
+    const auto end = std::search(after.begin(), after.end(), modes.begin(), modes.end()) + 4;
+    EXPECT_EQ(hexText(Bytes(end, after.end())), hexText({'Z'}));
+}
+
+// The keyer is pulled out while the station is open: the connect log says
+// which device went and why, the station shows the keyer closed and refuses
+// typing, and Close, then Open with the keyer back, work as ever.
+TEST_F(OpenStation, KeyerThatGoesAwayIsReported)
+{
+    child_stop(&ks.sim);
+    EXPECT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
+    const std::string box = ks.st.dump()[4003];
+    EXPECT_NE(box.find("\\r\\nLocal Zarn lost: " + ks.portLink() + ": "), std::string::npos) << box;
+    ks.st.send("key 4003 a");
+    EXPECT_EQ(ks.st.dump()[4003], box);
+    ks.st.send("click 4011");
+    EXPECT_TRUE(ks.st.expect("text 1001 4011 Open"));
+    ASSERT_TRUE(ks.startKeyer(simArgs));
+    EXPECT_TRUE(ks.open());
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// A keyer whose line takes no bytes (output suspended, as a USB keyer that
+// stopped reading) fails the Open instead of freezing the window.
+TEST(KeyerPort, LineThatTakesNothingFailsTheOpenAndTheWindowGoesOn)
+{
+    KeyedStation ks;
+    ASSERT_TRUE(ks.start());
+    const int line = open(ks.portLink().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    ASSERT_EQ(tcflow(line, TCOOFF), 0);
+    ks.st.send("click 4011");
+    auto ctls = ks.st.dump();
+    const std::string tail = "Attach local Zarn: No Echo Response";
+    EXPECT_TRUE(ctls[4003].ends_with(tail)) << ctls[4003];
+    EXPECT_EQ(ctls[4011], "button 1 0 Open");
+    ASSERT_EQ(tcflow(line, TCOON), 0);
+    close(line);
+    EXPECT_TRUE(ks.open());
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// Context switches of every thread of a process so far.
+long processSwitches(pid_t pid)
+{
+    long sum = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                sum += std::stol(line.substr(line.find(':') + 1));
+    }
+    return sum;
+}
+
+// A message started with nothing open waits for a keyer; waiting costs no
+// wake-ups (the heartbeat timer's aside), however long it lasts.
+TEST(KeyerTyping, AMessageWaitingForAKeyerSleeps)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) { std::strcpy(c.msg1Buf, "CQ"); });
+    ASSERT_TRUE(ks.st.start());
+    ks.st.send("click 4002");
+    ks.st.dump(); // the click has been handled
+    const long before = processSwitches(ks.st.child.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long woken = processSwitches(ks.st.child.pid) - before;
+    EXPECT_LT(woken, 20) << "wake-ups in one second with a message waiting";
     EXPECT_EQ(ks.st.finish(), 0);
 }
 

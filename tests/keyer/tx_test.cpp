@@ -371,11 +371,10 @@ TEST_F(TxTest, FlowHookHearsTheFlowReturn)
 TEST_F(TxTest, WaitSentEndsWhenTheLineHasEverything)
 {
     openKnown();
-    zarn_clearbuf();
     zarn_key(1);
     zarn_char('E');
     EXPECT_TRUE(zarn_waitSent(5000));
-    expectLine({0x0A, 0x0B, 0x01, 'E'});
+    expectLine({0x0B, 0x01, 'E'});
     sendStatus(0xC1);
     zarn_char('F');
     EXPECT_FALSE(zarn_waitSent(100)); // held by flow stop
