@@ -77,11 +77,19 @@ bool isReadOnlyFile(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
+bool isRegularFile(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 int loadConfigFile(Dialog *hwnd)
 {
-    int fd = open(szConfigName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO put in the file's place would wait
+    // for a writer for good; only a regular file is read.
+    int fd = open(szConfigName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         setFirstStartConfig(&zarnf);
         saveState();
@@ -89,7 +97,7 @@ int loadConfigFile(Dialog *hwnd)
     }
     // Read into a copy so that a failed read leaves the record as it was.
     StationConfig loaded = zarnf;
-    const bool ok = readUpTo(fd, &loaded, sizeof loaded);
+    const bool ok = isRegularFile(fd) && readUpTo(fd, &loaded, sizeof loaded);
     close(fd);
     if (!ok) {
         dlg_messageBox(hwnd, "Read config file failed.", "Error", MB_OK);

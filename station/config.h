@@ -76,8 +76,10 @@ void deriveFileNames();
 
 // Fills zarnf from the file, or with the first-start values (and creates the
 // file) when it cannot be opened. A short file fills the leading part of the
-// record only. Returns 1, or 0 after a read failure, which is reported in a
-// message box owned by hwnd ("Read config file failed.", caption "Error").
+// record only. Anything but a regular file (a folder, FIFO or device) is a
+// read failure, and nothing blocks. Returns 1, or 0 after a read failure,
+// which is reported in a message box owned by hwnd ("Read config file
+// failed.", caption "Error").
 int loadConfigFile(Dialog *hwnd);
 
 // Writes zarnf whole, creating the configuration folder when it is missing.

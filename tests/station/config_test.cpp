@@ -1,15 +1,24 @@
 // The station configuration file: first start, short, long, read-only and
-// unreadable files, and the failures that reach the operator.
+// unreadable files, things other than files in its place, and the failures
+// that reach the operator.
 #include "platform/dialog_headless.h"
 #include "station/config.h"
 #include "support/tempdir.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +33,57 @@ void writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a folder.
+std::set<std::string> folderEntries(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The kind of thing at path, without and with following links (S_IFMT bits,
+// 0 when there is nothing).
+std::pair<mode_t, mode_t> kindAt(const std::string &path)
+{
+    struct stat l, f;
+    return {lstat(path.c_str(), &l) == 0 ? l.st_mode & S_IFMT : 0, stat(path.c_str(), &f) == 0 ? f.st_mode & S_IFMT : 0};
+}
+
+// Runs fn on this thread and tells whether it finished in time. Should fn
+// still be running after a few seconds (blocked opening a FIFO at path), the
+// FIFO is opened from both sides so that fn can go on: the write end closes
+// at once, so that a reader sees the end of the data; the read end stays
+// open until fn is over, so that a writer's bytes land in the pipe.
+template <typename Fn> bool finishesWithoutBlocking(const std::string &path, Fn fn)
+{
+    std::mutex m;
+    std::condition_variable finished;
+    bool done = false;
+    bool blocked = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> g(m);
+        if (finished.wait_for(g, std::chrono::seconds(3), [&] { return done; }))
+            return;
+        blocked = true;
+        const int readEnd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int writeEnd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writeEnd >= 0)
+            close(writeEnd);
+        finished.wait(g, [&] { return done; });
+        if (readEnd >= 0)
+            close(readEnd);
+    });
+    fn();
+    {
+        std::lock_guard<std::mutex> g(m);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    return !blocked;
 }
 
 // The file a first start writes, field by field.
@@ -145,6 +205,10 @@ struct FailureCase {
 const FailureCase failureCases[] = {
     {"UnreadablePathIsAReadFailure", [](const std::string &p) { mkdir(p.c_str(), 0755); }, true, 0,
      "msgbox Error: Read config file failed.\n"},
+    {"FifoIsAReadFailure", [](const std::string &p) { EXPECT_EQ(mkfifo(p.c_str(), 0644), 0); }, true, 0,
+     "msgbox Error: Read config file failed.\n"},
+    {"DeviceIsAReadFailure", [](const std::string &p) { EXPECT_EQ(symlink("/dev/null", p.c_str()), 0); }, true, 0,
+     "msgbox Error: Read config file failed.\n"},
     {"FailedWriteIsReported", [](const std::string &p) { EXPECT_EQ(symlink("/dev/full", p.c_str()), 0); }, false, 0,
      "msgbox Error: Save State Failed.\n"},
     {"UncreatableFileIsSilentlySkipped",
@@ -159,11 +223,18 @@ TEST_P(ConfigFailure, ReachesTheOperatorAsSpecified)
     mkdir((dir / "vantrel").c_str(), 0755);
     c.prepare(szConfigName);
     zarnf.comPort = 7;
+    const auto kindBefore = kindAt(szConfigName);
     int result = -1;
-    std::string out = shown([&] { result = c.load ? loadConfigFile(nullptr) : saveState(); });
+    bool inTime = false;
+    std::string out = shown([&] {
+        inTime = finishesWithoutBlocking(szConfigName, [&] { result = c.load ? loadConfigFile(nullptr) : saveState(); });
+    });
+    EXPECT_TRUE(inTime) << "blocked on what is in the file's place";
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(out, c.message);
     EXPECT_EQ(zarnf.comPort, 7); // a failed load leaves the record as it was
+    EXPECT_EQ(kindAt(szConfigName), kindBefore); // nothing in the file's place is replaced
+    EXPECT_EQ(folderEntries(dir / "vantrel"), std::set<std::string>{"vantrel.cfg"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigFailure, ::testing::ValuesIn(failureCases),
