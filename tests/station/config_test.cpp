@@ -251,7 +251,7 @@ const FailureCase failureCases[] = {
 
 class ConfigFailure : public ConfigFile, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(ConfigFailure, ReachesTheOperatorAsSpecified)
+TEST_P(ConfigFailure, ReachesTheOperator)
 {
     const FailureCase &c = GetParam();
     mkdir((dir / "vantrel").c_str(), 0755);
