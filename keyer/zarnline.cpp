@@ -67,7 +67,9 @@ std::string zarn_portPath(int comPort)
     std::error_code ec;
     if (std::filesystem::symlink_status(link, ec).type() != std::filesystem::file_type::not_found && !ec)
         return link;
-    return "/dev/ttyS" + std::to_string(comPort - 1);
+    // The port number comes from the file unchecked; counting in 64 bits
+    // keeps the lowest number from overflowing.
+    return "/dev/ttyS" + std::to_string(static_cast<int64_t>(comPort) - 1);
 }
 
 std::string zarn_openError() { return openError; }

@@ -76,13 +76,19 @@ void deriveFileNames();
 
 // Fills zarnf from the file, or with the first-start values (and creates the
 // file) when it cannot be opened. A short file fills the leading part of the
-// record only. Returns 1, or 0 after a read failure, which is reported in a
-// message box owned by hwnd ("Read config file failed.", caption "Error").
+// record only. Anything but a regular file (a folder, FIFO or device) is a
+// read failure, and nothing blocks. Returns 1, or 0 after a read failure,
+// which is reported in a message box owned by hwnd ("Read config file
+// failed.", caption "Error").
 int loadConfigFile(Dialog *hwnd);
 
-// Writes zarnf whole, creating the configuration folder when it is missing.
-// A file that cannot be created (or is read-only) is silently skipped and
-// counts as success; a failed write shows "Save State Failed." and returns 0.
+// Writes zarnf whole into a new file beside the old one, which it then
+// replaces, keeping its permissions (a link in the file's place stays and the
+// file it leads to is replaced); creates the configuration folder when it is
+// missing. A file that cannot be created (the folder takes no new file) or is
+// read-only is silently skipped and counts as success. A failed write, or
+// anything but a regular file in the file's place, shows "Save State
+// Failed." and returns 0; the old file is then left as it was.
 int saveState();
 
 // The first-start values of the whole record.

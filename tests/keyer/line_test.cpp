@@ -5,6 +5,7 @@
 
 #include "platform/serial.h"
 
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,7 +24,9 @@ TEST_F(LineTest, PortNumberMapsToLinkOrSerialDevice)
     const struct {
         int port;
         const char *path;
-    } unlinked[] = {{1, "/dev/ttyS0"}, {9, "/dev/ttyS8"}, {10, "/dev/ttyS9"}, {16, "/dev/ttyS15"}};
+    } unlinked[] = {{1, "/dev/ttyS0"},   {9, "/dev/ttyS8"},
+                    {10, "/dev/ttyS9"},  {16, "/dev/ttyS15"},
+                    {0, "/dev/ttyS-1"},  {INT_MIN, "/dev/ttyS-2147483649"}}; // numbers from a damaged file
     for (const auto &row : unlinked) {
         SCOPED_TRACE(row.port);
         EXPECT_EQ(zarn_portPath(row.port), row.path);

@@ -1,15 +1,28 @@
 // The station configuration file: first start, short, long, read-only and
-// unreadable files, and the failures that reach the operator.
+// unreadable files, things other than files in its place, saving through a
+// link, the kept permissions, a save that fails part-way, and the failures
+// that reach the operator.
 #include "platform/dialog_headless.h"
 #include "station/config.h"
 #include "support/tempdir.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +37,85 @@ void writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a folder.
+std::set<std::string> folderEntries(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The kind of thing at path, without and with following links (S_IFMT bits,
+// 0 when there is nothing).
+std::pair<mode_t, mode_t> kindAt(const std::string &path)
+{
+    struct stat l, f;
+    return {lstat(path.c_str(), &l) == 0 ? l.st_mode & S_IFMT : 0, stat(path.c_str(), &f) == 0 ? f.st_mode & S_IFMT : 0};
+}
+
+mode_t permissionsOf(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Runs fn on this thread and tells whether it finished in time. Should fn
+// still be running after a few seconds (blocked opening a FIFO at path), the
+// FIFO is opened from both sides so that fn can go on: the write end closes
+// at once, so that a reader sees the end of the data; the read end stays
+// open until fn is over, so that a writer's bytes land in the pipe.
+template <typename Fn> bool finishesWithoutBlocking(const std::string &path, Fn fn)
+{
+    std::mutex m;
+    std::condition_variable finished;
+    bool done = false;
+    bool blocked = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> g(m);
+        if (finished.wait_for(g, std::chrono::seconds(3), [&] { return done; }))
+            return;
+        blocked = true;
+        const int readEnd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int writeEnd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writeEnd >= 0)
+            close(writeEnd);
+        finished.wait(g, [&] { return done; });
+        if (readEnd >= 0)
+            close(readEnd);
+    });
+    fn();
+    {
+        std::lock_guard<std::mutex> g(m);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    return !blocked;
+}
+
+// Runs saveState in a child process whose files may grow to limit bytes
+// only, so that writing the record fails part-way (EFBIG). Returns its
+// result, or -1 when the child did not end normally.
+int saveWithFileSizeLimit(rlim_t limit)
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit small{limit, limit};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            _exit(99);
+        const int result = saveState();
+        std::fflush(stdout);
+        _exit(result);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 // The file a first start writes, field by field.
@@ -145,28 +237,112 @@ struct FailureCase {
 const FailureCase failureCases[] = {
     {"UnreadablePathIsAReadFailure", [](const std::string &p) { mkdir(p.c_str(), 0755); }, true, 0,
      "msgbox Error: Read config file failed.\n"},
-    {"FailedWriteIsReported", [](const std::string &p) { EXPECT_EQ(symlink("/dev/full", p.c_str()), 0); }, false, 0,
+    {"FifoIsAReadFailure", [](const std::string &p) { EXPECT_EQ(mkfifo(p.c_str(), 0644), 0); }, true, 0,
+     "msgbox Error: Read config file failed.\n"},
+    {"DeviceIsAReadFailure", [](const std::string &p) { EXPECT_EQ(symlink("/dev/null", p.c_str()), 0); }, true, 0,
+     "msgbox Error: Read config file failed.\n"},
+    {"SavingOverAFifoIsAFailure", [](const std::string &p) { EXPECT_EQ(mkfifo(p.c_str(), 0644), 0); }, false, 0,
      "msgbox Error: Save State Failed.\n"},
+    {"SavingOverADeviceIsAFailure", [](const std::string &p) { EXPECT_EQ(symlink("/dev/full", p.c_str()), 0); },
+     false, 0, "msgbox Error: Save State Failed.\n"},
     {"UncreatableFileIsSilentlySkipped",
      [](const std::string &p) { EXPECT_EQ(symlink("/nonexistent-folder/vantrel.cfg", p.c_str()), 0); }, false, 1, ""},
 };
 
 class ConfigFailure : public ConfigFile, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(ConfigFailure, ReachesTheOperatorAsSpecified)
+TEST_P(ConfigFailure, ReachesTheOperator)
 {
     const FailureCase &c = GetParam();
     mkdir((dir / "vantrel").c_str(), 0755);
     c.prepare(szConfigName);
     zarnf.comPort = 7;
+    const auto kindBefore = kindAt(szConfigName);
     int result = -1;
-    std::string out = shown([&] { result = c.load ? loadConfigFile(nullptr) : saveState(); });
+    bool inTime = false;
+    std::string out = shown([&] {
+        inTime = finishesWithoutBlocking(szConfigName, [&] { result = c.load ? loadConfigFile(nullptr) : saveState(); });
+    });
+    EXPECT_TRUE(inTime) << "blocked on what is in the file's place";
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(out, c.message);
     EXPECT_EQ(zarnf.comPort, 7); // a failed load leaves the record as it was
+    EXPECT_EQ(kindAt(szConfigName), kindBefore); // nothing in the file's place is replaced
+    EXPECT_EQ(folderEntries(dir / "vantrel"), std::set<std::string>{"vantrel.cfg"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigFailure, ::testing::ValuesIn(failureCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(ConfigFile, FailedSaveLeavesTheOldFileAsItWas)
+{
+    std::vector<uint8_t> file = firstStartImage();
+    file[9] = 30; // speed
+    mkdir((dir / "vantrel").c_str(), 0755);
+    writeFile(szConfigName, file);
+    setFirstStartConfig(&zarnf); // differs from the file in its speed
+    int result = -1;
+    std::string out = shown([&] { result = saveWithFileSizeLimit(CONFIG_FILE_SIZE / 2); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(out, "msgbox Error: Save State Failed.\n");
+    EXPECT_EQ(readFile(szConfigName), file);
+    EXPECT_EQ(folderEntries(dir / "vantrel"), std::set<std::string>{"vantrel.cfg"}); // no half-written leftovers
+}
+
+// Where the configuration path leads and which permissions the file has
+// before a save; the save keeps both.
+struct SaveCase {
+    const char *name;
+    const char *linkTarget; // the configuration path is a link to this, or nullptr
+    mode_t mode;            // permissions of the existing file, 0 for none
+    mode_t umaskDuring;
+    mode_t savedMode;
+};
+
+const SaveCase saveCases[] = {
+    {"NewFileHonoursTheUmask", nullptr, 0, 027, 0640},
+    {"PlainFileKeepsItsPermissions", nullptr, 0660, 022, 0660},
+    {"RelativeLinkStaysAndItsTargetIsSaved", "../stations/home.cfg", 0640, 077, 0640},
+    {"LinkToALinkStaysAndTheLastTargetIsSaved", "../stations/current.cfg", 0604, 022, 0604},
+};
+
+class ConfigSave : public ConfigFile, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(ConfigSave, WritesTheRecordWhereThePathLeadsWithItsPermissions)
+{
+    const SaveCase &c = GetParam();
+    mkdir((dir / "vantrel").c_str(), 0755);
+    mkdir((dir / "stations").c_str(), 0755);
+    // current.cfg leads on to home.cfg, the real file.
+    ASSERT_EQ(symlink("home.cfg", (dir / "stations/current.cfg").c_str()), 0);
+    const std::string realFile = c.linkTarget ? dir / "stations/home.cfg" : szConfigName;
+    if (c.linkTarget) {
+        ASSERT_EQ(symlink(c.linkTarget, szConfigName.c_str()), 0);
+    }
+    if (c.mode) {
+        writeFile(realFile, std::vector<uint8_t>(CONFIG_FILE_SIZE, 0x55));
+        ASSERT_EQ(chmod(realFile.c_str(), c.mode), 0);
+    }
+    setFirstStartConfig(&zarnf);
+    const mode_t oldMask = umask(c.umaskDuring);
+    const int result = saveState();
+    umask(oldMask);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(readFile(realFile), firstStartImage());
+    EXPECT_EQ(permissionsOf(realFile), c.savedMode);
+    if (c.linkTarget) {
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::read_symlink(szConfigName, ec), c.linkTarget);
+        EXPECT_EQ(std::filesystem::read_symlink(dir / "stations/current.cfg", ec), "home.cfg");
+    }
+    // No temporary file is left beside the link or the file.
+    EXPECT_EQ(folderEntries(dir / "vantrel"), std::set<std::string>{"vantrel.cfg"});
+    const std::set<std::string> stations =
+        c.linkTarget ? std::set<std::string>{"current.cfg", "home.cfg"} : std::set<std::string>{"current.cfg"};
+    EXPECT_EQ(folderEntries(dir / "stations"), stations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigSave, ::testing::ValuesIn(saveCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST(ConfigNames, ComeFromTheConfigurationFolderAndTheProgramFolder)
