@@ -6,8 +6,8 @@
 //   click ID | rclick ID | key ID TEXT | set ID TEXT | select ID N |
 //   scroll ID up|down|end | close | dump | sleep MS
 // TEXT takes the escapes \r \n \b \\ \xHH. End of input acts as close. An
-// unknown or malformed command gets one error line on standard error and
-// changes nothing.
+// unknown or malformed command, or a line longer than 64 KB, gets one error
+// line on standard error and changes nothing.
 //
 // Output, one line an event, flushed at once:
 //   open DLG | end DLG RESULT | text DLG ID TEXT | enable DLG ID 0/1 |
