@@ -4,6 +4,7 @@
 #include "dialog_backend.h"
 #include "mainthread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -142,6 +143,8 @@ void hlSetText(Dialog *dlg, int id, const std::string &text)
 
 std::string hlGetText(Dialog *dlg, int id) { return ctl(dlg, id).text; }
 
+int hlTextLength(Dialog *dlg, int id) { return static_cast<int>(ctl(dlg, id).text.size()); }
+
 void hlEnable(Dialog *dlg, int id, bool on)
 {
     ctl(dlg, id).enabled = on;
@@ -198,6 +201,15 @@ void hlEditReplaceSel(Dialog *dlg, int id, const std::string &text)
 {
     HlControl &c = ctl(dlg, id);
     replaceSel(c, text);
+    showText(dlg, c);
+}
+
+void hlEditDropFront(Dialog *dlg, int id, int count)
+{
+    HlControl &c = ctl(dlg, id);
+    c.text.erase(0, static_cast<size_t>(count));
+    c.selStart = std::max(0, c.selStart - count);
+    c.selEnd = std::max(0, c.selEnd - count);
     showText(dlg, c);
 }
 
@@ -525,10 +537,11 @@ void wake()
 }
 
 const DlgBackend headless = {
-    hlCreate,        hlShow,          hlRunUntilEnded, hlEnded,       hlDestroy,         hlSetText,
-    hlGetText,       hlEnable,        hlIsEnabled,     hlCheck,       hlIsChecked,       hlListAdd,
-    hlListSelect,    hlListSelection, hlListCount,     hlFocus,       hlEditSetSel,      hlEditGetSel,
-    hlEditReplaceSel, hlDefaultChar,  hlSetTimer,      hlMessageBox,  hlOpenHelp,
+    hlCreate,        hlShow,        hlRunUntilEnded,  hlEnded,         hlDestroy,       hlSetText,
+    hlGetText,       hlTextLength,  hlEnable,         hlIsEnabled,     hlCheck,         hlIsChecked,
+    hlListAdd,       hlListSelect,  hlListSelection,  hlListCount,     hlFocus,         hlEditSetSel,
+    hlEditGetSel,    hlEditReplaceSel, hlEditDropFront, hlDefaultChar, hlSetTimer,      hlMessageBox,
+    hlOpenHelp,
 };
 
 } // namespace
