@@ -197,11 +197,18 @@ void replaceSel(HlControl &c, const std::string &text)
     c.selStart = c.selEnd = c.selStart + static_cast<int>(text.size());
 }
 
+// Text that a bounded edit gets at its end shows as just that text: a box
+// that fills for hours costs the same per character. Any other change shows
+// the whole text.
 void hlEditReplaceSel(Dialog *dlg, int id, const std::string &text)
 {
     HlControl &c = ctl(dlg, id);
+    const bool appends = (c.t->style & CS_BOUNDED) && c.selStart == c.selEnd && c.selEnd == static_cast<int>(c.text.size());
     replaceSel(c, text);
-    showText(dlg, c);
+    if (appends)
+        out(prefix("append", dlg, id) + headless_escape(text));
+    else
+        showText(dlg, c);
 }
 
 void hlEditDropFront(Dialog *dlg, int id, int count)
