@@ -21,6 +21,29 @@ template <typename Fn> void onControl(Dialog *dlg, int id, Fn fn)
     });
 }
 
+// A bounded edit that has grown past its most drops its oldest text.
+void keepTail(Dialog *dlg, int id)
+{
+    const unsigned style = dlg_control(dlg, id)->style;
+    if (!(style & CS_BOUNDED))
+        return;
+    const DlgTail tail = dlg_tail(style);
+    if (be->textLength(dlg, id) <= tail.most)
+        return;
+    const std::string text = be->getText(dlg, id);
+    size_t cut = text.size() - static_cast<size_t>(tail.keep);
+    if (text[cut - 1] == '\r' && text[cut] == '\n')
+        ++cut;
+    be->editDropFront(dlg, id, static_cast<int>(cut));
+}
+
+// The control's own handling of a typed character.
+void defaultChar(Dialog *dlg, int id, int ch)
+{
+    be->defaultChar(dlg, id, ch);
+    keepTail(dlg, id);
+}
+
 } // namespace
 
 void dlg_setBackend(const DlgBackend *backend) { be = backend; }
@@ -86,7 +109,7 @@ intptr_t dlg_callDefault(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, in
 {
     onControl(dlg, id, [&] {
         if (msg == DLG_CHAR)
-            be->defaultChar(dlg, id, static_cast<int>(wParam & 0xFF));
+            defaultChar(dlg, id, static_cast<int>(wParam & 0xFF));
     });
     return 0;
 }
@@ -97,7 +120,7 @@ void dlg_deliverChar(Dialog *dlg, int id, int ch)
     if (it != dlg->ctlProcs.end())
         it->second(dlg, id, DLG_CHAR, static_cast<uintptr_t>(ch & 0xFF), 0);
     else
-        be->defaultChar(dlg, id, ch & 0xFF);
+        defaultChar(dlg, id, ch & 0xFF);
 }
 
 void dlg_deliverRButton(Dialog *dlg, int id)
@@ -113,7 +136,10 @@ void dlg_deliverRButton(Dialog *dlg, int id)
 
 void dlg_setText(Dialog *dlg, int id, const std::string &text)
 {
-    onControl(dlg, id, [&] { be->setText(dlg, id, text); });
+    onControl(dlg, id, [&] {
+        be->setText(dlg, id, text);
+        keepTail(dlg, id);
+    });
 }
 
 std::string dlg_getText(Dialog *dlg, int id)
@@ -196,7 +222,7 @@ void dlg_focus(Dialog *dlg, int id)
 void dlg_editSetSel(Dialog *dlg, int id, int start, int end)
 {
     onControl(dlg, id, [&] {
-        const int len = static_cast<int>(be->getText(dlg, id).size());
+        const int len = be->textLength(dlg, id);
         int a = std::clamp(start, 0, len);
         int b = std::clamp(end, 0, len);
         be->editSetSel(dlg, id, std::min(a, b), std::max(a, b));
@@ -215,7 +241,10 @@ void dlg_editGetSel(Dialog *dlg, int id, int *start, int *end)
 
 void dlg_editReplaceSel(Dialog *dlg, int id, const std::string &text)
 {
-    onControl(dlg, id, [&] { be->editReplaceSel(dlg, id, text); });
+    onControl(dlg, id, [&] {
+        be->editReplaceSel(dlg, id, text);
+        keepTail(dlg, id);
+    });
 }
 
 void dlg_setTimer(Dialog *dlg, int timerId, int periodMs)

@@ -58,7 +58,28 @@ enum : unsigned {
     CS_NUMBER = 0x040,     // edit: digits only
     CS_CENTER = 0x080,     // static: centred text
     CS_WANTRETURN = 0x100, // multi-line edit: Enter is a character, not the default button
+    CS_BOUNDED = 0x200,    // edit: keeps only its newest text (dlg_tail below)
 };
+
+// A bounded edit (CS_BOUNDED) keeps the newest part of its text, so that a
+// box the program fills for hours costs no more than a fresh one. After a
+// change the program makes (set, replace, a typed character the edit takes
+// itself), an edit holding more than `most` bytes drops its oldest text from
+// the front until `keep` bytes are left. The room between the two makes a
+// drop rare, so adding text costs the same per byte however long the box has
+// been filling. The selection and the caret stay on the same text (on its
+// start when their text went), and a line break "\r\n" is never cut in two.
+struct DlgTail {
+    int keep; // bytes left after a drop
+    int most; // the longest the text gets
+};
+// One line shows some 40 characters: 2 KB is 20 minutes of sending at 20 WPM.
+// Several lines hold hours of typing and the connect log, and stay far below
+// DLG_SEL_END, so that a selection's positions always name real places.
+constexpr DlgTail dlg_tail(unsigned style)
+{
+    return (style & CS_MULTILINE) ? DlgTail{16384, 20480} : DlgTail{2048, 2560};
+}
 
 // Dialog styles (bit set).
 enum : unsigned {

@@ -33,6 +33,7 @@ struct DlgBackend {
 
     void (*setText)(Dialog *dlg, int id, const std::string &text);
     std::string (*getText)(Dialog *dlg, int id);
+    int (*textLength)(Dialog *dlg, int id); // bytes in the control's text, without reading it
     void (*enable)(Dialog *dlg, int id, bool on);
     bool (*isEnabled)(Dialog *dlg, int id);
     void (*check)(Dialog *dlg, int id, bool on);
@@ -46,6 +47,9 @@ struct DlgBackend {
     void (*editSetSel)(Dialog *dlg, int id, int start, int end);
     void (*editGetSel)(Dialog *dlg, int id, int *start, int *end);
     void (*editReplaceSel)(Dialog *dlg, int id, const std::string &text);
+    // Drops the first count bytes of an edit's text (0 < count < length); the
+    // selection moves with its text, to 0 where its text went.
+    void (*editDropFront)(Dialog *dlg, int id, int count);
     // The control's own handling of a typed character.
     void (*defaultChar)(Dialog *dlg, int id, int ch);
     void (*setTimer)(Dialog *dlg, int timerId, int periodMs);

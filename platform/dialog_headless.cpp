@@ -4,6 +4,7 @@
 #include "dialog_backend.h"
 #include "mainthread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -42,9 +43,20 @@ struct HlTimer {
 std::vector<Dialog *> stack;       // open dialogs, topmost last
 std::vector<HlTimer> timers;
 int wakeFd = -1;                   // eventfd: a call was queued for the main thread
-std::string inBuf;                 // standard input not yet split into lines
-bool inEof = false;                // standard input has ended
 Clock::time_point sleepUntil;      // "sleep": no input is read before this
+
+constexpr size_t MAX_LINE = 64 * 1024; // the longest input line taken, before its newline
+
+// Standard input on its way to lines. Each byte read is looked at once, and a
+// line too long to take is never kept whole.
+struct Input {
+    std::string buf;       // bytes read; the next line begins at start
+    size_t start = 0;
+    size_t scanned = 0;    // buf holds no newline from start up to here
+    bool skipping = false; // a line too long to take is dropped up to its newline
+    bool eof = false;      // standard input has ended
+};
+Input input;
 
 HlControl &ctl(Dialog *dlg, int id)
 {
@@ -131,6 +143,8 @@ void hlSetText(Dialog *dlg, int id, const std::string &text)
 
 std::string hlGetText(Dialog *dlg, int id) { return ctl(dlg, id).text; }
 
+int hlTextLength(Dialog *dlg, int id) { return static_cast<int>(ctl(dlg, id).text.size()); }
+
 void hlEnable(Dialog *dlg, int id, bool on)
 {
     ctl(dlg, id).enabled = on;
@@ -183,10 +197,26 @@ void replaceSel(HlControl &c, const std::string &text)
     c.selStart = c.selEnd = c.selStart + static_cast<int>(text.size());
 }
 
+// Text that a bounded edit gets at its end shows as just that text: a box
+// that fills for hours costs the same per character. Any other change shows
+// the whole text.
 void hlEditReplaceSel(Dialog *dlg, int id, const std::string &text)
 {
     HlControl &c = ctl(dlg, id);
+    const bool appends = (c.t->style & CS_BOUNDED) && c.selStart == c.selEnd && c.selEnd == static_cast<int>(c.text.size());
     replaceSel(c, text);
+    if (appends)
+        out(prefix("append", dlg, id) + headless_escape(text));
+    else
+        showText(dlg, c);
+}
+
+void hlEditDropFront(Dialog *dlg, int id, int count)
+{
+    HlControl &c = ctl(dlg, id);
+    c.text.erase(0, static_cast<size_t>(count));
+    c.selStart = std::max(0, c.selStart - count);
+    c.selEnd = std::max(0, c.selEnd - count);
     showText(dlg, c);
 }
 
@@ -386,29 +416,62 @@ void execute(const std::string &line)
     }
 }
 
-// Takes the next whole line of standard input, if one is buffered.
-bool takeLine(std::string *line)
+void complainLongLine() { complain("input line longer than " + std::to_string(MAX_LINE) + " bytes skipped"); }
+
+// A line still without its newline that is already too long: reported once,
+// and its bytes dropped now and until its newline.
+void dropLongPartialLine()
 {
-    size_t nl = inBuf.find('\n');
-    if (nl == std::string::npos)
-        return false;
-    *line = inBuf.substr(0, nl);
-    inBuf.erase(0, nl + 1);
-    if (!line->empty() && line->back() == '\r')
-        line->pop_back();
-    return true;
+    if (!input.skipping && input.buf.size() - input.start <= MAX_LINE)
+        return;
+    if (!input.skipping)
+        complainLongLine();
+    input.skipping = true;
+    input.buf.clear();
+    input.start = input.scanned = 0;
 }
 
+// Takes the next whole line of standard input, if one is buffered; "\r\n"
+// ends a line as "\n" does.
+bool takeLine(std::string *line)
+{
+    for (;;) {
+        const size_t nl = input.buf.find('\n', input.scanned);
+        if (nl == std::string::npos) {
+            input.scanned = input.buf.size();
+            dropLongPartialLine();
+            return false;
+        }
+        const size_t begin = input.start;
+        input.start = input.scanned = nl + 1;
+        if (input.skipping) {
+            input.skipping = false;
+        } else if (nl - begin > MAX_LINE) {
+            complainLongLine();
+        } else {
+            line->assign(input.buf, begin, nl - begin);
+            if (!line->empty() && line->back() == '\r')
+                line->pop_back();
+            return true;
+        }
+    }
+}
+
+// Reads what standard input has; the lines already taken leave the buffer
+// first. A last line without its newline still counts as a line.
 void readInput()
 {
-    char buf[4096];
-    ssize_t n = read(0, buf, sizeof buf);
+    input.buf.erase(0, input.start);
+    input.scanned -= input.start;
+    input.start = 0;
+    char chunk[4096];
+    ssize_t n = read(0, chunk, sizeof chunk);
     if (n > 0) {
-        inBuf.append(buf, static_cast<size_t>(n));
+        input.buf.append(chunk, static_cast<size_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        inEof = true;
-        if (!inBuf.empty())
-            inBuf += '\n';
+        input.eof = true;
+        if (!input.buf.empty())
+            input.buf += '\n';
     }
 }
 
@@ -447,7 +510,7 @@ void hlRunUntilEnded(Dialog *dlg)
             mt_runPending();
             continue;
         }
-        if (!sleeping && inEof) {
+        if (!sleeping && input.eof) {
             // End of input closes the topmost dialog; one that will not
             // close is ended, so the program always comes to an end.
             dlg->proc(dlg, DLG_CLOSE, 0, 0);
@@ -456,7 +519,7 @@ void hlRunUntilEnded(Dialog *dlg)
             continue;
         }
         pollfd fds[2] = {{wakeFd, POLLIN, 0}, {0, POLLIN, 0}};
-        const nfds_t n = (inEof || sleeping) ? 1 : 2;
+        const nfds_t n = (input.eof || sleeping) ? 1 : 2;
         if (poll(fds, n, pollTimeout(sleeping)) < 0 && errno != EINTR)
             complain(std::string("poll: ") + std::strerror(errno));
         if (fds[0].revents & POLLIN) {
@@ -481,10 +544,11 @@ void wake()
 }
 
 const DlgBackend headless = {
-    hlCreate,        hlShow,          hlRunUntilEnded, hlEnded,       hlDestroy,         hlSetText,
-    hlGetText,       hlEnable,        hlIsEnabled,     hlCheck,       hlIsChecked,       hlListAdd,
-    hlListSelect,    hlListSelection, hlListCount,     hlFocus,       hlEditSetSel,      hlEditGetSel,
-    hlEditReplaceSel, hlDefaultChar,  hlSetTimer,      hlMessageBox,  hlOpenHelp,
+    hlCreate,        hlShow,        hlRunUntilEnded,  hlEnded,         hlDestroy,       hlSetText,
+    hlGetText,       hlTextLength,  hlEnable,         hlIsEnabled,     hlCheck,         hlIsChecked,
+    hlListAdd,       hlListSelect,  hlListSelection,  hlListCount,     hlFocus,         hlEditSetSel,
+    hlEditGetSel,    hlEditReplaceSel, hlEditDropFront, hlDefaultChar, hlSetTimer,      hlMessageBox,
+    hlOpenHelp,
 };
 
 } // namespace

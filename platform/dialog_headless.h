@@ -6,13 +6,15 @@
 //   click ID | rclick ID | key ID TEXT | set ID TEXT | select ID N |
 //   scroll ID up|down|end | close | dump | sleep MS
 // TEXT takes the escapes \r \n \b \\ \xHH. End of input acts as close. An
-// unknown or malformed command gets one error line on standard error and
-// changes nothing.
+// unknown or malformed command, or a line longer than 64 KB, gets one error
+// line on standard error and changes nothing.
 //
 // Output, one line an event, flushed at once:
-//   open DLG | end DLG RESULT | text DLG ID TEXT | enable DLG ID 0/1 |
-//   check DLG ID 0/1 | select DLG ID N | msgbox CAPTION: TEXT |
-//   ctl DLG ID KIND ENABLED CHECKED TEXT (for dump)
+//   open DLG | end DLG RESULT | text DLG ID TEXT | append DLG ID TEXT |
+//   enable DLG ID 0/1 | check DLG ID 0/1 | select DLG ID N |
+//   msgbox CAPTION: TEXT | ctl DLG ID KIND ENABLED CHECKED TEXT (for dump)
+// A text line shows a control's whole text after a change; an append line
+// shows just the text a bounded edit (CS_BOUNDED) got at its end.
 //
 // Thread context: main thread; the loop serves mt_call() from other threads.
 #pragma once

@@ -53,6 +53,13 @@ void qtSetText(Dialog *dlg, int id, const std::string &text) { win(dlg)->setCont
 
 std::string qtGetText(Dialog *dlg, int id) { return win(dlg)->controlText(id); }
 
+int qtTextLength(Dialog *dlg, int id)
+{
+    if (QWidget *e = win(dlg)->editOf(id))
+        return qttext_editLength(e);
+    return static_cast<int>(win(dlg)->controlText(id).size());
+}
+
 void qtEnable(Dialog *dlg, int id, bool on) { win(dlg)->control(id)->setEnabled(on); }
 
 bool qtIsEnabled(Dialog *dlg, int id) { return win(dlg)->control(id)->isEnabled(); }
@@ -124,6 +131,12 @@ void qtEditReplaceSel(Dialog *dlg, int id, const std::string &text)
         qttext_replaceEditSelection(e, text);
 }
 
+void qtEditDropFront(Dialog *dlg, int id, int count)
+{
+    if (QWidget *e = win(dlg)->editOf(id))
+        qttext_dropFront(e, count);
+}
+
 // Backspace as an edit box does it: the selection, or else the character
 // before the caret; a line break ("\r\n") goes as a whole.
 void eraseBackwards(QWidget *edit)
@@ -188,10 +201,11 @@ void wakeMainThread()
 }
 
 const DlgBackend qtBackend = {
-    qtCreate,         qtShow,          qtRunUntilEnded, qtEnded,      qtDestroy,    qtSetText,
-    qtGetText,        qtEnable,        qtIsEnabled,     qtCheck,      qtIsChecked,  qtListAdd,
-    qtListSelect,     qtListSelection, qtListCount,     qtFocus,      qtEditSetSel, qtEditGetSel,
-    qtEditReplaceSel, qtDefaultChar,   qtSetTimer,      qtMessageBox, qtOpenHelp,
+    qtCreate,        qtShow,        qtRunUntilEnded,  qtEnded,         qtDestroy,     qtSetText,
+    qtGetText,       qtTextLength,  qtEnable,         qtIsEnabled,     qtCheck,       qtIsChecked,
+    qtListAdd,       qtListSelect,  qtListSelection,  qtListCount,     qtFocus,       qtEditSetSel,
+    qtEditGetSel,    qtEditReplaceSel, qtEditDropFront, qtDefaultChar, qtSetTimer,    qtMessageBox,
+    qtOpenHelp,
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +51,13 @@ std::string qttext_editText(QWidget *edit)
 {
     const EditWidget e = editWidget(edit);
     return qttext_fromWidget(e.line ? e.line->text() : e.plain->document()->toRawText());
+}
+
+int qttext_editLength(QWidget *edit)
+{
+    const EditWidget e = editWidget(edit);
+    // A document counts the paragraph separator that ends it.
+    return static_cast<int>(e.line ? e.line->text().size() : e.plain->document()->characterCount() - 1);
 }
 
 void qttext_setEditText(QWidget *edit, const std::string &text)
@@ -103,4 +111,22 @@ void qttext_replaceEditSelection(QWidget *edit, const std::string &text)
         e.plain->setTextCursor(c);
         e.plain->ensureCursorVisible();
     }
+}
+
+void qttext_dropFront(QWidget *edit, int count)
+{
+    const EditWidget e = editWidget(edit);
+    if (e.plain) {
+        // The edit's own cursor follows the document's change.
+        QTextCursor front(e.plain->document());
+        front.setPosition(count, QTextCursor::KeepAnchor);
+        front.removeSelectedText();
+        e.plain->document()->clearUndoRedoStacks();
+        e.plain->ensureCursorVisible();
+        return;
+    }
+    int start, end;
+    qttext_editSelection(edit, &start, &end);
+    e.line->setText(e.line->text().mid(count)); // a new text starts a new undo history
+    qttext_selectInEdit(edit, std::max(0, start - count), std::max(0, end - count));
 }

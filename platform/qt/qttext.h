@@ -24,6 +24,8 @@ QString qttext_toWidget(const std::string &text);
 std::string qttext_fromWidget(const QString &text);
 
 std::string qttext_editText(QWidget *edit);
+// The length of the edit's text, without reading it.
+int qttext_editLength(QWidget *edit);
 // Replaces the whole text; the caret goes to the start, as a newly set text
 // has no selection.
 void qttext_setEditText(QWidget *edit, const std::string &text);
@@ -35,3 +37,7 @@ void qttext_selectInEdit(QWidget *edit, int start, int end);
 // Replaces the selection by text, or inserts it at the caret; the caret ends
 // behind the insertion and is scrolled into view.
 void qttext_replaceEditSelection(QWidget *edit, const std::string &text);
+// Drops the first count characters (0 < count < length). The selection moves
+// with its text (to the start where its text went); the edit's undo history
+// ends here, as it would otherwise keep every character ever dropped.
+void qttext_dropFront(QWidget *edit, int count);

@@ -2,6 +2,8 @@
 // 1, checked by the connect log, the window's texts and the exact bytes on
 // the keyer line.
 #include "keyed_station.h"
+#include "platform/dialog.h"
+#include "platform/dialog_headless.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +45,51 @@ Bytes concat(std::initializer_list<Bytes> parts)
 std::string sendBoxAfterOpen()
 {
     return "\\r\\n--------------Begin Connect Log------------\\r\\nopenComm: \\r\\nAttach local Zarn: \\r\\nLoad local Zarn settings";
+}
+
+// Message M1 as the send box gets it, a byte at a time (escaped).
+const std::vector<std::string> messageOne = {"C", "Q", " ", "\\x1A", "\\x03", "D", "E"};
+
+// Each character of text on its own.
+std::vector<std::string> oneByOne(const std::string &text)
+{
+    std::vector<std::string> pieces;
+    for (char c : text)
+        pieces.emplace_back(1, c);
+    return pieces;
+}
+
+// The text of control id that the output lines from line `from` on build
+// out of text: a text line replaces it, an append line adds to its end.
+std::string rebuiltText(const Child &c, size_t from, int id, std::string text)
+{
+    const std::string replaced = "text 1001 " + std::to_string(id) + " ";
+    const std::string appended = "append 1001 " + std::to_string(id) + " ";
+    for (size_t i = from; i < c.lines.size(); ++i) {
+        if (c.lines[i].starts_with(replaced))
+            text = c.lines[i].substr(replaced.size());
+        else if (c.lines[i].starts_with(appended))
+            text += c.lines[i].substr(appended.size());
+    }
+    return text;
+}
+
+// Output lines from line `from` on that begin with prefix.
+long linesFrom(const Child &c, size_t from, const std::string &prefix)
+{
+    return std::count_if(c.lines.begin() + static_cast<long>(from), c.lines.end(),
+                         [&](const std::string &l) { return l.starts_with(prefix); });
+}
+
+// The text of an edit box's dump line ("edit ENABLED CHECKED TEXT").
+std::string dumpedText(const std::string &ctl) { return ctl.substr(std::strlen("edit 1 0 ")); }
+
+// The bytes an escaped text stands for.
+std::string unescaped(const std::string &text)
+{
+    std::string bytes;
+    EXPECT_TRUE(headless_unescape(text, &bytes)) << text;
+    return bytes;
 }
 
 struct RevisionCase {
@@ -183,9 +230,39 @@ protected:
 TEST_F(OpenStation, TypedTextIsKeyedShownAndEchoed)
 {
     ks.st.send("key 4003 ab\\r");
-    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "AB"));
+    EXPECT_TRUE(ks.st.expectAppends(4003, {"A", "B"}));
     expectSinceMark({'A', 'B'});
-    EXPECT_TRUE(ks.st.expect("text 1001 4001 AB"));
+    EXPECT_TRUE(ks.st.expectAppends(4001, {"A", "B"}));
+    auto ctls = ks.st.dump();
+    EXPECT_EQ(ctls[4003], "edit 1 0 " + sendBoxAfterOpen() + "AB");
+    EXPECT_EQ(ctls[4001], "edit 1 0 AB");
+}
+
+TEST_F(OpenStation, EchoLineKeepsItsNewestTextAndEachEchoIsOneAppend)
+{
+    // Characters without a Morse sign are keyed, and echoed, at once. A round
+    // stays below the point where the station stops queueing, so none is
+    // dropped; the last round is told apart from the others.
+    const DlgTail tail = dlg_tail(0); // the echo line is a single line
+    constexpr int ROUND = 40;
+    const int rounds = tail.most / ROUND + 2;
+    const Child &out = ks.st.child;
+    const size_t from = out.lines.size();
+    std::string expected; // the echo line: every echo, less the oldest ones dropped
+    for (int r = 0; r < rounds; ++r) {
+        const char ch = r + 1 == rounds ? '%' : '#';
+        ks.st.send("key 4003 " + std::string(ROUND, ch));
+        for (int i = 0; i < ROUND; ++i) {
+            ASSERT_TRUE(ks.st.expect(std::string("append 1001 4001 ") + ch)) << "round " << r << ", echo " << i;
+            expected += ch;
+            if (expected.size() > static_cast<size_t>(tail.most))
+                expected.erase(0, expected.size() - static_cast<size_t>(tail.keep));
+        }
+    }
+    const std::string echo = dumpedText(ks.st.dump()[4001]);
+    EXPECT_EQ(echo, expected);
+    EXPECT_EQ(linesFrom(out, from, "text 1001 4001 "), 1); // the one drop
+    EXPECT_EQ(rebuiltText(out, from, 4001, ""), echo);
 }
 
 // A keyer that stops the flow once two bytes wait in it, and lets it go
@@ -218,12 +295,13 @@ TEST_F(FlowStoppedStation, OneMessageRunsAtATimeAndClearEndsIt)
     stopTheFlow();
     ks.st.send("click 4005"); // M3 fills the ring until it must hold back
     const std::string held = "PARIS PARIS PARIS PARIS PARIS PARIS PARIS P"; // 43 bytes
-    ASSERT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "QR" + held));
+    ASSERT_TRUE(ks.st.expectAppends(4003, oneByOne(held)));
     ks.st.send("click 4002"); // ignored while M3 runs
     ks.st.send("click 4029"); // Clear: the run ends, the ring and the keyer empty
     EXPECT_TRUE(ks.st.expect("text 1001 4003 "));
     ks.st.send("click 4002");
-    EXPECT_TRUE(ks.st.expect("text 1001 4003 CQ \\x1A\\x03DE"));
+    EXPECT_TRUE(ks.st.expectAppends(4003, messageOne));
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 CQ \\x1A\\x03DE");
     expectSinceMark({
         0x06, 0x01, 'Q', 'R',               // paused keyer, two letters: flow stop
         0x0A,                               // clear
@@ -307,7 +385,8 @@ TEST_F(OpenStation, MessageTokensBecomeKeyerBytes)
 {
     ks.st.send("click 4002");
     expectSinceMark({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'});
-    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "CQ \\x1A\\x03DE"));
+    EXPECT_TRUE(ks.st.expectAppends(4003, messageOne));
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + sendBoxAfterOpen() + "CQ \\x1A\\x03DE");
 }
 
 TEST_F(OpenStation, BadTokensShowTheirBoxesAndKeyNothing)
@@ -512,6 +591,49 @@ TEST(KeyerTyping, WithoutAKeyerTypingShowsNothingButBackspaceStillDeletes)
     const std::string box = ks.st.dump()[4003];
     ks.st.send("key 4003 a\\b");
     EXPECT_EQ(ks.st.dump()[4003], box.substr(0, box.size() - 1));
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+TEST(LongSession, ConnectLogArrivesAsAppendsAndTheSendBoxKeepsItsNewestText)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &) {});
+    ASSERT_EQ(symlink("/nonexistent/keyer", ks.portLink().c_str()), 0);
+    ASSERT_TRUE(ks.st.start());
+    const Child &out = ks.st.child;
+    ASSERT_EQ(ks.st.dump()[4003], "edit 1 0 ");
+
+    // Each line of the log of one failed Open lands at the end: an append
+    // line carrying just that line.
+    size_t from = out.lines.size();
+    ks.st.send("click 4011");
+    const std::string onePress = dumpedText(ks.st.dump()[4003]);
+    EXPECT_EQ(linesFrom(out, from, "text 1001 4003 "), 0);
+    EXPECT_GE(linesFrom(out, from, "append 1001 4003 "), 4);
+    EXPECT_EQ(rebuiltText(out, from, 4003, ""), onePress);
+
+    // Presses enough to fill the box twice over: the oldest text goes, in
+    // drops that show the whole text left, and each new log line still
+    // lands at the end.
+    const DlgTail tail = dlg_tail(CS_MULTILINE);
+    const size_t presses = 2 * static_cast<size_t>(tail.most) / unescaped(onePress).size() + 1;
+    from = out.lines.size();
+    std::string everything = onePress;
+    for (size_t i = 0; i < presses; ++i) {
+        ks.st.send("click 4011");
+        everything += onePress;
+    }
+    const std::string box = dumpedText(ks.st.dump()[4003]);
+    EXPECT_GE(linesFrom(out, from, "text 1001 4003 "), 2);
+    EXPECT_EQ(rebuiltText(out, from, 4003, onePress), box);
+    EXPECT_TRUE(everything.ends_with(box)) << box;
+    const std::string bytes = unescaped(box);
+    EXPECT_LE(bytes.size(), static_cast<size_t>(tail.most));
+    EXPECT_GE(bytes.size(), static_cast<size_t>(tail.keep - 1));
+
+    // Backspace after the drops still takes the last character.
+    ks.st.send("key 4003 \\b");
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + headless_escape(bytes.substr(0, bytes.size() - 1))));
     EXPECT_EQ(ks.st.finish(), 0);
 }
 

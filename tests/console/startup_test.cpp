@@ -2,6 +2,7 @@
 // ways it ends, and input it must refuse.
 #include "station_process.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -90,5 +91,70 @@ TEST(MainWindowStartup, MalformedLinesGetOneErrorLineEachAndChangeNothing)
     std::string errors = st.errors();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), static_cast<long>(std::size(bad))) << errors;
 }
+
+struct LineEndCase {
+    const char *name;
+    const char *input;
+};
+
+const LineEndCase lineEnds[] = {
+    {"Newline", "set 4012 33\ndump\n"},
+    {"CarriageReturnNewline", "set 4012 33\r\ndump\r\n"},
+    {"LastLineWithoutNewline", "set 4012 33\ndump"},
+};
+
+class InputLineEnd : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(InputLineEnd, EndsACommand)
+{
+    StationProcess st;
+    ASSERT_TRUE(st.start());
+    child_write(&st.child, GetParam().input);
+    child_closeInput(&st.child);
+    EXPECT_TRUE(st.expect("ctl 1001 4012 edit 1 0 33"));
+    EXPECT_EQ(st.finish(), 0);
+    EXPECT_EQ(st.errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, InputLineEnd, ::testing::ValuesIn(lineEnds),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+struct LongLineCase {
+    const char *name;
+    size_t length; // of the line, before its newline
+    int errors;    // error lines it gets
+};
+
+constexpr size_t KB = 1024;
+
+const LongLineCase longLines[] = {
+    {"SixtyFourKilobytesIsTaken", 64 * KB, 0},
+    {"OneByteMoreIsSkipped", 64 * KB + 1, 1},
+    {"SeventyKilobytesIsSkipped", 70 * KB, 1},
+    {"FortyMegabytesIsSkipped", 40 * KB * KB, 1},
+};
+
+class InputLineLength : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(InputLineLength, OverSixtyFourKilobytesGetsOneErrorLineAndTheNextCommandRuns)
+{
+    const LongLineCase &c = GetParam();
+    StationProcess st;
+    ASSERT_TRUE(st.start());
+    const std::string set = "set 4003 ";
+    const std::string filler(c.length - set.size(), 'x');
+    child_write(&st.child, set + filler + "\n");
+    st.send("set 4012 33");
+    auto ctls = st.dump();
+    EXPECT_EQ(ctls[4012], "edit 1 0 33");
+    const std::string box = "edit 1 0 " + (c.errors ? std::string() : filler);
+    EXPECT_TRUE(ctls[4003] == box) << "the send box's dump line has " << ctls[4003].size() << " bytes, not " << box.size();
+    EXPECT_EQ(st.finish(), 0);
+    const std::string errors = st.errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), c.errors) << errors.substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, InputLineLength, ::testing::ValuesIn(longLines),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

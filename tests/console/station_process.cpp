@@ -20,6 +20,14 @@ bool StationProcess::start()
            child_waitLine(&child, "open 1001", 5000);
 }
 
+bool StationProcess::expectAppends(int id, const std::vector<std::string> &pieces)
+{
+    for (const std::string &piece : pieces)
+        if (!expect("append 1001 " + std::to_string(id) + " " + piece))
+            return false;
+    return true;
+}
+
 std::map<int, std::string> StationProcess::dump(int lastId)
 {
     std::map<int, std::string> ctls;

@@ -26,6 +26,9 @@ struct StationProcess {
     void send(const std::string &line) { child_write(&child, line + "\n"); }
     // Waits for an exact output line.
     bool expect(const std::string &line, int timeoutMs = 5000) { return child_waitLine(&child, line, timeoutMs); }
+    // Waits for an append line to control id of the main window for each
+    // piece (escaped as the lines show it), in order.
+    bool expectAppends(int id, const std::vector<std::string> &pieces);
     // The topmost dialog's controls by id, each "KIND ENABLED CHECKED TEXT";
     // lastId is the id of the dialog's last control (the main window's Exit).
     std::map<int, std::string> dump(int lastId = 4080);

@@ -65,6 +65,12 @@ const CtlTemplate withEscapeControls[] = {
 };
 const DlgTemplate withEscape = {9002, "With Escape", 10, 10, 90, 40, 0, withEscapeControls, 2};
 
+const CtlTemplate boundedControls[] = {
+    {ID_LINE, CTL_EDIT, "", 4, 4, 100, 12, EDIT | CS_AUTOHSCROLL | CS_BOUNDED},
+    {ID_MULTI, CTL_EDIT, "", 4, 20, 100, 36, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL | CS_BOUNDED},
+};
+const DlgTemplate bounded = {9004, "Bounded", 10, 10, 110, 60, 0, boundedControls, 2};
+
 const CtlTemplate nestedControls[] = {{ID_LABEL, CTL_STATIC, "", 4, 4, 60, 8, 0}};
 const DlgTemplate nested = {9003, "Nested", 10, 12, 70, 20, DS_SYSMODAL, nestedControls, 1};
 
@@ -160,6 +166,9 @@ private slots:
     void controlTexts_data();
     void controlTexts();
     void lineBreaksKeepLayerPositions();
+    void boundedEditKeepsItsNewestText_data();
+    void boundedEditKeepsItsNewestText();
+    void boundedEditDropsLineBreaksWhole();
     void enableCheckAndFocus();
     void comboList();
     void messageBoxShowsCaptionTextAndIcon();
@@ -639,6 +648,69 @@ void DialogQtTest::lineBreaksKeepLayerPositions()
         QCOMPARE(text, std::string("Waiting...!\r\n\r\nConnected.x\ny"));
         dlg_editGetSel(dlg, ID_MULTI, &start, &end);
         QCOMPARE(end, static_cast<int>(text.size()));
+    });
+}
+
+void DialogQtTest::boundedEditKeepsItsNewestText_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QByteArray>("piece"); // what the program adds each time
+    QTest::newRow("single-line edit") << int{ID_LINE} << QByteArray("echo 0123456789 ").repeated(20);
+    QTest::newRow("multi-line edit") << int{ID_MULTI} << QByteArray("a line of the log\r\n").repeated(20);
+}
+
+void DialogQtTest::boundedEditKeepsItsNewestText()
+{
+    QFETCH(int, id);
+    QFETCH(QByteArray, piece);
+    runDialog(bounded, [&](Dialog *dlg) {
+        const DlgTail tail = dlg_tail(boundedControls[id == ID_LINE ? 0 : 1].style);
+        const auto length = [&] { return static_cast<int>(dlg_getText(dlg, id).size()); };
+        // Added at the caret, which stays at the end, until the box has been
+        // cut back several times: the newest text is left.
+        std::string added;
+        while (added.size() < 3 * static_cast<size_t>(tail.most)) {
+            dlg_editReplaceSel(dlg, id, piece.toStdString());
+            added += piece.toStdString();
+        }
+        std::string text = dlg_getText(dlg, id);
+        QVERIFY(length() <= tail.most && length() >= tail.keep - 1);
+        QVERIFY(added.ends_with(text));
+        int start = -1, end = -1;
+        dlg_editGetSel(dlg, id, &start, &end);
+        QCOMPARE(start, length());
+        QCOMPARE(end, length());
+
+        // Inserted in the middle so that the box is cut back: the caret is
+        // still behind the insertion, on the same text.
+        dlg_editSetSel(dlg, id, length() / 2, length() / 2);
+        const std::string behind = text.substr(static_cast<size_t>(length() / 2));
+        const std::string inserted(static_cast<size_t>(tail.most - length() + 1), 'Z');
+        dlg_editReplaceSel(dlg, id, inserted);
+        text = dlg_getText(dlg, id);
+        QVERIFY(length() >= tail.keep - 1 && length() <= tail.keep);
+        dlg_editGetSel(dlg, id, &start, &end);
+        QCOMPARE(start, end);
+        QCOMPARE(text.substr(static_cast<size_t>(end)), behind);
+        QCOMPARE(text.substr(static_cast<size_t>(end) - inserted.size(), inserted.size()), inserted);
+
+        // The main window's Backspace: the last character, selected and replaced.
+        dlg_editSetSel(dlg, id, DLG_SEL_END, 0);
+        dlg_editGetSel(dlg, id, &start, &end);
+        dlg_editSetSel(dlg, id, end - 1, end);
+        dlg_editReplaceSel(dlg, id, "");
+        QCOMPARE(dlg_getText(dlg, id), text.substr(0, text.size() - 1));
+    });
+}
+
+void DialogQtTest::boundedEditDropsLineBreaksWhole()
+{
+    runDialog(bounded, [&](Dialog *dlg) {
+        // Cut back to the limit, the text would begin between "\r" and "\n".
+        const DlgTail tail = dlg_tail(CS_MULTILINE);
+        const std::string newest(static_cast<size_t>(tail.keep - 1), 'n');
+        dlg_setText(dlg, ID_MULTI, std::string(static_cast<size_t>(tail.most - tail.keep), 'o') + "\r\n" + newest);
+        QCOMPARE(dlg_getText(dlg, ID_MULTI), newest);
     });
 }
 
