@@ -1,9 +1,8 @@
 // The main window's input controls.
 #include "inputprocs.h"
 
-#include "keyer/zarnmgr.h"
-#include "link/packet.h"
 #include "resources/ids.h"
+#include "station/actions.h"
 #include "station/appstate.h"
 #include "station/config.h"
 
@@ -36,9 +35,7 @@ intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t l
         dlg_setUInt(g_hMainDlg, IDC_WPM, zarnf.zarnState.speed);
     } else {
         zarnf.zarnState.speed = static_cast<uint8_t>(newWpm);
-        if (g_Connected)
-            sendPacket(PKT_WPM, static_cast<uint8_t>(newWpm), 0, nullptr);
-        zarn_wpm(static_cast<uint8_t>(newWpm));
+        act_speed(static_cast<uint8_t>(newWpm));
     }
     dlg_focus(g_hMainDlg, IDC_SEND);
     return 0;

@@ -4,12 +4,13 @@
 
 #include "inputprocs.h"
 #include "keyer/zarnmgr.h"
-#include "link/packet.h"
 #include "resources/ids.h"
+#include "station/actions.h"
 #include "station/appstate.h"
 #include "station/bringup.h"
 #include "station/config.h"
 #include "station/msgsender.h"
+#include "station/netlink.h"
 #include "station/sendbox.h"
 
 #include <chrono>
@@ -28,6 +29,7 @@ void initMainDialog(Dialog *hwndDlg)
 {
     subclassInputControls(hwndDlg);
     loadConfigFile(hwndDlg);
+    netCfgChanged();
     if (zarnf.zarnState.speed == 0) {
         dlg_enable(hwndDlg, IDC_WPM, false);
         g_potLock = 1;
@@ -37,9 +39,9 @@ void initMainDialog(Dialog *hwndDlg)
         g_potLock = 0;
     }
     g_hMainDlg = hwndDlg;
-    g_Connected = 0;
+    link_setConnected(0);
     g_NetPending = 0;
-    g_remoteXoff = 0;
+    link_setRemoteXoff(0);
     dlg_setText(hwndDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
     dlg_setText(hwndDlg, IDC_REMOTE_STATUS, "Remote Zarn Closed");
     dlg_setText(hwndDlg, IDC_NET_STATUS, "No Network Connection");
@@ -50,10 +52,7 @@ void initMainDialog(Dialog *hwndDlg)
 // the send box.
 void typedBackspace(Dialog *hwndDlg)
 {
-    if (!g_Connected)
-        zarn_backspace();
-    else
-        sendPacket(PKT_BACKSPACE, 0, 0, nullptr);
+    act_backspace();
     dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, 0);
     int start = 0, end = 0;
     dlg_editGetSel(hwndDlg, IDC_SEND, &start, &end);
@@ -66,7 +65,7 @@ void typedBackspace(Dialog *hwndDlg)
 // A character that reached the window from the send box.
 void typedChar(Dialog *hwndDlg, uint8_t ch)
 {
-    if (!operatorGateOpen())
+    if (!act_gateOpen())
         return;
     if (ch >= 'a' && ch <= 'z')
         ch = static_cast<uint8_t>(ch - 'a' + 'A');
@@ -78,16 +77,13 @@ void typedChar(Dialog *hwndDlg, uint8_t ch)
         return;
     if (activeMsg != 0)
         stopMessageRun(); // typing takes over from a running message
-    if (g_Connected)
-        sendPacket(PKT_CHAR, ch, 0, nullptr);
-    zarn_char(ch);
+    act_sendByte(ch);
     appendToSendBox(ch);
 }
 
 void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)
 {
-    if (activeMsg == 0 && operatorGateOpen())
-        startMessageRun(number, msgBuf);
+    act_startMessage(number, msgBuf);
     focusSendBox(hwndDlg);
 }
 
@@ -96,33 +92,21 @@ void clearStation(Dialog *hwndDlg)
     dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, 0);
     dlg_editReplaceSel(hwndDlg, IDC_SEND, "");
     stopMessageRun();
-    if (g_Connected)
-        sendPacket(PKT_CLEARBUF, 0, 0, nullptr);
-    zarn_clearbuf();
     dlg_setText(hwndDlg, IDC_PAUSE, "Pause");
     g_Pause = 0;
     dlg_setText(hwndDlg, IDC_TUNE, "Tune");
     g_Tune = 0;
-    if (g_Connected) {
-        sendPacket(PKT_PAUSE, 0, 0, nullptr);
-        sendPacket(PKT_KEY, 0, 0, nullptr);
-    } else {
-        zarn_pause(0);
-        zarn_key(0);
-    }
+    act_clear();
     focusSendBox(hwndDlg);
 }
 
 void toggleTune(Dialog *hwndDlg)
 {
-    if (!operatorGateOpen())
+    if (!act_gateOpen())
         return;
     g_Tune = g_Tune ? 0 : 1;
     dlg_setText(hwndDlg, IDC_TUNE, g_Tune ? "Off" : "Tune");
-    if (g_Connected)
-        sendPacket(PKT_KEY, g_Tune, 0, nullptr);
-    else
-        zarn_key(g_Tune);
+    act_tune(g_Tune);
     focusSendBox(hwndDlg);
 }
 
@@ -130,10 +114,7 @@ void togglePause(Dialog *hwndDlg)
 {
     g_Pause = g_Pause ? 0 : 1;
     dlg_setText(hwndDlg, IDC_PAUSE, g_Pause ? "Go" : "Pause");
-    if (!g_Connected)
-        zarn_pause(g_Pause);
-    else if (stationRole() != ROLE_REMOTESIDE)
-        sendPacket(PKT_PAUSE, g_Pause, 0, nullptr);
+    act_pause(g_Pause);
     focusSendBox(hwndDlg);
 }
 
@@ -158,20 +139,26 @@ void closeStation(Dialog *hwndDlg)
         g_zarnIsOpen = 0;
         dlg_setText(hwndDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
     }
+    linkClose(hwndDlg);
     dlg_setText(hwndDlg, IDC_OPEN, "Open");
 }
 
 void openOrClose(Dialog *hwndDlg)
 {
-    if (!g_zarnIsOpen && !g_NetPending && !g_Connected)
+    if (!g_zarnIsOpen && !linkIsUp())
         openStation(hwndDlg);
     else
         closeStation(hwndDlg);
     focusSendBox(hwndDlg);
 }
 
-// Exit and the close box end the window; the program then ends.
-void exitMainDialog(Dialog *hwndDlg) { dlg_end(hwndDlg, 0); }
+// Exit and the close box end the link (the peer sees it go) and the window;
+// the program then ends.
+void exitMainDialog(Dialog *hwndDlg)
+{
+    linkExit(hwndDlg);
+    dlg_end(hwndDlg, 0);
+}
 
 void onCommand(Dialog *hwndDlg, int id)
 {
@@ -193,10 +180,8 @@ void onCommand(Dialog *hwndDlg, int id)
 
 void onTimer(unsigned timerId)
 {
-    if (timerId != HEARTBEAT_TIMER || !g_Connected || stationRole() == ROLE_REMOTESIDE)
-        return;
-    sendPacket(PKT_PING, g_Echo, 0, nullptr);
-    g_Echo = static_cast<uint8_t>(g_Echo + 1);
+    if (timerId == HEARTBEAT_TIMER)
+        linkHeartbeat();
 }
 
 // The speed arrows: one step within the speed's limits, then the speed is
@@ -210,16 +195,14 @@ void onSpeedArrows(Dialog *hwndDlg, unsigned code)
         ++zs.speed;
     else if (code == DLG_SB_LINEDOWN && zs.speed > zs.minwpm)
         --zs.speed;
-    if (g_Connected)
-        sendPacket(PKT_WPM, zs.speed, 0, nullptr);
-    zarn_wpm(zs.speed);
+    act_speed(zs.speed);
     dlg_setUInt(hwndDlg, IDC_WPM, zs.speed);
     focusSendBox(hwndDlg);
 }
 
 } // namespace
 
-intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
+intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t lParam)
 {
     switch (uMsg) {
     case DLG_CHAR:
@@ -244,6 +227,9 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
         return 1;
     case DLG_VSCROLL:
         onSpeedArrows(hwndDlg, static_cast<unsigned>(wParam & 0xFFFF));
+        return 1;
+    case DLG_SOCKET:
+        linkOnSocket(hwndDlg, static_cast<int>(wParam), static_cast<unsigned>(lParam));
         return 1;
     default:
         return 0;

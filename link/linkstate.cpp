@@ -10,8 +10,21 @@ std::atomic<int> g_Connected{0};
 std::atomic<int> g_NetPending{0};
 std::atomic<int> g_remoteXoff{0};
 std::atomic<uint8_t> g_Echo{0};
+std::atomic<int> g_IPerrors{0};
 
 int zarn_xoff_ip() { return g_Connected.load() ? g_remoteXoff.load() : zarn_xoff(); }
+
+void link_setConnected(int on)
+{
+    g_Connected = on;
+    flow_changed();
+}
+
+void link_setRemoteXoff(int on)
+{
+    g_remoteXoff = on;
+    flow_changed();
+}
 
 namespace {
 

@@ -2,7 +2,8 @@
 // typing and the message sender ask before each character.
 //
 // Thread context: the flags are written on the main thread (link events,
-// Close) and read from any thread.
+// the dispatcher, Close) through the setters below, which wake whoever waits
+// for flow; they are read from any thread.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,10 @@ extern std::atomic<int> g_Connected;  // a connection to the peer is up
 extern std::atomic<int> g_NetPending; // the link is listening or connecting
 extern std::atomic<int> g_remoteXoff; // the peer keyer's flow stop (bit 0 of its last status)
 extern std::atomic<uint8_t> g_Echo;   // heartbeat counter, wraps from 255 to 0
+extern std::atomic<int> g_IPerrors;   // received packets dropped for a wrong first byte
+
+void link_setConnected(int on);
+void link_setRemoteXoff(int on);
 
 // Non-zero when no further byte may be sent now: while connected the peer's
 // flow stop, otherwise the local keyer's (which is also non-zero when no

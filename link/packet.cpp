@@ -1,19 +1,64 @@
-// Building and sending link packets.
+// Building and sending link packets on the data socket, which this file owns.
 #include "packet.h"
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
-std::atomic<int> dataSocket{-1}; // where packets go; -1 while the link is down
-std::mutex sendLock;             // keeps packets of different threads whole on the stream
+std::mutex sendLock; // keeps packets whole and in order; guards dataSocket
+int dataSocket = -1; // where packets go; -1 while the link is down
+
+// Waits until fd takes more bytes, at most until deadline.
+bool waitWritable(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        const int r = poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r > 0 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+    }
+}
+
+// Sends all of bytes within the limit; false when the socket failed or the
+// peer did not take them in time.
+bool sendWhole(int fd, const uint8_t *bytes, size_t n)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LINK_SEND_LIMIT_MS);
+    while (n > 0) {
+        const ssize_t put = send(fd, bytes, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put > 0) {
+            bytes += put;
+            n -= static_cast<size_t>(put);
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitWritable(fd, deadline))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
-void link_setDataSocket(int fd) { dataSocket.store(fd); }
+void link_setDataSocket(int fd)
+{
+    std::lock_guard<std::mutex> g(sendLock);
+    if (dataSocket >= 0 && dataSocket != fd)
+        close(dataSocket);
+    dataSocket = fd;
+}
 
 void sendPacket(uint8_t cmd, uint8_t p1, uint8_t p2, const ZarnSettings *zarnState)
 {
@@ -25,18 +70,11 @@ void sendPacket(uint8_t cmd, uint8_t p1, uint8_t p2, const ZarnSettings *zarnSta
     if (zarnState)
         pkt.zarnState = *zarnState;
     std::lock_guard<std::mutex> g(sendLock);
-    const int fd = dataSocket.load();
-    if (fd < 0)
+    if (dataSocket < 0)
         return;
-    const auto *p = reinterpret_cast<const char *>(&pkt);
-    size_t left = sizeof pkt;
-    while (left > 0) {
-        ssize_t n = send(fd, p, left, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    // A packet that could not go whole would leave the stream torn, and every
+    // later packet misread: the connection ends instead. The shutdown shows
+    // on the main thread as the end of the stream.
+    if (!sendWhole(dataSocket, reinterpret_cast<const uint8_t *>(&pkt), sizeof pkt))
+        shutdown(dataSocket, SHUT_RDWR);
 }

@@ -7,7 +7,9 @@
 //
 // Thread context: sendPacket may be called from the main thread, the keyer's
 // receive thread and the message sender at once; each packet reaches the
-// socket as one unbroken write, never interleaved with another.
+// socket whole, never interleaved with another, under one lock that also
+// guards the socket's swap and close, so no packet reaches a closed or reused
+// descriptor. link_setDataSocket on the main thread.
 #pragma once
 
 #include "keyer/zarnsettings.h"
@@ -46,11 +48,18 @@ struct LinkPacket {
 static_assert(sizeof(LinkPacket) == 20);
 static_assert(offsetof(LinkPacket, zarnState) == 4 && offsetof(LinkPacket, cksum) == 19);
 
-// The connected socket that packets go to, or -1 when there is none. Set by
-// the link connection.
+// How long one packet may take to be taken by a peer that stopped reading;
+// after that the connection ends rather than freeze the sending thread.
+inline constexpr int LINK_SEND_LIMIT_MS = 500;
+
+// The connected socket that packets go to (it becomes this module's to
+// close), or -1 for none; the previous one is closed.
 void link_setDataSocket(int fd);
 
 // Builds a packet and sends it whole on the data socket. zarnState may be
-// null: offsets 4 to 18 are then zero. A packet the socket refuses is lost
-// without a report, as is one sent while there is no data socket.
+// null: offsets 4 to 18 are then zero. A packet sent while there is no data
+// socket is lost without a report. A packet that the socket does not take
+// whole within LINK_SEND_LIMIT_MS ends the connection (the socket is shut
+// down, which its reader sees as the end of the stream): a stream is never
+// left with part of a packet.
 void sendPacket(uint8_t cmd, uint8_t p1, uint8_t p2, const ZarnSettings *zarnState);

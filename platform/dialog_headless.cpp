@@ -547,7 +547,7 @@ const DlgBackend headless = {
     hlCreate,        hlShow,        hlRunUntilEnded,  hlEnded,         hlDestroy,       hlSetText,
     hlGetText,       hlTextLength,  hlEnable,         hlIsEnabled,     hlCheck,         hlIsChecked,
     hlListAdd,       hlListSelect,  hlListSelection,  hlListCount,     hlFocus,         hlEditSetSel,
-    hlEditGetSel,    hlEditReplaceSel, hlEditDropFront, hlDefaultChar, hlSetTimer,      hlMessageBox,
+    hlEditGetSel,    hlEditReplaceSel, hlEditDropFront, hlDefaultChar, hlSetTimer, [](Dialog*,int,unsigned){}, [](Dialog*,int,double){}, [](Dialog*,const std::string&){},      hlMessageBox,
     hlOpenHelp,
 };
 

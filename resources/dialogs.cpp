@@ -35,6 +35,10 @@ const CtlTemplate mainControls[] = {
     {IDC_NET_STATUS, CTL_STATIC, "", 4, 116, 92, 8, 0},
     {IDC_PADDLE, CTL_STATIC, "", 100, 116, 16, 8, CS_CENTER},
     {IDC_HEARTBEAT, CTL_STATIC, "", 120, 116, 12, 8, CS_CENTER},
+    // The keyer's break-in and tune states, in the free room right of the
+    // busy and wait marks.
+    {IDC_BREAKIN_MARK, CTL_STATIC, "", 120, 92, 16, 8, 0},
+    {IDC_TUNE_MARK, CTL_STATIC, "", 120, 104, 16, 8, 0},
     {IDC_EXIT, CTL_BUTTON, "Exit", 136, 116, 28, 12, BUTTON},
 };
 

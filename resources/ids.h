@@ -38,6 +38,8 @@ enum : int {
     IDC_PADDLE = 4084,
     IDC_HEARTBEAT = 4081,
     IDC_EXIT = 4080,
+    IDC_TUNE_MARK = 4066,    // "Tune" while the keyer reports key down
+    IDC_BREAKIN_MARK = 4067, // "BrkIn" while the keyer reports break-in
 };
 
 // The ids a dialog manager sends for Enter and Escape.

@@ -4,6 +4,8 @@
 #include "appstate.h"
 #include "config.h"
 #include "keyer/zarnmgr.h"
+#include "display.h"
+#include "netlink.h"
 #include "sendbox.h"
 #include "platform/dialog.h"
 #include "resources/ids.h"
@@ -63,7 +65,7 @@ bool attachKeyer()
 
 // Loads the configured settings and puts the keyer into the mode its
 // revision calls for.
-void loadKeyer(Dialog *hwndDlg)
+void loadKeyer()
 {
     const uint8_t revision = g_zarnVersion;
     connectLog("\r\nLoad local Zarn settings");
@@ -81,7 +83,7 @@ void loadKeyer(Dialog *hwndDlg)
     g_zarnIsOpen = 1;
     char status[48];
     std::snprintf(status, sizeof status, "Local Zarn%d V%d OnLine", g_isZarn2 ? 2 : 1, revision);
-    dlg_setText(hwndDlg, IDC_LOCAL_STATUS, status);
+    show_localKeyer(status);
 }
 
 } // namespace
@@ -92,7 +94,9 @@ int openZarnsystem(Dialog *hwndDlg)
     if (!(zarnf.netCfg & NETCFG_NO_LOCAL_PORT)) {
         if (!attachKeyer())
             return 0;
-        loadKeyer(hwndDlg);
+        loadKeyer();
     }
+    if (zarnf.netCfg & NETCFG_MODE_MASK)
+        return linkStart(hwndDlg);
     return 1;
 }

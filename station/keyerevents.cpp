@@ -6,13 +6,13 @@
 // Thread context: the keyer's receive thread, which reads no further byte
 // until the handler returns. Window updates go through the dialog layer,
 // which runs them on the main thread while the receive thread waits.
+#include "actions.h"
 #include "appstate.h"
 #include "config.h"
+#include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/packet.h"
 #include "msgsender.h"
-#include "platform/dialog.h"
-#include "resources/ids.h"
 #include "sendbox.h"
 
 #include <cstring>
@@ -28,40 +28,38 @@ void pushbuttons(int bits)
 {
     struct Button {
         int bit;
-        int id;
+        int number;
         const char *msg;
     };
     const Button buttons[] = {
-        {0x01, IDC_M1, zarnf.msg1Buf},
-        {0x02, IDC_M2, zarnf.msg2Buf},
-        {0x04, IDC_M3, zarnf.msg3Buf},
-        {0x10, IDC_M4, zarnf.msg4Buf},
+        {0x01, 1, zarnf.msg1Buf},
+        {0x02, 2, zarnf.msg2Buf},
+        {0x04, 3, zarnf.msg3Buf},
+        {0x10, 4, zarnf.msg4Buf},
     };
-    Dialog *main = g_hMainDlg;
     for (const Button &b : buttons) {
         if (bits & b.bit) {
-            dlg_setText(main, b.id, "X");
+            show_pushbutton(b.number, true);
             startMessageRun(1, b.msg);
             return;
         }
     }
-    dlg_setText(main, IDC_M1, "M1");
-    dlg_setText(main, IDC_M2, "M2");
-    dlg_setText(main, IDC_M3, "M3");
-    dlg_setText(main, IDC_M4, "M4");
+    for (const Button &b : buttons)
+        show_pushbutton(b.number, false);
 }
 
 void showStatusMarks(int bits)
 {
-    Dialog *main = g_hMainDlg;
-    dlg_setText(main, IDC_BUSY, (bits & ZARN_ST_BUSY) ? "Busy" : " ");
-    dlg_setText(main, IDC_WAIT, (bits & ZARN_ST_WAIT) ? "Wait" : " ");
+    show_busy(bits & ZARN_ST_BUSY);
+    show_breakIn(bits & ZARN_ST_BREAKIN);
+    show_tune(bits & ZARN_ST_BUTTONS);
+    show_wait(bits & ZARN_ST_WAIT);
 }
 
 void onStatus(int bits)
 {
     g_zarnStatus = static_cast<uint8_t>(bits);
-    if (operatorGateOpen() && g_isZarn2 && (bits & ZARN_ST_BUTTONS)) {
+    if (act_gateOpen() && g_isZarn2 && (bits & ZARN_ST_BUTTONS)) {
         pushbuttons(bits);
     } else if (g_Connected) {
         if (!isControlPoint()) // a control point shows the peer's status instead
@@ -75,7 +73,7 @@ void onStatus(int bits)
 
 void applySpeed(int wpm)
 {
-    dlg_setUInt(g_hMainDlg, IDC_WPM, static_cast<unsigned>(wpm));
+    show_speed(static_cast<unsigned>(wpm));
     zarn_wpm(static_cast<uint8_t>(wpm));
 }
 
@@ -94,22 +92,18 @@ void onSpeedPot(int wpm)
     }
 }
 
-void showEcho(int ch)
-{
-    dlg_editReplaceSel(g_hMainDlg, IDC_ECHO, charText(static_cast<uint8_t>(ch)));
-}
-
 void onEcho(int ch)
 {
+    const auto c = static_cast<uint8_t>(ch);
     if (!g_Connected) {
-        showEcho(ch);
+        show_echo(c);
     } else if (isControlPoint()) {
-        sendPacket(PKT_CHAR, static_cast<uint8_t>(ch), 0, nullptr);
+        sendPacket(PKT_CHAR, c, 0, nullptr);
     } else if (isRemoteSide()) {
-        sendPacket(PKT_ECHO, static_cast<uint8_t>(ch), 0, nullptr);
+        sendPacket(PKT_ECHO, c, 0, nullptr);
     } else {
-        sendPacket(PKT_CHAR, static_cast<uint8_t>(ch), 0, nullptr);
-        showEcho(ch);
+        sendPacket(PKT_CHAR, c, 0, nullptr);
+        show_echo(c);
     }
 }
 
@@ -125,10 +119,8 @@ void onPaddle(int bits)
         sbuf[1] = 'R';
         pdlbits = 1;
     }
-    if (!g_Connected || (zarnf.netCfg & NETCFG_LETTER_PADDLE))
-        return;
-    sendPacket(PKT_DIRECTKEY, pdlbits, 0, nullptr);
-    dlg_setText(g_hMainDlg, IDC_PADDLE, sbuf);
+    if (act_paddles(pdlbits))
+        show_paddles(sbuf);
 }
 
 // The keyer went away (pulled out, powered off): the operator reads why in
@@ -137,7 +129,7 @@ void onLineGone(int err)
 {
     const std::string why = err ? std::strerror(err) : "the device hung up";
     connectLog("\r\nLocal Zarn lost: " + zarn_linePath() + ": " + why);
-    dlg_setText(g_hMainDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
+    show_localKeyer("Local Zarn Closed");
 }
 
 } // namespace

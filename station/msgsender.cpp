@@ -1,10 +1,11 @@
 // The message sender thread and its token parser.
 #include "msgsender.h"
 
+#include "actions.h"
 #include "appstate.h"
 #include "config.h"
 #include "keyer/zarnmgr.h"
-#include "link/packet.h"
+#include "link/linkstate.h"
 #include "platform/dialog.h"
 #include "platform/mainthread.h"
 #include "sendbox.h"
@@ -41,9 +42,7 @@ void parseStep(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt, const char **
 // send box. A zero byte shows nothing.
 void emit(uint8_t b)
 {
-    if (g_Connected)
-        sendPacket(PKT_CHAR, b, 0, nullptr);
-    zarn_char(b);
+    act_sendByte(b);
     appendToSendBox(b);
 }
 

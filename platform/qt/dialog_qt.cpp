@@ -204,7 +204,7 @@ const DlgBackend qtBackend = {
     qtCreate,        qtShow,        qtRunUntilEnded,  qtEnded,         qtDestroy,     qtSetText,
     qtGetText,       qtTextLength,  qtEnable,         qtIsEnabled,     qtCheck,       qtIsChecked,
     qtListAdd,       qtListSelect,  qtListSelection,  qtListCount,     qtFocus,       qtEditSetSel,
-    qtEditGetSel,    qtEditReplaceSel, qtEditDropFront, qtDefaultChar, qtSetTimer,    qtMessageBox,
+    qtEditGetSel,    qtEditReplaceSel, qtEditDropFront, qtDefaultChar, qtSetTimer, [](Dialog*,int,unsigned){}, [](Dialog*,int,double){}, [](Dialog*,const std::string&){},    qtMessageBox,
     qtOpenHelp,
 };
 

@@ -90,6 +90,8 @@ const ControlLook mainWindowControls[] = {
     {IDC_NET_STATUS, "QLabel", "No Network Connection"},
     {IDC_PADDLE, "QLabel", ""},
     {IDC_HEARTBEAT, "QLabel", ""},
+    {IDC_BREAKIN_MARK, "QLabel", ""},
+    {IDC_TUNE_MARK, "QLabel", ""},
     {IDC_EXIT, "QPushButton", "Exit"},
 };
 
