@@ -4,6 +4,7 @@
 
 #include "inputprocs.h"
 #include "keyer/zarnmgr.h"
+#include "resources/dialogs.h"
 #include "resources/ids.h"
 #include "station/actions.h"
 #include "station/appstate.h"
@@ -46,6 +47,9 @@ void initMainDialog(Dialog *hwndDlg)
     dlg_setText(hwndDlg, IDC_REMOTE_STATUS, "Remote Zarn Closed");
     dlg_setText(hwndDlg, IDC_NET_STATUS, "No Network Connection");
     dlg_setTimer(hwndDlg, HEARTBEAT_TIMER, HEARTBEAT_MS);
+    // Two stations of a link on one desktop are told apart by their titles.
+    if (zarnf.netCfg & NETCFG_MODE_MASK)
+        dlg_setCaption(hwndDlg, std::string(dlgMain.caption) + " - " + stationRoleName());
 }
 
 // Takes back the last typed character: at the keyer (or the peer's), and in

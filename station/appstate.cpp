@@ -22,4 +22,13 @@ int stationRole()
     return role == ROLE_CONTROLPOINT || role == ROLE_REMOTESIDE ? role : ROLE_CONVERSE;
 }
 
+const char *stationRoleName()
+{
+    switch (stationRole()) {
+    case ROLE_CONTROLPOINT: return "ControlPoint";
+    case ROLE_REMOTESIDE: return "RemoteSide";
+    default: return "Converse";
+    }
+}
+
 bool operatorGateOpen() { return !g_Connected.load() || stationRole() == ROLE_CONTROLPOINT; }

@@ -35,6 +35,10 @@ void netCfgChanged();
 // (any other value counts as converse).
 int stationRole();
 
+// The role's name as the operator reads it: "ControlPoint", "RemoteSide" or
+// "Converse".
+const char *stationRoleName();
+
 // The station role's operator gate: typing, the message buttons, Tune and the
 // keyer's pushbuttons act only while the link is down or the station is the
 // control point.
