@@ -1,0 +1,252 @@
+// A remote side (vantrel-headless with zarnsim as its keyer, the server) and
+// a raw TCP peer played by the test: what the station does with every
+// packet, with bytes that are not packets, and with peers it must refuse or
+// give up on.
+#include "keyed_station.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int freePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len);
+    close(fd);
+    return ntohs(sa.sin_port);
+}
+
+// A connection to the station, made by hand.
+struct RawPeer {
+    int fd = -1;
+    ~RawPeer()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    bool connectTo(int port)
+    {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0;
+    }
+    void sendBytes(const Bytes &b) { ASSERT_EQ(write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
+    // Reads n bytes; fewer when the station ends the stream or is silent for timeoutMs.
+    Bytes read(size_t n, int timeoutMs = 5000)
+    {
+        Bytes got(n);
+        size_t have = 0;
+        while (have < n) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0)
+                break;
+            const ssize_t r = ::read(fd, got.data() + have, n - have);
+            if (r <= 0)
+                break;
+            have += static_cast<size_t>(r);
+        }
+        got.resize(have);
+        return got;
+    }
+    // True when the station ended the connection within timeoutMs.
+    bool endsWithin(int timeoutMs)
+    {
+        uint8_t b[64];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0)
+                return false;
+            const ssize_t r = ::read(fd, b, sizeof b);
+            if (r <= 0)
+                return true;
+        }
+    }
+};
+
+Bytes packet(uint8_t cmd, uint8_t p1, uint8_t sync = 0xA5)
+{
+    Bytes b(20, 0);
+    b[0] = sync;
+    b[1] = cmd;
+    b[2] = p1;
+    return b;
+}
+
+class RemoteSideAndPeer : public ::testing::Test {
+protected:
+    KeyedStation rs;
+    RawPeer peer;
+    int port = freePort();
+    size_t mark = 0;
+
+    void SetUp() override
+    {
+        rs.configure([&](StationConfig &c) {
+            c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE;
+            std::strcpy(c.IPaddress, "127.0.0.1");
+            c.IPport = port;
+        });
+        ASSERT_TRUE(rs.start());
+        ASSERT_TRUE(rs.open());
+        ASSERT_TRUE(rs.st.expect("text 1001 4076 Listening for Request...."));
+        ASSERT_TRUE(peer.connectTo(port));
+        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+        ASSERT_TRUE(rs.waitReceived({0x00, 0x0B, 0x00, 0x0F}));
+        // Its own settings are loaded again on the connection.
+        ASSERT_TRUE(rs.waitReceived({0x07, 0x15}, rs.received().size() - 2));
+        mark = rs.received().size();
+    }
+    Bytes since() const
+    {
+        const Bytes all = rs.received();
+        return Bytes(all.begin() + static_cast<long>(mark), all.end());
+    }
+};
+
+struct KeyerCodeCase {
+    const char *name;
+    uint8_t cmd, p1;
+    Bytes line; // what the keyer then gets
+};
+
+// Each command for the keyer, and a fence behind it: a character whose
+// arrival proves that nothing else came first.
+TEST_F(RemoteSideAndPeer, EveryKeyerCommandReachesTheKeyer)
+{
+    const KeyerCodeCase rows[] = {
+        {"char", 0x22, 'E', {'E'}},
+        {"speed", 0x25, 30, {0x02, 30}},
+        {"pause", 0x28, 1, {0x06, 0x01}},
+        {"go", 0x28, 0, {0x06, 0x00}},
+        {"tune", 0x29, 1, {0x0B, 0x01}},
+        {"tune off", 0x29, 0, {0x0B, 0x00}},
+        {"clear", 0x27, 0, {0x0A}},
+        {"backspace", 0x2A, 0, {0x08}},
+        {"paddle", 0x38, 2, {0x14, 0x02}},
+        {"unused 0x23", 0x23, 'Q', {}},
+        {"unused 0x35", 0x35, 'Q', {}},
+        {"unused 0x00", 0x00, 'Q', {}},
+        {"unused 0xFF", 0xFF, 'Q', {}},
+    };
+    for (const KeyerCodeCase &r : rows) {
+        SCOPED_TRACE(r.name);
+        mark = rs.received().size();
+        peer.sendBytes(packet(r.cmd, r.p1));
+        peer.sendBytes(packet(0x22, '#'));
+        Bytes wanted = r.line;
+        wanted.push_back('#');
+        ASSERT_TRUE(rs.waitReceived({'#'}, mark)) << hexText(since());
+        EXPECT_EQ(hexText(since()), hexText(wanted));
+    }
+}
+
+TEST_F(RemoteSideAndPeer, SettingsPacketLoadsTheKeyer)
+{
+    Bytes p = packet(0x24, 0);
+    const uint8_t s[] = {0x44, 22, 6, 45, 12, 14, 8, 30, 1, 2, 15, 55, 48, 0x06, 255};
+    std::memcpy(p.data() + 4, s, sizeof s);
+    peer.sendBytes(p);
+    EXPECT_TRUE(rs.waitReceived({0x0F, 0x44, 22, 6, 45, 12, 14, 8, 30, 1, 2, 15, 55, 48, 0x06, 255, 0x07, 0x15}, mark));
+}
+
+TEST_F(RemoteSideAndPeer, AnswersPingAndVersion)
+{
+    peer.sendBytes(packet(0x26, 7));
+    EXPECT_EQ(hexText(peer.read(20)), hexText(packet(0x37, 7)));
+    peer.sendBytes(packet(0x21, 0));
+    EXPECT_EQ(hexText(peer.read(20)), hexText(packet(0x33, 23)));
+}
+
+TEST_F(RemoteSideAndPeer, ShowsThePeersStateAndEcho)
+{
+    peer.sendBytes(packet(0x36, 0x1C)); // busy, tune, wait
+    EXPECT_TRUE(rs.st.expect("text 1001 4071 Wait"));
+    peer.sendBytes(packet(0x33, 19));
+    EXPECT_TRUE(rs.st.expect("text 1001 4079 Remote Zarn Ver:19"));
+    peer.sendBytes(packet(0x34, 'K'));
+    EXPECT_TRUE(rs.st.expect("append 1001 4001 K"));
+    peer.sendBytes(packet(0x37, 4));
+    EXPECT_TRUE(rs.st.expect("text 1001 4081 +"));
+    auto ctls = rs.st.dump();
+    EXPECT_EQ(ctls[4072], "static 1 0 Busy");
+    EXPECT_EQ(ctls[4066], "static 1 0 Tune");
+    EXPECT_EQ(ctls[4067], "static 1 0  ");
+}
+
+// Bytes that are not a whole packet: a packet split at every byte, two in
+// one write, and a packet with a wrong first byte, which is dropped.
+TEST_F(RemoteSideAndPeer, StreamIsCutIntoWholePackets)
+{
+    const Bytes a = packet(0x22, 'A');
+    for (uint8_t b : a)
+        peer.sendBytes({b});
+    Bytes two = packet(0x22, 'B');
+    const Bytes c = packet(0x22, 'C');
+    two.insert(two.end(), c.begin(), c.end());
+    peer.sendBytes(two);
+    peer.sendBytes(packet(0x22, 'X', 0x5A));
+    peer.sendBytes(packet(0x22, 'D'));
+    ASSERT_TRUE(rs.waitReceived({'D'}, mark));
+    EXPECT_EQ(hexText(since()), hexText({'A', 'B', 'C', 'D'}));
+}
+
+// A second client while one is connected is refused at once; the first
+// keeps the transmitter.
+TEST_F(RemoteSideAndPeer, SecondClientIsRefused)
+{
+    RawPeer second;
+    ASSERT_TRUE(second.connectTo(port));
+    EXPECT_TRUE(second.endsWithin(5000));
+    peer.sendBytes(packet(0x22, 'F'));
+    EXPECT_TRUE(rs.waitReceived({'F'}, mark));
+    const std::string box = rs.st.dump()[4003];
+    EXPECT_NE(box.find("Refused 127.0.0.1: a client is connected already"), std::string::npos) << box;
+}
+
+// A control point that falls silent (no heartbeat for three periods) has
+// lost the link: the remote side ends it and lets go of what it pressed.
+TEST_F(RemoteSideAndPeer, SilentControlPointIsDropped)
+{
+    peer.sendBytes(packet(0x29, 1));
+    ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}, mark));
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 12000));
+    EXPECT_TRUE(peer.endsWithin(2000));
+    EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, mark));
+}
+
+// A peer that sends garbage and leaves mid-packet leaves the station
+// usable for the next one.
+TEST_F(RemoteSideAndPeer, GarbageThenTheNextPeer)
+{
+    Bytes junk;
+    for (int i = 0; i < 997; ++i)
+        junk.push_back(static_cast<uint8_t>(i * 37 + 11));
+    peer.sendBytes(junk);
+    close(peer.fd);
+    peer.fd = -1;
+    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
+    RawPeer next;
+    ASSERT_TRUE(next.connectTo(port));
+    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+    next.sendBytes(packet(0x26, 9));
+    EXPECT_EQ(hexText(next.read(20)), hexText(packet(0x37, 9)));
+}
+
+} // namespace
