@@ -5,6 +5,7 @@
 #include "fakekeyer.h"
 
 #include "keyer/zarnmgr.h"
+#include "support/configfolder.h"
 
 #include <cstdio>
 #include <cstdlib>

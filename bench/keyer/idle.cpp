@@ -2,16 +2,9 @@
 // switches, summed over /proc/self/task) with a keyer open and nothing to
 // send, over 10 seconds.
 #include "benchkeyer.h"
+#include "support/counters.h"
 
-#include <ctime>
 #include <thread>
-
-static double cpuSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 int main()
 {
@@ -23,10 +16,10 @@ int main()
     constexpr int SECONDS = 10;
     const int threads = keyerThreadCount();
     const long before = keyerThreadSwitches();
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = processCpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(SECONDS));
     const long switches = keyerThreadSwitches() - before;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = processCpuSeconds() - cpuBefore;
     std::printf("idle keyer, %d threads, %d s: %ld voluntary context switches (%.2f per second), "
                 "process CPU %.1f ms\n",
                 threads, SECONDS, switches, static_cast<double>(switches) / SECONDS, cpu * 1000.0);

@@ -3,6 +3,7 @@
 // pseudo-terminal, over 1000 characters, with a fake keyer on port 1.
 #include "fakekeyer.h"
 #include "support/child.h"
+#include "support/configfolder.h"
 
 #include <algorithm>
 #include <atomic>

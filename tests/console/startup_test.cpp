@@ -2,7 +2,6 @@
 // ways it ends, and input it must refuse.
 #include "station_process.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -29,8 +28,7 @@ TEST(MainWindowStartup, FreshConfigurationShowsClosedStationAndSpeed16)
 TEST(MainWindowStartup, StoredSpeedZeroDisablesTheSpeedBox)
 {
     StationProcess st;
-    mkdir((st.dir / "vantrel").c_str(), 0755);
-    std::ofstream(st.configFile(), std::ios::binary).write("\x01\0\0\0\x01\0\0\0\x00\x00", 10);
+    st.dir.writeConfig("\x01\0\0\0\x01\0\0\0\x00\x00", 10);
     ASSERT_TRUE(st.start());
     EXPECT_TRUE(st.expect("enable 1001 4012 0"));
     auto ctls = st.dump();

@@ -4,35 +4,18 @@
 #include "keyertest.h"
 
 #include "platform/mainthread.h"
-
-#include <ctime>
+#include "support/counters.h"
+#include "support/handshake.h"
 
 namespace {
 
 using AttachTest = KeyerTest;
 
-// The handshake as it must appear on the line.
-const Bytes WAKE_AND_ECHO_TEST = {
-    0x13,             // wake-up, a write of its own
-    0x13,             // again
-    0x13,             // a third time
-    0x00, 0x04, 0x55, // echo test with the test byte 0x55
-};
-const Bytes OPEN_COMMAND = {
-    0x00, 0x02, // open: the keyer answers with its revision
-};
-
-Bytes concat(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST_F(AttachTest, HandshakeBytesAndRevision)
 {
     ASSERT_EQ(openKeyer(), ZARN_OK);
     EXPECT_EQ(revision, 23);
-    EXPECT_EQ(fake->handshakeBytes(), concat(WAKE_AND_ECHO_TEST, OPEN_COMMAND));
+    EXPECT_EQ(fake->handshakeBytes(), HANDSHAKE);
     EXPECT_TRUE(eventually([] { return keyerThreadCount() == 2; }));
     EXPECT_EQ(zarn_xoff(), 0);
 }
@@ -68,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandshakeFailure{"NoEcho", FakeKeyer::SILENT, 23, ZARN_ERR_NOECHO, WAKE_AND_ECHO_TEST},
         HandshakeFailure{"WrongEcho", 0x54, 23, ZARN_ERR_ECHOMISMATCH, WAKE_AND_ECHO_TEST},
         HandshakeFailure{"NoRevision", FakeKeyer::ECHO_TEST_BYTE, FakeKeyer::SILENT, ZARN_ERR_NORESPONSE,
-                         concat(WAKE_AND_ECHO_TEST, OPEN_COMMAND)}),
+                         HANDSHAKE}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // One byte from the keyer and what it must become.
@@ -198,13 +181,6 @@ TEST_F(AttachTest, CloseServesTheHandlerWaitingForTheMainThread)
     EXPECT_EQ(zarn_close(), ZARN_OK);
     EXPECT_TRUE(ran);
     EXPECT_EQ(keyerThreadCount(), 0);
-}
-
-double processCpuSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 // The keyer goes away (the pseudo-terminal's master closes, as a USB keyer

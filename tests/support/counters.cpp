@@ -1,0 +1,22 @@
+// The kernel's counters of CPU time and context switches.
+#include "counters.h"
+
+#include <ctime>
+#include <fstream>
+
+double processCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+long voluntarySwitches(const std::string &taskDir)
+{
+    const std::string field = "voluntary_ctxt_switches:";
+    std::ifstream status(taskDir + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size()));
+    return 0;
+}
