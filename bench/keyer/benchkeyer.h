@@ -2,6 +2,7 @@
 // benchmarks; their events are ignored.
 #pragma once
 
+#include "benchrun.h"
 #include "fakekeyer.h"
 
 #include "keyer/zarnmgr.h"
