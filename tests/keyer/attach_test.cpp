@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One byte from the keyer and what it must become.
 struct Sorting {
+    const char *name;   // what the row checks
     uint8_t byte;
     uint8_t minwpm;     // the pot's lowest speed last sent to the keyer
     KeyerEvent event;
@@ -87,20 +88,20 @@ TEST_P(SortingTest, ByteBecomesItsEvent)
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, SortingTest,
-    ::testing::Values(Sorting{0xC6, 10, {ZARN_EV_STATUS, 0x06}, 0x06},   // break-in and busy
-                      Sorting{0xDC, 10, {ZARN_EV_PADDLE, 0}, 0x04},      // paddle, not status
-                      Sorting{0xDF, 10, {ZARN_EV_PADDLE, 3}, 0x04},      // both paddles
-                      Sorting{0xD8, 10, {ZARN_EV_STATUS, 0x18}, 0x18},   // status: 0xD8 & 0xDC is 0xD8
-                      Sorting{0x85, 10, {ZARN_EV_SPEEDPOT, 15}, 0x04},   // offset 5 above 10
-                      Sorting{0xFF, 10, {ZARN_EV_STATUS, 0x3F}, 0x3F},   // status, not pot or paddle
-                      Sorting{0xFC, 10, {ZARN_EV_STATUS, 0x3C}, 0x3C},   // status, not paddle
-                      Sorting{0xBF, 200, {ZARN_EV_SPEEDPOT, 7}, 0x04},   // (63 + 200) mod 256
-                      Sorting{0x41, 10, {ZARN_EV_ECHO, 0x41}, 0x04},     // echoed 'A'
-                      Sorting{0x00, 10, {ZARN_EV_ECHO, 0x00}, 0x04}),    // a zero byte is an echo too
+    ::testing::Values(Sorting{"BreakInAndBusy", 0xC6, 10, {ZARN_EV_STATUS, 0x06}, 0x06},
+                      Sorting{"PaddlesReleased", 0xDC, 10, {ZARN_EV_PADDLE, 0}, 0x04},   // paddle, not status
+                      Sorting{"BothPaddles", 0xDF, 10, {ZARN_EV_PADDLE, 3}, 0x04},
+                      Sorting{"StatusNearPaddle", 0xD8, 10, {ZARN_EV_STATUS, 0x18}, 0x18}, // 0xD8 & 0xDC is 0xD8
+                      Sorting{"PotOffset", 0x85, 10, {ZARN_EV_SPEEDPOT, 15}, 0x04},      // offset 5 above 10
+                      Sorting{"AllBitsStatus", 0xFF, 10, {ZARN_EV_STATUS, 0x3F}, 0x3F},  // not pot or paddle
+                      Sorting{"StatusNotPaddle", 0xFC, 10, {ZARN_EV_STATUS, 0x3C}, 0x3C},
+                      Sorting{"PotWrapsAround", 0xBF, 200, {ZARN_EV_SPEEDPOT, 7}, 0x04}, // (63 + 200) mod 256
+                      Sorting{"EchoedLetter", 0x41, 10, {ZARN_EV_ECHO, 0x41}, 0x04},     // echoed 'A'
+                      Sorting{"ZeroIsAnEcho", 0x00, 10, {ZARN_EV_ECHO, 0x00}, 0x04}),
     [](const auto &row) {
-        char name[8];
-        std::snprintf(name, sizeof name, "x%02X", row.param.byte);
-        return std::string(name);
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "x%02X_", row.param.byte);
+        return byte + std::string(row.param.name);
     });
 
 // The echo ring is not guarded against overrun: sixteen unread echoes wrap
