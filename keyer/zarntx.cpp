@@ -21,6 +21,7 @@
 #include <iterator>
 #include <mutex>
 #include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -32,6 +33,9 @@ constexpr int XON_BELOW = 21;  // ... and cleared when fewer than this remain
 // Gap between one write and the next queued byte: the keyer's pace for
 // queued text, whatever the port's own speed (a pseudo-terminal has none).
 constexpr auto BYTE_SPACING = std::chrono::milliseconds(3);
+// How long a stop waits for a unit of text being written to go out whole:
+// three bytes and their spacing, with room for a slow line.
+constexpr int UNIT_FINISH_MS = 100;
 
 std::mutex sendLock;            // guards the ring, newZarns, curZarns, txSignalled, txBusy; never held across a write
 std::condition_variable txWake; // the transmit thread sleeps on it
@@ -247,13 +251,20 @@ int requestMode(std::atomic<int> &flag)
 
 // ---- the transmit thread ----
 
+// Writes bytes to the line and starts the spacing before the next; false
+// when the line did not take them.
+bool txWriteNow(const uint8_t *bytes, uint32_t n)
+{
+    const bool written = writeABuffer(bytes, n);
+    nextByteAt = Clock::now() + BYTE_SPACING;
+    return written;
+}
+
 // Writes one command; nothing once the thread must stop without writing.
 void txWrite(const uint8_t *bytes, uint32_t n)
 {
-    if (abortTx)
-        return;
-    writeABuffer(bytes, n);
-    nextByteAt = Clock::now() + BYTE_SPACING;
+    if (!abortTx)
+        txWriteNow(bytes, n);
 }
 
 void txWrite(std::initializer_list<uint8_t> bytes) { txWrite(bytes.begin(), static_cast<uint32_t>(bytes.size())); }
@@ -419,22 +430,17 @@ TxWork txWaitForWork(TextUnit *unit, PassRequests *requests)
     }
 }
 
-// Waits out the spacing before the next byte of a unit; false when the
-// thread must stop.
-bool txWaitSpacing()
-{
-    std::unique_lock<std::mutex> g(sendLock);
-    txWake.wait_until(g, nextByteAt, [] { return abortTx.load(); });
-    return !abortTx;
-}
-
-// Writes a unit's bytes back to back, each as a write of its own.
+// Writes a unit's bytes back to back, each as a write of its own with the
+// usual spacing. A unit once begun is finished even when the thread is asked
+// to stop meanwhile (a split command would make the keyer take whatever
+// comes next as its argument); only a line that takes no more ends it.
 void txWriteUnit(const TextUnit &unit)
 {
     for (int i = 0; i < unit.count; ++i) {
-        if (i > 0 && !txWaitSpacing())
+        if (i > 0)
+            std::this_thread::sleep_until(nextByteAt);
+        if (!txWriteNow(&unit.bytes[i], 1))
             return;
-        txWrite(&unit.bytes[i], 1);
     }
 }
 
@@ -490,8 +496,12 @@ void zarntx_abort()
         abortTx = true;
     }
     txWake.notify_one();
-    zarnline_abortWrites();
-    mt_join(txWorker, -1);
+    // A unit of text being written is let finish; a write that the line
+    // does not take within that time is abandoned.
+    if (!mt_join(txWorker, UNIT_FINISH_MS)) {
+        zarnline_abortWrites();
+        mt_join(txWorker, -1);
+    }
 }
 
 void zarntx_statusArrived(uint8_t status)

@@ -2,9 +2,11 @@
 // benchmarks; their events are ignored.
 #pragma once
 
+#include "benchrun.h"
 #include "fakekeyer.h"
 
 #include "keyer/zarnmgr.h"
+#include "support/configfolder.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,35 +1,29 @@
 // Idle cost: wake-ups of the keyer's two threads (voluntary context
 // switches, summed over /proc/self/task) with a keyer open and nothing to
-// send, over 10 seconds.
+// send, over 10 seconds (1 second in a short run).
 #include "benchkeyer.h"
+#include "support/counters.h"
 
-#include <ctime>
 #include <thread>
 
-static double cpuSeconds()
+int main(int argc, char **argv)
 {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-int main()
-{
+    const bool shortRun = bench_shortRun(argc, argv);
     ConfigHome home;
     FakeKeyer fake;
     bench_openKeyer(fake, home);
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // let the start-up settle
+    std::this_thread::sleep_for(std::chrono::milliseconds(shortRun ? 200 : 1000)); // let the start-up settle
 
-    constexpr int SECONDS = 10;
+    const int seconds = shortRun ? 1 : 10;
     const int threads = keyerThreadCount();
     const long before = keyerThreadSwitches();
-    const double cpuBefore = cpuSeconds();
-    std::this_thread::sleep_for(std::chrono::seconds(SECONDS));
+    const double cpuBefore = processCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const long switches = keyerThreadSwitches() - before;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = processCpuSeconds() - cpuBefore;
     std::printf("idle keyer, %d threads, %d s: %ld voluntary context switches (%.2f per second), "
                 "process CPU %.1f ms\n",
-                threads, SECONDS, switches, static_cast<double>(switches) / SECONDS, cpu * 1000.0);
+                threads, seconds, switches, static_cast<double>(switches) / seconds, cpu * 1000.0);
     zarn_close();
     return 0;
 }

@@ -1,26 +1,23 @@
 // Stations keyed through zarnsim.
 #include "keyed_station.h"
+#include "support/eventually.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <thread>
 
 void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)
 {
     StationConfig cfg;
     setFirstStartConfig(&cfg);
     edit(cfg);
-    mkdir((st.dir / "vantrel").c_str(), 0755);
-    std::ofstream(st.configFile(), std::ios::binary).write(reinterpret_cast<const char *>(&cfg), sizeof cfg);
+    st.dir.writeConfig(&cfg, sizeof cfg);
 }
 
 bool KeyedStation::startKeyer(const std::vector<std::string> &simArgs)
 {
-    mkdir((st.dir / "vantrel").c_str(), 0755);
+    st.dir.make();
     std::vector<std::string> argv = {programPath("zarnsim"), "--link", portLink(), "--log", logFile()};
     argv.insert(argv.end(), simArgs.begin(), simArgs.end());
     std::string path;
@@ -62,29 +59,45 @@ Bytes KeyedStation::logged(const std::string &direction) const
     return out;
 }
 
-bool KeyedStation::waitReceived(const Bytes &wanted, size_t offset, int timeoutMs) const
+bool KeyedStation::waitLogged(const std::string &direction, const Bytes &wanted, size_t offset, int timeoutMs) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        Bytes got = received();
-        if (wanted.empty() && got.size() >= offset)
-            return true;
-        if (got.size() >= offset && std::search(got.begin() + static_cast<long>(offset), got.end(), wanted.begin(),
-                                                wanted.end()) != got.end())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return eventually(
+        [&] {
+            const Bytes got = logged(direction);
+            if (got.size() < offset)
+                return false;
+            const auto from = got.begin() + static_cast<long>(offset);
+            return wanted.empty() || std::search(from, got.end(), wanted.begin(), wanted.end()) != got.end();
+        },
+        timeoutMs);
 }
 
-bool KeyedStation::waitSent(uint8_t byte, int timeoutMs) const
+// The bytes of all from offset on.
+static Bytes from(Bytes all, size_t offset)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        Bytes got = sent();
-        if (std::find(got.begin(), got.end(), byte) != got.end())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    all.erase(all.begin(), all.begin() + static_cast<long>(std::min(offset, all.size())));
+    return all;
+}
+
+static bool endsWith(const Bytes &all, const Bytes &end)
+{
+    return all.size() >= end.size() && std::equal(end.begin(), end.end(), all.end() - static_cast<long>(end.size()));
+}
+
+Bytes KeyedStation::receivedThroughFence(size_t offset)
+{
+    const Bytes closeCommand = {0x00, 0x03}, pause = {0x06, 0x01}, go = {0x06, 0x00};
+    if (endsWith(received(), closeCommand))
+        return from(received(), offset); // the keyer module writes nothing after it
+    const size_t start = received().size();
+    st.send("click 4010");
+    const bool paused = waitReceived(pause, start);
+    st.send("click 4010");
+    if (!paused || !waitReceived(go, start))
+        ADD_FAILURE() << "the fence did not reach the keyer: " << hexText(received());
+    Bytes got = from(received(), offset);
+    const Bytes fence = concat({pause, go});
+    if (endsWith(got, fence))
+        got.resize(got.size() - fence.size());
+    return got;
 }

@@ -20,7 +20,7 @@ struct KeyedStation {
     ~KeyedStation() { child_stop(&sim); }
 
     std::string logFile() const { return st.dir / "keyer.log"; }
-    std::string portLink() const { return st.dir / "vantrel/com1"; }
+    std::string portLink() const { return st.dir.portLink(1); }
 
     // Writes the station's configuration: the first-start record changed by
     // edit.
@@ -41,9 +41,28 @@ struct KeyedStation {
     Bytes received() const { return logged("rx"); }
     Bytes sent() const { return logged("tx"); }
     Bytes logged(const std::string &direction) const;
+    // Waits until the bytes logged in direction ("rx" or "tx") from offset
+    // on hold wanted as a run; false on time-out.
+    bool waitLogged(const std::string &direction, const Bytes &wanted, size_t offset = 0,
+                    int timeoutMs = 5000) const;
     // Waits until zarnsim has sent byte; false on time-out.
-    bool waitSent(uint8_t byte, int timeoutMs = 5000) const;
+    bool waitSent(uint8_t byte, int timeoutMs = 5000) const { return waitLogged("tx", {byte}, 0, timeoutMs); }
     // Waits until the bytes received from offset on hold wanted as a run;
     // false on time-out.
-    bool waitReceived(const Bytes &wanted, size_t offset = 0, int timeoutMs = 5000) const;
+    bool waitReceived(const Bytes &wanted, size_t offset = 0, int timeoutMs = 5000) const
+    {
+        return waitLogged("rx", wanted, offset, timeoutMs);
+    }
+    // The bytes received from offset on, once every request the station made
+    // of its keyer before this call has reached the line. The fence: Pause is
+    // pressed, and pressed again once its 06 01 has come. The keyer module
+    // sends requests in passes, and the second press's 06 00 can only go in
+    // a pass after the one that carried 06 01, which served every request
+    // made before the first press. The fence's four bytes are taken off the
+    // end; whatever came between or after them stays, and shows. Queued text
+    // goes in order, so text is fenced as far as the bytes waited for before.
+    // For an open station that is not paused, and leaves it so; a line that
+    // already ends with the close command needs no fence, since the keyer
+    // module writes nothing after it.
+    Bytes receivedThroughFence(size_t offset = 0);
 };

@@ -4,6 +4,9 @@
 #include "keyed_station.h"
 #include "platform/dialog.h"
 #include "platform/dialog_headless.h"
+#include "support/counters.h"
+#include "support/eventually.h"
+#include "support/handshake.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,12 +22,6 @@
 
 namespace {
 
-const Bytes handshake = {
-    0x13, 0x13, 0x13, // three XOFF-style wake bytes, one write each
-    0x00, 0x04, 0x55, // echo test with 0x55
-    0x00, 0x02,       // open command
-};
-
 const Bytes firstStartLoad = {
     0x0F,                                    // load command
     0x00, 0x10, 0x05, 0x32, 0x00, 0x00,      // modereg, speed 16, stconst, weight, leadin, tail
@@ -33,14 +30,6 @@ const Bytes firstStartLoad = {
     0x07,                                    // speed-pot request
     0x15,                                    // status request
 };
-
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes &p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 std::string sendBoxAfterOpen()
 {
@@ -106,10 +95,9 @@ TEST_P(KeyerRevision, ChoosesModeAndPaddleReportsAndShowsTheKeyer)
     KeyedStation ks;
     ASSERT_TRUE(ks.start({"--revision", std::to_string(c.revision)}));
     ASSERT_TRUE(ks.open(c.status));
-    const Bytes expected = concat({handshake, firstStartLoad, c.mode});
+    const Bytes expected = concat({HANDSHAKE, firstStartLoad, c.mode});
     EXPECT_TRUE(ks.waitReceived(expected)) << hexText(ks.received());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(hexText(ks.received()), hexText(expected));
+    EXPECT_EQ(hexText(ks.receivedThroughFence()), hexText(expected));
     auto ctls = ks.st.dump();
     EXPECT_EQ(ctls[4003], "edit 1 0 " + sendBoxAfterOpen());
     EXPECT_EQ(ctls[4011], "button 1 0 Close");
@@ -222,8 +210,7 @@ protected:
     void expectSinceMark(const Bytes &wanted)
     {
         EXPECT_TRUE(ks.waitReceived(wanted, mark)) << hexText(since());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(hexText(since()), hexText(wanted));
+        EXPECT_EQ(hexText(ks.receivedThroughFence(mark)), hexText(wanted));
     }
 };
 
@@ -331,8 +318,8 @@ TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
     const Bytes pauseTuneClear = {0x06, 0x01, 0x0B, 0x01, 0x0A};
     const Bytes upThenGo = {0x0B, 0x00, 0x06, 0x00}, goThenUp = {0x06, 0x00, 0x0B, 0x00};
     ASSERT_TRUE(ks.waitReceived({0x0A}, mark));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Bytes got = since();
+    ASSERT_TRUE(eventually([&] { return since().size() >= 9; })) << hexText(since());
+    Bytes got = ks.receivedThroughFence(mark);
     ASSERT_EQ(got.size(), 9u) << hexText(got);
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), pauseTuneClear) << hexText(got);
     const Bytes tail(got.begin() + 5, got.end());
@@ -354,8 +341,7 @@ TEST_F(OpenStation, SpeedArrowsStopAtTheLimitsAndSendTheSpeedAgain)
     // Speeds requested faster than the keyer takes them go out as the latest
     // one; nothing above the limit ever does, and 45 goes out once.
     ASSERT_TRUE(ks.waitReceived({0x02, 45}, mark));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Bytes got = since();
+    Bytes got = ks.receivedThroughFence(mark);
     ASSERT_EQ(got.size() % 2, 0u) << hexText(got);
     for (size_t i = 0; i < got.size(); i += 2) {
         EXPECT_EQ(got[i], 0x02) << hexText(got);
@@ -409,15 +395,21 @@ TEST_F(OpenStation, PushbuttonStartsMessageOneAndBreakInStopsIt)
     markNow();
     ks.st.send("click 4005");
     ASSERT_TRUE(ks.waitReceived({'P', 'A', 'R', 'I', 'S'}, mark));
+    const size_t reported = ks.sent().size();
     ks.control("paddle L");
     ks.control("paddle -");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const size_t sent = since().size();
-    EXPECT_LT(sent, std::strlen("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS")) << hexText(since());
-    // The run has ended: another message button starts at once.
-    markNow();
-    ks.st.send("click 4002");
-    EXPECT_TRUE(ks.waitReceived({'C', 'Q'}, mark));
+    // The run has ended: pushbutton 1 starts message one at once. The keyer
+    // reports the button after the end of the break-in (idle, once the
+    // paddle's sign is keyed), and the station takes its reports in order, so
+    // message one starts only if the break-in has ended the run.
+    ASSERT_TRUE(ks.waitLogged("tx", {0xC0}, reported));
+    ks.control("button 1");
+    ks.control("button -");
+    const Bytes cq = {'C', 'Q'};
+    EXPECT_TRUE(ks.waitReceived(cq, mark));
+    const Bytes got = since();
+    const auto sent = std::search(got.begin(), got.end(), cq.begin(), cq.end()) - got.begin();
+    EXPECT_LT(sent, std::strlen("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS")) << hexText(got);
 }
 
 TEST_F(OpenStation, CloseSendsZarn1ModeThenCloseAndSavesTheConfiguration)
@@ -426,8 +418,7 @@ TEST_F(OpenStation, CloseSendsZarn1ModeThenCloseAndSavesTheConfiguration)
     ks.st.send("click 4011");
     EXPECT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
     expectSinceMark({0x02, 39, 0x00, 0x0A, 0x00, 0x03});
-    std::ifstream cfg(ks.st.configFile(), std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(cfg), std::istreambuf_iterator<char>()};
+    const Bytes bytes = ks.st.dir.readConfig();
     ASSERT_EQ(bytes.size(), 1824u);
     EXPECT_EQ(bytes[9], 39); // the speed
     EXPECT_EQ(ks.st.finish(), 0);
@@ -549,20 +540,6 @@ TEST(KeyerPort, LineThatTakesNothingFailsTheOpenAndTheWindowGoesOn)
     EXPECT_EQ(ks.st.finish(), 0);
 }
 
-// Context switches of every thread of a process so far.
-long processSwitches(pid_t pid)
-{
-    long sum = 0;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                sum += std::stol(line.substr(line.find(':') + 1));
-    }
-    return sum;
-}
-
 // A message started with nothing open waits for a keyer; waiting costs no
 // wake-ups (the heartbeat timer's aside), however long it lasts.
 TEST(KeyerTyping, AMessageWaitingForAKeyerSleeps)
@@ -572,9 +549,9 @@ TEST(KeyerTyping, AMessageWaitingForAKeyerSleeps)
     ASSERT_TRUE(ks.st.start());
     ks.st.send("click 4002");
     ks.st.dump(); // the click has been handled
-    const long before = processSwitches(ks.st.child.pid);
+    const long before = processWakeups(ks.st.child.pid);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const long woken = processSwitches(ks.st.child.pid) - before;
+    const long woken = processWakeups(ks.st.child.pid) - before;
     EXPECT_LT(woken, 20) << "wake-ups in one second with a message waiting";
     EXPECT_EQ(ks.st.finish(), 0);
 }

@@ -2,6 +2,7 @@
 // with zarnsim as its keyer, checked by their window texts and the exact
 // bytes on both keyer lines.
 #include "keyed_station.h"
+#include "support/loopback.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -11,20 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A TCP port on 127.0.0.1 that nothing listens on now.
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
 
 // A station's network set-up: its mode and role, the peer at 127.0.0.1.
 void linkTo(StationConfig &c, int mode, int role, int port)
@@ -42,7 +29,7 @@ class LinkedPair : public ::testing::Test {
 protected:
     KeyedStation cp; // control point
     KeyedStation rs; // remote side
-    int port = freePort();
+    int port = freeLoopbackPort();
     size_t cpMark = 0, rsMark = 0;
 
     virtual int cpMode() const { return NETCFG_CLIENT; }
@@ -206,7 +193,7 @@ TEST_F(ControlPointServes, EachClientGetsTheSettings)
 TEST(LinkClient, ServerThatIsNotRunningFailsTheConnection)
 {
     KeyedStation cp;
-    cp.configure([](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, freePort()); });
+    cp.configure([](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, freeLoopbackPort()); });
     ASSERT_TRUE(cp.st.start());
     cp.st.send("click 4011");
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Failed to connect"));

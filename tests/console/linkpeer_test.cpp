@@ -3,6 +3,7 @@
 // packet, with bytes that are not packets, and with peers it must refuse or
 // give up on.
 #include "keyed_station.h"
+#include "support/loopback.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -14,19 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
 
 // A connection to the station, made by hand.
 struct RawPeer {
@@ -93,7 +81,7 @@ class RemoteSideAndPeer : public ::testing::Test {
 protected:
     KeyedStation rs;
     RawPeer peer;
-    int port = freePort();
+    int port = freeLoopbackPort();
     size_t mark = 0;
 
     void SetUp() override

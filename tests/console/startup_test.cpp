@@ -32,8 +32,7 @@ TEST(MainWindowStartup, FreshConfigurationShowsClosedStationAndSpeed16)
 TEST(MainWindowStartup, StoredSpeedZeroDisablesTheSpeedBox)
 {
     StationProcess st;
-    mkdir((st.dir / "vantrel").c_str(), 0755);
-    std::ofstream(st.configFile(), std::ios::binary).write("\x01\0\0\0\x01\0\0\0\x00\x00", 10);
+    st.dir.writeConfig("\x01\0\0\0\x01\0\0\0\x00\x00", 10);
     ASSERT_TRUE(st.start());
     EXPECT_TRUE(st.expect("enable 1001 4012 0"));
     auto ctls = st.dump();

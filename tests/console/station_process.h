@@ -3,14 +3,14 @@
 #pragma once
 
 #include "support/child.h"
-#include "support/tempdir.h"
+#include "support/configfolder.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 struct StationProcess {
-    TempDir dir;   // XDG_CONFIG_HOME of the station
+    ConfigFolder dir; // XDG_CONFIG_HOME of the station
     Child child;
 
     // A station still running at the end of a test is ended through its
@@ -18,7 +18,7 @@ struct StationProcess {
     // report fails the test that caused it.
     ~StationProcess();
 
-    std::string configFile() const { return dir / "vantrel/vantrel.cfg"; }
+    std::string configFile() const { return dir.configFile(); }
     std::string errFile() const { return dir / "stderr.txt"; }
 
     // Starts the station; false when it did not come up.

@@ -4,6 +4,8 @@
 #include "keyertest.h"
 
 #include "platform/mainthread.h"
+#include "support/counters.h"
+#include "support/handshake.h"
 
 #include <cerrno>
 #include <ctime>
@@ -14,28 +16,11 @@ namespace {
 
 using AttachTest = KeyerTest;
 
-// The handshake as it must appear on the line.
-const Bytes WAKE_AND_ECHO_TEST = {
-    0x13,             // wake-up, a write of its own
-    0x13,             // again
-    0x13,             // a third time
-    0x00, 0x04, 0x55, // echo test with the test byte 0x55
-};
-const Bytes OPEN_COMMAND = {
-    0x00, 0x02, // open: the keyer answers with its revision
-};
-
-Bytes concat(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST_F(AttachTest, HandshakeBytesAndRevision)
 {
     ASSERT_EQ(openKeyer(), ZARN_OK);
     EXPECT_EQ(revision, 23);
-    EXPECT_EQ(fake->handshakeBytes(), concat(WAKE_AND_ECHO_TEST, OPEN_COMMAND));
+    EXPECT_EQ(fake->handshakeBytes(), HANDSHAKE);
     EXPECT_TRUE(eventually([] { return keyerThreadCount() == 2; }));
     EXPECT_EQ(zarn_xoff(), 0);
 }
@@ -71,11 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         HandshakeFailure{"NoEcho", FakeKeyer::SILENT, 23, ZARN_ERR_NOECHO, WAKE_AND_ECHO_TEST},
         HandshakeFailure{"WrongEcho", 0x54, 23, ZARN_ERR_ECHOMISMATCH, WAKE_AND_ECHO_TEST},
         HandshakeFailure{"NoRevision", FakeKeyer::ECHO_TEST_BYTE, FakeKeyer::SILENT, ZARN_ERR_NORESPONSE,
-                         concat(WAKE_AND_ECHO_TEST, OPEN_COMMAND)}),
+                         HANDSHAKE}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // One byte from the keyer and what it must become.
 struct Sorting {
+    const char *name;   // what the row checks
     uint8_t byte;
     uint8_t minwpm;     // the pot's lowest speed last sent to the keyer
     KeyerEvent event;
@@ -107,20 +93,20 @@ TEST_P(SortingTest, ByteBecomesItsEvent)
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, SortingTest,
-    ::testing::Values(Sorting{0xC6, 10, {ZARN_EV_STATUS, 0x06}, 0x06},   // break-in and busy
-                      Sorting{0xDC, 10, {ZARN_EV_PADDLE, 0}, 0x04},      // paddle, not status
-                      Sorting{0xDF, 10, {ZARN_EV_PADDLE, 3}, 0x04},      // both paddles
-                      Sorting{0xD8, 10, {ZARN_EV_STATUS, 0x18}, 0x18},   // status: 0xD8 & 0xDC is 0xD8
-                      Sorting{0x85, 10, {ZARN_EV_SPEEDPOT, 15}, 0x04},   // offset 5 above 10
-                      Sorting{0xFF, 10, {ZARN_EV_STATUS, 0x3F}, 0x3F},   // status, not pot or paddle
-                      Sorting{0xFC, 10, {ZARN_EV_STATUS, 0x3C}, 0x3C},   // status, not paddle
-                      Sorting{0xBF, 200, {ZARN_EV_SPEEDPOT, 7}, 0x04},   // (63 + 200) mod 256
-                      Sorting{0x41, 10, {ZARN_EV_ECHO, 0x41}, 0x04},     // echoed 'A'
-                      Sorting{0x00, 10, {ZARN_EV_ECHO, 0x00}, 0x04}),    // a zero byte is an echo too
+    ::testing::Values(Sorting{"BreakInAndBusy", 0xC6, 10, {ZARN_EV_STATUS, 0x06}, 0x06},
+                      Sorting{"PaddlesReleased", 0xDC, 10, {ZARN_EV_PADDLE, 0}, 0x04},   // paddle, not status
+                      Sorting{"BothPaddles", 0xDF, 10, {ZARN_EV_PADDLE, 3}, 0x04},
+                      Sorting{"StatusNearPaddle", 0xD8, 10, {ZARN_EV_STATUS, 0x18}, 0x18}, // 0xD8 & 0xDC is 0xD8
+                      Sorting{"PotOffset", 0x85, 10, {ZARN_EV_SPEEDPOT, 15}, 0x04},      // offset 5 above 10
+                      Sorting{"AllBitsStatus", 0xFF, 10, {ZARN_EV_STATUS, 0x3F}, 0x3F},  // not pot or paddle
+                      Sorting{"StatusNotPaddle", 0xFC, 10, {ZARN_EV_STATUS, 0x3C}, 0x3C},
+                      Sorting{"PotWrapsAround", 0xBF, 200, {ZARN_EV_SPEEDPOT, 7}, 0x04}, // (63 + 200) mod 256
+                      Sorting{"EchoedLetter", 0x41, 10, {ZARN_EV_ECHO, 0x41}, 0x04},     // echoed 'A'
+                      Sorting{"ZeroIsAnEcho", 0x00, 10, {ZARN_EV_ECHO, 0x00}, 0x04}),
     [](const auto &row) {
-        char name[8];
-        std::snprintf(name, sizeof name, "x%02X", row.param.byte);
-        return std::string(name);
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "x%02X_", row.param.byte);
+        return byte + std::string(row.param.name);
     });
 
 // The echo ring is not guarded against overrun: sixteen unread echoes wrap
@@ -201,13 +187,6 @@ TEST_F(AttachTest, CloseServesTheHandlerWaitingForTheMainThread)
     EXPECT_EQ(zarn_close(), ZARN_OK);
     EXPECT_TRUE(ran);
     EXPECT_EQ(keyerThreadCount(), 0);
-}
-
-double processCpuSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 // The keyer goes away (the pseudo-terminal's master closes, as a USB keyer

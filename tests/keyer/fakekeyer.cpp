@@ -1,5 +1,6 @@
 // A keyer on a pseudo-terminal made by the test.
 #include "fakekeyer.h"
+#include "support/counters.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 FakeKeyer::FakeKeyer(int echoReplyIn, int revisionIn) : echoReply(echoReplyIn), revision(revisionIn) {}
@@ -163,32 +163,6 @@ void FakeKeyer::unplug()
     master = -1;
 }
 
-ConfigHome::ConfigHome()
-{
-    const char *old = std::getenv("XDG_CONFIG_HOME");
-    hadSaved = old != nullptr;
-    saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", home.path.c_str(), 1);
-    mkdir(dir().c_str(), 0700);
-}
-
-ConfigHome::~ConfigHome()
-{
-    if (hadSaved)
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
-}
-
-std::string ConfigHome::linkPort(int n, const std::string &target)
-{
-    const std::string link = dir() + "/com" + std::to_string(n);
-    unlink(link.c_str());
-    if (symlink(target.c_str(), link.c_str()) != 0)
-        return "";
-    return link;
-}
-
 // Calls each(taskDir) for every thread of the keyer module in this process.
 template <class Each> static void forKeyerThreads(Each each)
 {
@@ -211,12 +185,6 @@ int keyerThreadCount()
 long keyerThreadSwitches()
 {
     long sum = 0;
-    forKeyerThreads([&](const std::filesystem::path &task) {
-        std::ifstream status(task / "status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                sum += std::stol(line.substr(line.find(':') + 1));
-    });
+    forKeyerThreads([&](const std::filesystem::path &task) { sum += voluntarySwitches(task.string()); });
     return sum;
 }

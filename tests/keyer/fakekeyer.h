@@ -9,7 +9,6 @@
 #pragma once
 
 #include "support/bytes.h"
-#include "support/tempdir.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -84,24 +83,6 @@ private:
     Bytes after;
     std::vector<Clock::time_point> afterTimes;
     size_t cursor = 0; // bytes of `after` handed out by next()
-};
-
-// $XDG_CONFIG_HOME for the time a test runs: a fresh folder with its
-// vantrel/ subfolder; the variable is restored at the end.
-class ConfigHome {
-public:
-    ConfigHome();
-    ~ConfigHome();
-    ConfigHome(const ConfigHome &) = delete;
-    ConfigHome &operator=(const ConfigHome &) = delete;
-    // Points port N at target with a symbolic link; the link's path.
-    std::string linkPort(int n, const std::string &target);
-    std::string dir() const { return home / "vantrel"; }
-
-private:
-    TempDir home;
-    std::string saved;
-    bool hadSaved;
 };
 
 // Threads of the keyer module in this process (named zarn-rx and zarn-tx).

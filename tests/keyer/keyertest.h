@@ -8,6 +8,8 @@
 
 #include "keyer/zarnint.h"
 #include "keyer/zarnmgr.h"
+#include "support/configfolder.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -107,16 +109,3 @@ protected:
     std::unique_ptr<FakeKeyer> fake;
     uint8_t revision = 0;
 };
-
-// Waits (a bounded time) until cond() holds; for states the test cannot be
-// told about, such as the transmit thread having taken a byte.
-template <class Cond> bool eventually(Cond cond, int timeoutMs = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}

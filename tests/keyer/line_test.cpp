@@ -17,10 +17,10 @@ using LineTest = KeyerTest;
 
 TEST_F(LineTest, PortNumberMapsToLinkOrSerialDevice)
 {
-    EXPECT_EQ(zarn_portPath(TEST_PORT), home.dir() + "/com3");
+    EXPECT_EQ(zarn_portPath(TEST_PORT), home.vantrelDir() + "/com3");
     // A link to a missing device still wins: its name is what the user set.
     home.linkPort(5, "/nonexistent/ttyUSB9");
-    EXPECT_EQ(zarn_portPath(5), home.dir() + "/com5");
+    EXPECT_EQ(zarn_portPath(5), home.vantrelDir() + "/com5");
     const struct {
         int port;
         const char *path;

@@ -10,6 +10,7 @@
 #include "resources/ids.h"
 #include "station/appstate.h"
 #include "station/config.h"
+#include "support/configfolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -105,9 +105,7 @@ class MainWindowQtTest : public QObject {
 private slots:
     void init()
     {
-        config = std::make_unique<QTemporaryDir>();
-        QVERIFY(config->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config->path()));
+        config = std::make_unique<ConfigHome>();
         qtdlg_install();
     }
     void cleanup() { config.reset(); }
@@ -125,7 +123,7 @@ private slots:
     void endsByExitOrCloseBoxOnly();
 
 private:
-    std::unique_ptr<QTemporaryDir> config; // this test's configuration folder
+    std::unique_ptr<ConfigHome> config; // this test's configuration folder
 };
 
 void MainWindowQtTest::opensAsTheStationConsole()

@@ -1,5 +1,6 @@
 // zarnsim as a process, and its pseudo-terminal.
 #include "simkeyer.h"
+#include "support/handshake.h"
 
 #include <gtest/gtest.h>
 
@@ -128,12 +129,11 @@ Bytes SimKeyer::collect(int ms)
 
 bool SimKeyer::openHost()
 {
-    send({0x13});
-    send({0x13});
-    send({0x13});
-    send({0x00, 0x04, 0x55});
+    for (int i = 0; i < 3; ++i)
+        send({WAKE_BYTE});
+    send(ECHO_TEST);
     Bytes echo = read(1, 1000);
-    send({0x00, 0x02});
+    send(OPEN_COMMAND);
     Bytes revision = read(1, 1000);
     EXPECT_EQ(hexText(echo), "55");
     EXPECT_EQ(revision.size(), 1u);

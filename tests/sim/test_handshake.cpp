@@ -1,5 +1,6 @@
 // The open handshake, host mode, and the parsing of command bytes.
 #include "simkeyer.h"
+#include "support/handshake.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,12 @@ TEST_P(Handshake, AnswersEchoTestAndOpenCommand)
     const HandshakeCase &c = GetParam();
     SimKeyer k;
     ASSERT_TRUE(k.start(c.args));
-    // Three single 0x13 bytes come first and get no answer.
+    // Three single wake-up bytes come first and get no answer.
     for (int i = 0; i < 3; ++i)
-        k.send({0x13});
-    k.send({0x00, 0x04, 0x55}); // echo test with the test byte 0x55
+        k.send({WAKE_BYTE});
+    k.send(ECHO_TEST); // with the test byte 0x55
     EXPECT_EQ(hexText(k.collect(kAnswerMs)), c.echoAnswer);
-    k.send({0x00, 0x02}); // open command
+    k.send(OPEN_COMMAND);
     EXPECT_EQ(hexText(k.collect(kAnswerMs)), c.revisionAnswer);
 }
 

@@ -1,6 +1,8 @@
 // zarnsim as a program: the byte log, the link, the control socket, control
 // line errors, options, how it ends, and that it sleeps when idle.
 #include "simkeyer.h"
+#include "support/counters.h"
+#include "support/eventually.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +42,7 @@ std::vector<std::string> logTranscript(const std::vector<std::string> &lines)
 std::vector<std::string> waitForLines(const std::string &path, size_t count)
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < 200 && (lines = fileLines(path)).size() < count; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eventually([&] { return (lines = fileLines(path)).size() >= count; });
     return lines;
 }
 
@@ -233,21 +234,13 @@ TEST(ZarnsimProcess, EndsOnSignalsOnly)
         SimKeyer k;
         ASSERT_TRUE(k.start());
         child_closeInput(&k.proc);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // zarnsim polls its input and the line together, so the end of input,
+        // there before the first handshake byte, is taken no later than that
+        // byte; the revision comes from a later round, after it.
         EXPECT_TRUE(k.openHost());
         kill(k.proc.pid, sig);
         EXPECT_EQ(child_wait(&k.proc, 5000), 0);
     }
-}
-
-long contextSwitches(pid_t pid)
-{
-    long total = 0;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            total += std::stol(line.substr(line.find(':') + 1));
-    return total;
 }
 
 // An idle keyer (host mode open, nothing to key) sleeps: it does not wake
@@ -258,9 +251,10 @@ TEST(ZarnsimProcess, IdleKeyerSleeps)
     ASSERT_TRUE(k.start());
     ASSERT_TRUE(k.openHost());
     k.state();
-    const long before = contextSwitches(k.proc.pid);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LE(contextSwitches(k.proc.pid) - before, 2);
+    const std::string task = "/proc/" + std::to_string(k.proc.pid);
+    const long before = voluntarySwitches(task);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the time watched
+    EXPECT_LE(voluntarySwitches(task) - before, 2);
 }
 
 } // namespace

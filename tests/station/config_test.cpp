@@ -4,7 +4,7 @@
 // that reach the operator.
 #include "platform/dialog_headless.h"
 #include "station/config.h"
-#include "support/tempdir.h"
+#include "support/configfolder.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -145,12 +145,12 @@ std::vector<uint8_t> firstStartImage()
 
 class ConfigFile : public ::testing::Test {
 protected:
-    TempDir dir;
+    ConfigFolder dir;
 
     void SetUp() override
     {
         headless_install();
-        szConfigName = dir / "vantrel/vantrel.cfg";
+        szConfigName = dir.configFile();
         std::memset(&zarnf, 0, sizeof zarnf);
     }
 
@@ -167,7 +167,7 @@ TEST_F(ConfigFile, FirstStartWritesTheFirstStartRecordInAFolderOfItsOwn)
 {
     std::string out = shown([] { EXPECT_EQ(loadConfigFile(nullptr), 1); });
     EXPECT_EQ(out, "");
-    EXPECT_EQ(readFile(szConfigName), firstStartImage());
+    EXPECT_EQ(dir.readConfig(), firstStartImage());
     EXPECT_EQ(zarnf.IPport, 81);
     EXPECT_EQ(zarnf.zarnState.speed, 16);
 }
@@ -175,15 +175,14 @@ TEST_F(ConfigFile, FirstStartWritesTheFirstStartRecordInAFolderOfItsOwn)
 TEST_F(ConfigFile, ShortFileFillsOnlyTheLeadingPart)
 {
     std::vector<uint8_t> file(100, 0x41);
-    mkdir((dir / "vantrel").c_str(), 0755);
-    writeFile(szConfigName, file);
+    dir.writeConfig(file.data(), file.size());
     EXPECT_EQ(loadConfigFile(nullptr), 1);
     EXPECT_EQ(zarnf.comPort, 0x41414141);
     EXPECT_EQ(zarnf.IPaddress[100 - 28 - 1], 0x41);
     EXPECT_EQ(zarnf.IPaddress[100 - 28], 0);
     EXPECT_EQ(zarnf.IPport, 0);
     EXPECT_EQ(zarnf.msg1Buf[0], 0);
-    EXPECT_EQ(readFile(szConfigName).size(), 100u); // loading writes nothing
+    EXPECT_EQ(dir.readConfig().size(), 100u); // loading writes nothing
 }
 
 TEST_F(ConfigFile, LongFileIsReadToItsRecordAndCutOnTheNextSave)
@@ -191,12 +190,11 @@ TEST_F(ConfigFile, LongFileIsReadToItsRecordAndCutOnTheNextSave)
     std::vector<uint8_t> file = firstStartImage();
     file[8] = 0x44; // modereg
     file.resize(2000, 0x77);
-    mkdir((dir / "vantrel").c_str(), 0755);
-    writeFile(szConfigName, file);
+    dir.writeConfig(file.data(), file.size());
     EXPECT_EQ(loadConfigFile(nullptr), 1);
     EXPECT_EQ(zarnf.zarnState.modereg, 0x44);
     EXPECT_EQ(saveState(), 1);
-    std::vector<uint8_t> saved = readFile(szConfigName);
+    std::vector<uint8_t> saved = dir.readConfig();
     file.resize(CONFIG_FILE_SIZE);
     EXPECT_EQ(saved, file);
 }
@@ -204,8 +202,7 @@ TEST_F(ConfigFile, LongFileIsReadToItsRecordAndCutOnTheNextSave)
 TEST_F(ConfigFile, DamagedTextFieldsWithoutTerminatorLoad)
 {
     std::vector<uint8_t> file(CONFIG_FILE_SIZE, 0xFF);
-    mkdir((dir / "vantrel").c_str(), 0755);
-    writeFile(szConfigName, file);
+    dir.writeConfig(file.data(), file.size());
     EXPECT_EQ(loadConfigFile(nullptr), 1);
     EXPECT_EQ(static_cast<uint8_t>(zarnf.msg6Buf[255]), 0xFF);
     EXPECT_EQ(zarnf.align, 0xFF); // carried, never set
@@ -215,15 +212,14 @@ TEST_F(ConfigFile, ReadOnlyFileLoadsAndSavingSilentlyWritesNothing)
 {
     std::vector<uint8_t> file = firstStartImage();
     file[9] = 30; // speed
-    mkdir((dir / "vantrel").c_str(), 0755);
-    writeFile(szConfigName, file);
+    dir.writeConfig(file.data(), file.size());
     chmod(szConfigName.c_str(), 0444);
     EXPECT_EQ(loadConfigFile(nullptr), 1);
     EXPECT_EQ(zarnf.zarnState.speed, 30);
     zarnf.zarnState.speed = 31;
     std::string out = shown([] { EXPECT_EQ(saveState(), 1); });
     EXPECT_EQ(out, "");
-    EXPECT_EQ(readFile(szConfigName), file);
+    EXPECT_EQ(dir.readConfig(), file);
 }
 
 struct FailureCase {
@@ -254,7 +250,7 @@ class ConfigFailure : public ConfigFile, public ::testing::WithParamInterface<Fa
 TEST_P(ConfigFailure, ReachesTheOperator)
 {
     const FailureCase &c = GetParam();
-    mkdir((dir / "vantrel").c_str(), 0755);
+    dir.make();
     c.prepare(szConfigName);
     zarnf.comPort = 7;
     const auto kindBefore = kindAt(szConfigName);
@@ -347,10 +343,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigSave, ::testing::ValuesIn(saveCases),
 
 TEST(ConfigNames, ComeFromTheConfigurationFolderAndTheProgramFolder)
 {
-    TempDir dir;
+    ConfigFolder dir;
     setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
     deriveFileNames();
-    EXPECT_EQ(szConfigName, dir / "vantrel/vantrel.cfg");
+    EXPECT_EQ(szConfigName, dir.configFile());
     EXPECT_EQ(szHelpName.substr(szHelpName.rfind('/')), "/vantrel.html");
     EXPECT_EQ(szOSname, "");
     setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);

@@ -1,4 +1,4 @@
-// Bytes as readable transcripts.
+// Bytes as readable transcripts, and joined.
 #include "bytes.h"
 
 #include <cstdio>
@@ -12,4 +12,12 @@ std::string hexText(const Bytes &bytes)
         text += (text.empty() ? "" : " ") + std::string(h);
     }
     return text;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -9,3 +10,5 @@ using Bytes = std::vector<uint8_t>;
 
 // "55 17": bytes as a readable transcript.
 std::string hexText(const Bytes &bytes);
+// The parts one after the other.
+Bytes concat(std::initializer_list<Bytes> parts);

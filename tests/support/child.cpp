@@ -1,5 +1,6 @@
 // Programs started by tests.
 #include "child.h"
+#include "eventually.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -130,21 +130,19 @@ int child_wait(Child *c, int timeoutMs)
 {
     if (c->pid < 0)
         return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
-    for (;;) {
-        pid_t r = waitpid(c->pid, &status, WNOHANG);
-        if (r == c->pid)
-            break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            child_stop(c);
-            return -1;
-        }
-        // Keep reading its output meanwhile, so a full pipe cannot stop it
-        // from ending.
-        std::string line;
-        if (!child_readLine(c, &line, 5))
-            std::this_thread::sleep_for(std::chrono::milliseconds(c->out < 0 ? 5 : 0));
+    // Keep reading its output meanwhile, so a full pipe cannot stop it from
+    // ending.
+    const bool ended = eventually(
+        [&] {
+            std::string line;
+            child_readLine(c, &line, 5);
+            return waitpid(c->pid, &status, WNOHANG) == c->pid;
+        },
+        timeoutMs);
+    if (!ended) {
+        child_stop(c);
+        return -1;
     }
     c->pid = -1;
     child_closeInput(c);
@@ -155,18 +153,11 @@ void child_stop(Child *c)
 {
     if (c->pid > 0) {
         kill(c->pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(c->pid, nullptr, WNOHANG) == c->pid) {
-                c->pid = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (c->pid > 0) {
+        if (!eventually([&] { return waitpid(c->pid, nullptr, WNOHANG) == c->pid; }, 1000)) {
             kill(c->pid, SIGKILL);
             waitpid(c->pid, nullptr, 0);
-            c->pid = -1;
         }
+        c->pid = -1;
     }
     child_closeInput(c);
     if (c->out >= 0)

@@ -1,6 +1,11 @@
 // A program started by a test: its standard input to write lines to, its
 // standard output read line by line with a time limit, its exit status.
 // Standard error goes to the test's own standard error, or to a file.
+//
+// Threads: one thread may write to a child (child_write, child_closeInput)
+// while one other thread reads it (child_readLine, child_waitLine), as the
+// two use different fields. child_wait and child_stop both write and read:
+// while one runs, no other thread may use the child.
 #pragma once
 
 #include <string>

@@ -1,0 +1,16 @@
+// What a process or a thread has cost so far, from the kernel's counters:
+// for the tests and benchmarks that watch idle threads.
+#pragma once
+
+#include <string>
+
+// CPU time of this process so far, all threads, in seconds.
+double processCpuSeconds();
+
+// Voluntary context switches (the times it went to sleep) of the process or
+// thread whose folder under /proc is taskDir, such as "/proc/1234" or
+// "/proc/self/task/77"; 0 when it is gone.
+long voluntarySwitches(const std::string &taskDir);
+// Voluntary context switches of every thread of process pid so far: how often
+// it woke up.
+long processWakeups(int pid);
