@@ -252,6 +252,21 @@ void dlg_setTimer(Dialog *dlg, int timerId, int periodMs)
     onControl(dlg, 0, [&] { be->setTimer(dlg, timerId, periodMs); });
 }
 
+void dlg_watchSocket(Dialog *dlg, int fd, unsigned events)
+{
+    onControl(dlg, 0, [&] { be->watchSocket(dlg, fd, events & (DLG_SOCK_READ | DLG_SOCK_WRITE)); });
+}
+
+void dlg_showRoundTrip(Dialog *dlg, int id, double ms)
+{
+    onControl(dlg, id, [&] { be->showRoundTrip(dlg, id, ms); });
+}
+
+void dlg_setCaption(Dialog *dlg, const std::string &caption)
+{
+    onControl(dlg, 0, [&] { be->setCaption(dlg, caption); });
+}
+
 int dlg_messageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)
 {
     int r = IDOK;

@@ -36,6 +36,15 @@ enum : unsigned {
     DLG_VSCROLL,    // wParam: the scroll code below; lParam: the scroll bar's id
     DLG_CLOSE,      // the window's close box (or Escape where the dialog takes it)
     DLG_SIZE,       // the window was resized
+    DLG_SOCKET,     // wParam: a watched descriptor; lParam: DLG_SOCK_* bits it is ready for
+};
+
+// What a watched descriptor is ready for (dlg_watchSocket). An error or a
+// hang-up counts as ready for both, so that the owner's next read or write
+// finds it.
+enum : unsigned {
+    DLG_SOCK_READ = 0x1,
+    DLG_SOCK_WRITE = 0x2,
 };
 
 // Scroll codes of DLG_VSCROLL.
@@ -158,6 +167,23 @@ void dlg_editReplaceSel(Dialog *dlg, int id, const std::string &text);
 
 // Starts (or restarts) timer timerId of dlg: DLG_TIMER every periodMs.
 void dlg_setTimer(Dialog *dlg, int timerId, int periodMs);
+
+// Watches descriptor fd for dlg: while fd is ready for what events asks
+// (DLG_SOCK_* bits), dlg's procedure gets DLG_SOCKET, on the main thread, one
+// event at a time between operator input and timer ticks. Level-triggered: it
+// comes again while the condition holds, so the procedure reads what is
+// there or changes the watch. A new call replaces the watch of fd; events 0
+// ends it, as does the end of dlg. The caller keeps the descriptor and ends
+// the watch before closing it.
+void dlg_watchSocket(Dialog *dlg, int fd, unsigned events);
+
+// A measured round trip to the peer, in milliseconds, shown where the
+// operator sees it without changing the text of control id: the control's
+// tooltip in a window, an "rtt MS" line without one.
+void dlg_showRoundTrip(Dialog *dlg, int id, double ms);
+
+// The caption of the dialog's window.
+void dlg_setCaption(Dialog *dlg, const std::string &caption);
 
 // A modal message box with one OK button; returns IDOK.
 int dlg_messageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);

@@ -53,6 +53,9 @@ struct DlgBackend {
     // The control's own handling of a typed character.
     void (*defaultChar)(Dialog *dlg, int id, int ch);
     void (*setTimer)(Dialog *dlg, int timerId, int periodMs);
+    void (*watchSocket)(Dialog *dlg, int fd, unsigned events); // events 0: the watch ends
+    void (*showRoundTrip)(Dialog *dlg, int id, double ms);
+    void (*setCaption)(Dialog *dlg, const std::string &caption);
     int (*messageBox)(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
     bool (*openHelp)(const std::string &path);
 };
