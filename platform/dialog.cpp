@@ -254,7 +254,10 @@ void dlg_setTimer(Dialog *dlg, int timerId, int periodMs)
 
 void dlg_watchSocket(Dialog *dlg, int fd, unsigned events)
 {
-    onControl(dlg, 0, [&] { be->watchSocket(dlg, fd, events & (DLG_SOCK_READ | DLG_SOCK_WRITE)); });
+    if (fd < 0)
+        return;
+    // A dialog that has ended watches nothing any more.
+    onControl(dlg, 0, [&] { be->watchSocket(dlg, fd, dlg->ended ? 0 : events & (DLG_SOCK_READ | DLG_SOCK_WRITE)); });
 }
 
 void dlg_showRoundTrip(Dialog *dlg, int id, double ms)

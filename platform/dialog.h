@@ -172,9 +172,12 @@ void dlg_setTimer(Dialog *dlg, int timerId, int periodMs);
 // (DLG_SOCK_* bits), dlg's procedure gets DLG_SOCKET, on the main thread, one
 // event at a time between operator input and timer ticks. Level-triggered: it
 // comes again while the condition holds, so the procedure reads what is
-// there or changes the watch. A new call replaces the watch of fd; events 0
-// ends it, as does the end of dlg. The caller keeps the descriptor and ends
-// the watch before closing it.
+// there or changes the watch. While the procedure handles an event, its
+// watch delivers no other (not even inside a dialog the procedure runs). A
+// new call replaces the watch of fd; events 0 ends it, as does the end of
+// dlg; no event comes for a watch after it was ended or replaced, also when
+// the procedure does that while handling another event. The caller keeps the
+// descriptor and ends the watch before closing it.
 void dlg_watchSocket(Dialog *dlg, int fd, unsigned events);
 
 // A measured round trip to the peer, in milliseconds, shown where the

@@ -28,7 +28,7 @@ struct DlgBackend {
     void (*create)(Dialog *dlg);            // make the controls from the template
     void (*show)(Dialog *dlg);              // show it; DLG_INIT has been handled
     void (*runUntilEnded)(Dialog *dlg);     // handle events until dlg->ended
-    void (*ended)(Dialog *dlg);             // dlg->ended was just set
+    void (*ended)(Dialog *dlg);             // dlg->ended was just set: its watches end
     void (*destroy)(Dialog *dlg);
 
     void (*setText)(Dialog *dlg, int id, const std::string &text);
@@ -53,7 +53,7 @@ struct DlgBackend {
     // The control's own handling of a typed character.
     void (*defaultChar)(Dialog *dlg, int id, int ch);
     void (*setTimer)(Dialog *dlg, int timerId, int periodMs);
-    void (*watchSocket)(Dialog *dlg, int fd, unsigned events); // events 0: the watch ends
+    void (*watchSocket)(Dialog *dlg, int fd, unsigned events); // fd >= 0; events 0: the watch ends
     void (*showRoundTrip)(Dialog *dlg, int id, double ms);
     void (*setCaption)(Dialog *dlg, const std::string &caption);
     int (*messageBox)(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);

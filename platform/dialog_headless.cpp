@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <poll.h>
 #include <sstream>
 #include <sys/eventfd.h>
@@ -40,8 +42,28 @@ struct HlTimer {
     Clock::time_point next;
 };
 
+// A descriptor a dialog watches. Every dlg_watchSocket() call makes a new
+// watch with a serial of its own, so that readiness polled for a watch that
+// has since been ended or replaced finds no watch and is dropped.
+struct HlWatch {
+    Dialog *dlg;
+    int fd;
+    unsigned events;        // DLG_SOCK_* bits asked for
+    uint64_t serial;
+    bool handling = false;  // its DLG_SOCKET is being handled: not polled meanwhile
+};
+
+// A watch found ready by a poll, and the DLG_SOCK_* bits it is ready for.
+struct HlReady {
+    uint64_t serial;
+    unsigned bits;
+};
+
 std::vector<Dialog *> stack;       // open dialogs, topmost last
 std::vector<HlTimer> timers;
+std::vector<HlWatch> watches;
+uint64_t lastSerial = 0;           // of the newest watch
+uint64_t polls = 0;                // polls made so far, nested loops' included
 int wakeFd = -1;                   // eventfd: a call was queued for the main thread
 Clock::time_point sleepUntil;      // "sleep": no input is read before this
 
@@ -122,6 +144,7 @@ void hlShow(Dialog *) {}
 
 void hlEnded(Dialog *dlg)
 {
+    std::erase_if(watches, [&](const HlWatch &w) { return w.dlg == dlg; });
     out("end " + std::to_string(dlg_templateId(dlg)) + " " + std::to_string(dlg->result));
 }
 
@@ -244,6 +267,25 @@ void hlSetTimer(Dialog *dlg, int timerId, int periodMs)
 {
     std::erase_if(timers, [&](const HlTimer &t) { return t.dlg == dlg && t.id == timerId; });
     timers.push_back({dlg, timerId, periodMs, Clock::now() + std::chrono::milliseconds(periodMs)});
+}
+
+void hlWatchSocket(Dialog *dlg, int fd, unsigned events)
+{
+    std::erase_if(watches, [&](const HlWatch &w) { return w.dlg == dlg && w.fd == fd; });
+    if (events)
+        watches.push_back({dlg, fd, events, ++lastSerial});
+}
+
+void hlShowRoundTrip(Dialog *, int, double ms)
+{
+    char text[std::numeric_limits<double>::max_exponent10 + 8]; // sign, every digit, point, two decimals
+    const auto r = std::to_chars(text, text + sizeof text, ms, std::chars_format::fixed, 2);
+    out("rtt " + std::string(text, r.ptr));
+}
+
+void hlSetCaption(Dialog *dlg, const std::string &caption)
+{
+    out("caption " + std::to_string(dlg_templateId(dlg)) + " " + headless_escape(caption));
 }
 
 int hlMessageBox(Dialog *, const std::string &text, const std::string &caption, unsigned)
@@ -500,6 +542,110 @@ int pollTimeout(bool sleeping)
     return ms < 0 ? 0 : static_cast<int>(ms + 1);
 }
 
+void drainWake()
+{
+    uint64_t v;
+    if (read(wakeFd, &v, sizeof v) < 0 && errno != EAGAIN)
+        complain(std::string("wake: ") + std::strerror(errno));
+}
+
+short pollEvents(unsigned bits)
+{
+    return static_cast<short>(((bits & DLG_SOCK_READ) ? POLLIN : 0) | ((bits & DLG_SOCK_WRITE) ? POLLOUT : 0));
+}
+
+unsigned sockBits(short pollBits)
+{
+    return ((pollBits & POLLIN) ? unsigned{DLG_SOCK_READ} : 0u) | ((pollBits & POLLOUT) ? unsigned{DLG_SOCK_WRITE} : 0u);
+}
+
+// What a polled watch is ready for: an error or a hang-up (or a descriptor
+// closed too early) makes it ready for all it asked for, so that the owner's
+// next read or write finds out.
+unsigned readyBits(const pollfd &p)
+{
+    return sockBits((p.revents & (POLLERR | POLLHUP | POLLNVAL)) ? p.events : p.revents);
+}
+
+// The descriptors one turn of the loop waits on: the wake-up, standard input
+// while lines are read, and every watch whose event is not being handled.
+struct PollSet {
+    std::vector<pollfd> fds;
+    size_t firstWatch = 0;          // fds from here on are watches'
+    std::vector<uint64_t> serials;  // of those watches, in order
+};
+
+PollSet pollSet(bool readsInput)
+{
+    PollSet set;
+    set.fds.push_back({wakeFd, POLLIN, 0});
+    if (readsInput)
+        set.fds.push_back({0, POLLIN, 0});
+    set.firstWatch = set.fds.size();
+    for (const HlWatch &w : watches) {
+        if (w.handling)
+            continue;
+        set.fds.push_back({w.fd, pollEvents(w.events), 0});
+        set.serials.push_back(w.serial);
+    }
+    return set;
+}
+
+std::vector<HlReady> readyWatches(const PollSet &set)
+{
+    std::vector<HlReady> ready;
+    for (size_t i = set.firstWatch; i < set.fds.size(); ++i)
+        if (set.fds[i].revents)
+            ready.push_back({set.serials[i - set.firstWatch], readyBits(set.fds[i])});
+    return ready;
+}
+
+HlWatch *findWatch(uint64_t serial)
+{
+    auto it = std::find_if(watches.begin(), watches.end(), [&](const HlWatch &w) { return w.serial == serial; });
+    return it == watches.end() ? nullptr : &*it;
+}
+
+// Hands each watch that poll number turn found ready to its dialog, one
+// event at a time. A handler may end or replace any watch and close its
+// descriptor: a watch no longer there gets nothing. Once a nested loop (a
+// dialog run by a handler) has polled, what this poll saw may be out of
+// date, and the next poll looks again.
+void serveWatches(const std::vector<HlReady> &ready, uint64_t turn)
+{
+    for (const HlReady &r : ready) {
+        if (polls != turn)
+            return;
+        HlWatch *w = findWatch(r.serial);
+        if (!w)
+            continue;
+        w->handling = true;
+        Dialog *dlg = w->dlg;
+        dlg->proc(dlg, DLG_SOCKET, static_cast<uintptr_t>(w->fd), static_cast<intptr_t>(r.bits));
+        if ((w = findWatch(r.serial)))
+            w->handling = false;
+    }
+}
+
+// One turn of the loop: waits for a wake-up, standard input (unless sleeping
+// or at its end), the watched descriptors and the next timer, then serves
+// what came.
+void serveOneTurn(bool sleeping)
+{
+    const bool readsInput = !sleeping && !input.eof;
+    PollSet set = pollSet(readsInput);
+    if (poll(set.fds.data(), set.fds.size(), pollTimeout(sleeping)) < 0 && errno != EINTR)
+        complain(std::string("poll: ") + std::strerror(errno));
+    const uint64_t turn = ++polls;
+    if (set.fds[0].revents & POLLIN)
+        drainWake();
+    if (readsInput && (set.fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+        readInput();
+    mt_runPending();
+    serveWatches(readyWatches(set), turn);
+    fireTimers();
+}
+
 void hlRunUntilEnded(Dialog *dlg)
 {
     while (!dlg->ended) {
@@ -518,19 +664,7 @@ void hlRunUntilEnded(Dialog *dlg)
                 dlg_end(dlg, 0);
             continue;
         }
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {0, POLLIN, 0}};
-        const nfds_t n = (input.eof || sleeping) ? 1 : 2;
-        if (poll(fds, n, pollTimeout(sleeping)) < 0 && errno != EINTR)
-            complain(std::string("poll: ") + std::strerror(errno));
-        if (fds[0].revents & POLLIN) {
-            uint64_t v;
-            if (read(wakeFd, &v, sizeof v) < 0 && errno != EAGAIN)
-                complain(std::string("wake: ") + std::strerror(errno));
-        }
-        mt_runPending();
-        if (n == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-            readInput();
-        fireTimers();
+        serveOneTurn(sleeping);
     }
 }
 
@@ -547,8 +681,8 @@ const DlgBackend headless = {
     hlCreate,        hlShow,        hlRunUntilEnded,  hlEnded,         hlDestroy,       hlSetText,
     hlGetText,       hlTextLength,  hlEnable,         hlIsEnabled,     hlCheck,         hlIsChecked,
     hlListAdd,       hlListSelect,  hlListSelection,  hlListCount,     hlFocus,         hlEditSetSel,
-    hlEditGetSel,    hlEditReplaceSel, hlEditDropFront, hlDefaultChar, hlSetTimer, [](Dialog*,int,unsigned){}, [](Dialog*,int,double){}, [](Dialog*,const std::string&){},      hlMessageBox,
-    hlOpenHelp,
+    hlEditGetSel,    hlEditReplaceSel, hlEditDropFront, hlDefaultChar, hlSetTimer,      hlWatchSocket,
+    hlShowRoundTrip, hlSetCaption,  hlMessageBox,     hlOpenHelp,
 };
 
 } // namespace

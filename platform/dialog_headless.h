@@ -12,9 +12,15 @@
 // Output, one line an event, flushed at once:
 //   open DLG | end DLG RESULT | text DLG ID TEXT | append DLG ID TEXT |
 //   enable DLG ID 0/1 | check DLG ID 0/1 | select DLG ID N |
+//   caption DLG TEXT | rtt MS | help PATH |
 //   msgbox CAPTION: TEXT | ctl DLG ID KIND ENABLED CHECKED TEXT (for dump)
 // A text line shows a control's whole text after a change; an append line
-// shows just the text a bounded edit (CS_BOUNDED) got at its end.
+// shows just the text a bounded edit (CS_BOUNDED) got at its end. An rtt
+// line shows a round trip in milliseconds with two decimals ("rtt 0.42").
+//
+// Watched descriptors (dlg_watchSocket) join the loop's poll set and are
+// served between input lines, also during "sleep" and after the end of
+// input; a watch is not polled while its own event is being handled.
 //
 // Thread context: main thread; the loop serves mt_call() from other threads.
 #pragma once

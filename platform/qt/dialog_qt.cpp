@@ -1,6 +1,6 @@
 // The Qt backend's function table: dialogs as DialogWindow, control
-// operations on their widgets, message boxes, the help page and the wake-up
-// of the main thread's event loop.
+// operations on their widgets, watched descriptors, message boxes, the help
+// page and the wake-up of the main thread's event loop.
 #include "dialog_qt.h"
 
 #include "platform/dialog_backend.h"
@@ -175,6 +175,15 @@ void qtDefaultChar(Dialog *dlg, int id, int ch)
 
 void qtSetTimer(Dialog *dlg, int timerId, int periodMs) { win(dlg)->setTimer(timerId, periodMs); }
 
+void qtWatchSocket(Dialog *dlg, int fd, unsigned events) { win(dlg)->watchSocket(fd, events); }
+
+void qtShowRoundTrip(Dialog *dlg, int id, double ms)
+{
+    win(dlg)->control(id)->setToolTip(QStringLiteral("Round trip: %1 ms").arg(ms, 0, 'f', 2));
+}
+
+void qtSetCaption(Dialog *dlg, const std::string &caption) { win(dlg)->setWindowTitle(qttext_toWidget(caption)); }
+
 int qtMessageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)
 {
     if (boxRecord) {
@@ -204,8 +213,8 @@ const DlgBackend qtBackend = {
     qtCreate,        qtShow,        qtRunUntilEnded,  qtEnded,         qtDestroy,     qtSetText,
     qtGetText,       qtTextLength,  qtEnable,         qtIsEnabled,     qtCheck,       qtIsChecked,
     qtListAdd,       qtListSelect,  qtListSelection,  qtListCount,     qtFocus,       qtEditSetSel,
-    qtEditGetSel,    qtEditReplaceSel, qtEditDropFront, qtDefaultChar, qtSetTimer, [](Dialog*,int,unsigned){}, [](Dialog*,int,double){}, [](Dialog*,const std::string&){},    qtMessageBox,
-    qtOpenHelp,
+    qtEditGetSel,    qtEditReplaceSel, qtEditDropFront, qtDefaultChar, qtSetTimer,    qtWatchSocket,
+    qtShowRoundTrip, qtSetCaption,  qtMessageBox,     qtOpenHelp,
 };
 
 } // namespace

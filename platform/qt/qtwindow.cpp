@@ -130,7 +130,8 @@ QComboBox *makeCombo(QWidget *parent)
 QIcon qtwindow_programIcon() { return QIcon(QStringLiteral(":/vantrel/vantrel_icon.xpm")); }
 
 DialogWindow::DialogWindow(Dialog *d, DialogWindow *owner)
-    : QDialog(owner, flagsFor(d->tpl->style)), dlg(d)
+    : QDialog(owner, flagsFor(d->tpl->style)), dlg(d),
+      sockets(this, [this](int fd, unsigned ready) { send(DLG_SOCKET, static_cast<uintptr_t>(fd), static_cast<intptr_t>(ready)); })
 {
     const DlgTemplate &t = *d->tpl;
     setObjectName(QString::number(t.id));
@@ -306,6 +307,8 @@ void DialogWindow::setTimer(int timerId, int periodMs)
     timer->start(periodMs);
 }
 
+void DialogWindow::watchSocket(int fd, unsigned events) { sockets.watch(fd, events); }
+
 void DialogWindow::runUntilEnded()
 {
     QEventLoop l;
@@ -319,6 +322,7 @@ void DialogWindow::runUntilEnded()
 
 void DialogWindow::stopRunning()
 {
+    sockets.endAll();
     if (loop)
         loop->quit();
 }

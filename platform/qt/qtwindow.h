@@ -25,12 +25,14 @@
 //     then DLG_SB_ENDSCROLL when the button (or key) is released;
 //   - close box: DLG_CLOSE (the window stays until the procedure ends it);
 //     Escape: DLG_COMMAND 2 when the dialog has a control 2; Enter: nothing;
-//   - resize: DLG_SIZE; timers: DLG_TIMER with the timer id.
+//   - resize: DLG_SIZE; timers: DLG_TIMER with the timer id;
+//   - a watched descriptor that is ready: DLG_SOCKET (qtsockets.h).
 //
 // Thread context: the main thread.
 #pragma once
 
 #include "platform/dialog_backend.h"
+#include "qtsockets.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -54,8 +56,6 @@ public:
 
     // Shows the window modally and handles events until the dialog has ended.
     void runUntilEnded();
-    // Lets runUntilEnded() return.
-    void stopRunning();
 
     // The control with id (the front end passes ids of the template only).
     QWidget *control(int id) const;
@@ -66,6 +66,9 @@ public:
     void setControlText(int id, const std::string &text);
     std::string controlText(int id) const;
     void setTimer(int timerId, int periodMs);
+    void watchSocket(int fd, unsigned events);
+    // The dialog has ended: its watches end, and runUntilEnded() returns.
+    void stopRunning();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -102,6 +105,7 @@ private:
     std::map<const QObject *, int> keyIds;   // widgets that get the keys of a control, to its id
     std::map<const QObject *, int> mouseIds; // widgets that get the mouse presses of a control, to its id
     std::map<int, QTimer *> timers;       // by timer id; children of the window
+    SocketWatches sockets;                // watched descriptors
     QEventLoop *loop = nullptr;           // runUntilEnded()'s loop while it runs
     int scrollingBar = 0;                 // a scroll bar whose arrow is held: ENDSCROLL on release
 };

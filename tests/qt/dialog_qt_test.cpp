@@ -1,10 +1,12 @@
 // The Qt backend of the dialog layer on the offscreen platform: controls made
 // from a template, their layout in dialog units, the operator's input as the
-// layer's messages, control operations, message boxes, the help page, and
-// calls from other threads while modal windows run.
+// layer's messages, control operations, watched descriptors, round trips and
+// captions, message boxes, the help page, and calls from other threads while
+// modal windows run.
 #include "platform/dialog_backend.h"
 #include "platform/qt/dialog_qt.h"
 #include "qtsupport.h"
+#include "support/watch_cases.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -20,10 +22,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTextBlock>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <functional>
 #include <thread>
 
@@ -85,6 +90,9 @@ struct Received {
     bool checked;    // for DLG_COMMAND: the clicked control's check state then
 };
 std::vector<Received> received; // every message of the test dialogs and subclassed controls
+// What the test dialogs do with DLG_SOCKET once it is recorded: wParam as the
+// descriptor, lParam as the bits it is ready for.
+std::function<void(Dialog *, int fd, unsigned ready)> onSocket;
 
 // What a test does inside its dialog, once the window is shown.
 struct Script {
@@ -104,6 +112,8 @@ intptr_t testProc(Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t lParam)
     }
     const bool checked = msg == DLG_COMMAND && dlg_isChecked(dlg, static_cast<int>(wParam));
     received.push_back({dlg, 0, msg, wParam, lParam, checked});
+    if (msg == DLG_SOCKET && onSocket)
+        onSocket(dlg, static_cast<int>(wParam), static_cast<unsigned>(lParam));
     return 1;
 }
 
@@ -128,6 +138,16 @@ std::vector<Received> messages(unsigned msg, int id = 0)
     return r;
 }
 
+// The bits of each DLG_SOCKET for fd, in order.
+std::vector<unsigned> socketEvents(int fd)
+{
+    std::vector<unsigned> r;
+    for (const Received &m : messages(DLG_SOCKET))
+        if (m.wParam == static_cast<uintptr_t>(fd))
+            r.push_back(static_cast<unsigned>(m.lParam));
+    return r;
+}
+
 } // namespace
 
 class DialogQtTest : public QObject {
@@ -142,6 +162,7 @@ private slots:
     {
         qtdlg_install();
         received.clear();
+        onSocket = nullptr;
     }
 
     void controlKinds_data();
@@ -163,6 +184,16 @@ private slots:
     void escapeAndEnter_data();
     void escapeAndEnter();
     void timerTicks();
+    void watchedSocketReports_data();
+    void watchedSocketReports();
+    void socketHandlerChangesTheWatch_data();
+    void socketHandlerChangesTheWatch();
+    void socketNumberReusedInOneDispatchGetsNothingStale();
+    void endedDialogGetsNoMoreSocketEvents();
+    void dialogRunBySocketHandlerServesTheOtherWatchesOnly();
+    void roundTripShowsInTheTooltip_data();
+    void roundTripShowsInTheTooltip();
+    void captionIsTheWindowTitle();
     void controlTexts_data();
     void controlTexts();
     void lineBreaksKeepLayerPositions();
@@ -564,6 +595,176 @@ void DialogQtTest::timerTicks()
         QTRY_VERIFY(messages(DLG_TIMER).size() >= 3);
         for (const Received &m : messages(DLG_TIMER))
             QCOMPARE(m.wParam, uintptr_t{7});
+    });
+}
+
+void DialogQtTest::watchedSocketReports_data()
+{
+    // A window hears from one notifier per kind: the cases that ask for
+    // reading or for writing, not both at once.
+    QTest::addColumn<size_t>("row");
+    for (size_t i = 0; i < readinessCases().size(); ++i)
+        if (std::has_single_bit(readinessCases()[i].events))
+            QTest::newRow(readinessCases()[i].name) << i;
+}
+
+void DialogQtTest::watchedSocketReports()
+{
+    QFETCH(size_t, row);
+    const ReadinessCase &c = readinessCases()[row];
+    FdPair pair(c.kind);
+    const int fd = prepare(c, pair);
+    TwoPolls polls;
+    onSocket = [&](Dialog *dlg, int at, unsigned) {
+        if (polls.handles(dlg, at) || at != fd)
+            return;
+        dlg_watchSocket(dlg, fd, 0); // still ready, but no longer watched
+        polls.start(dlg);
+    };
+    runDialog(allKinds, [&](Dialog *dlg) {
+        dlg_watchSocket(dlg, fd, c.events);
+        QTRY_VERIFY(polls.passed);
+    });
+    QCOMPARE(socketEvents(fd), std::vector<unsigned>{c.ready});
+}
+
+void DialogQtTest::socketHandlerChangesTheWatch_data()
+{
+    QTest::addColumn<size_t>("row");
+    for (size_t i = 0; i < handlerCases().size(); ++i)
+        QTest::newRow(handlerCases()[i].name) << i;
+}
+
+void DialogQtTest::socketHandlerChangesTheWatch()
+{
+    QFETCH(size_t, row);
+    const HandlerCase &c = handlerCases()[row];
+    FdPair pair(FdKind::Sockets);
+    const int fd = pair.fd[0];
+    putByte(pair.fd[1]);
+    TwoPolls polls;
+    int nth = 0;
+    onSocket = [&](Dialog *dlg, int at, unsigned) {
+        if (polls.handles(dlg, at) || at != fd)
+            return;
+        if (c.onEvent(dlg, pair, ++nth))
+            polls.start(dlg);
+    };
+    runDialog(allKinds, [&](Dialog *dlg) {
+        dlg_watchSocket(dlg, fd, DLG_SOCK_READ);
+        QTRY_VERIFY(polls.passed);
+    });
+    QCOMPARE(socketEvents(fd), c.ready);
+}
+
+void DialogQtTest::socketNumberReusedInOneDispatchGetsNothingStale()
+{
+    ReusedNumber r;
+    TwoPolls polls;
+    onSocket = [&](Dialog *dlg, int fd, unsigned) {
+        if (!polls.handles(dlg, fd) && r.handle(dlg, fd))
+            polls.start(dlg);
+    };
+    runDialog(allKinds, [&](Dialog *dlg) {
+        r.start(dlg);
+        QTRY_VERIFY(polls.passed);
+    });
+    std::vector<Received> got = messages(DLG_SOCKET);
+    std::erase_if(got, [&](const Received &m) { return m.wParam == static_cast<uintptr_t>(polls.marker.fd[0]); });
+    QCOMPARE(got.size(), size_t{2});
+    QCOMPARE(got[0].lParam, intptr_t{DLG_SOCK_READ});
+    QCOMPARE(got[1].wParam, static_cast<uintptr_t>(r.other));
+    QCOMPARE(got[1].lParam, intptr_t{DLG_SOCK_WRITE});
+}
+
+void DialogQtTest::endedDialogGetsNoMoreSocketEvents()
+{
+    // Both sockets are ready together; the first event ends the dialog,
+    // which stops listening at once.
+    FdPair a(FdKind::Sockets), b(FdKind::Sockets);
+    putByte(a.fd[1]);
+    putByte(b.fd[1]);
+    bool listening = true;
+    onSocket = [&](Dialog *dlg, int, unsigned) {
+        dlg_end(dlg, ENDED_BY_TEST);
+        const QList<QSocketNotifier *> notifiers = qts_window(allKinds.id)->findChildren<QSocketNotifier *>();
+        listening = std::any_of(notifiers.begin(), notifiers.end(), [](QSocketNotifier *n) { return n->isEnabled(); });
+    };
+    const int result = runDialog(allKinds, [&](Dialog *dlg) {
+        QTimer::singleShot(WATCHDOG_MS, qts_window(allKinds.id), [dlg] { dlg_end(dlg, WATCHDOG_FIRED); });
+        dlg_watchSocket(dlg, a.fd[0], DLG_SOCK_READ);
+        dlg_watchSocket(dlg, b.fd[0], DLG_SOCK_READ);
+    }, nullptr, false);
+    QCOMPARE(result, int{ENDED_BY_TEST});
+    QCOMPARE(messages(DLG_SOCKET).size(), size_t{1});
+    QVERIFY(!listening);
+}
+
+void DialogQtTest::dialogRunBySocketHandlerServesTheOtherWatchesOnly()
+{
+    // Both sockets are ready together. The handler of the first runs a
+    // dialog, whose loop serves the second socket (its handler reads the
+    // byte) but not the first, whose event is still being handled. Once the
+    // dialog is gone, the second socket is not reported again: it has
+    // nothing left to read.
+    FdPair a(FdKind::Sockets), b(FdKind::Sockets);
+    putByte(a.fd[1]);
+    putByte(b.fd[1]);
+    TwoPolls inner, outer;
+    onSocket = [&](Dialog *dlg, int fd, unsigned) {
+        if (inner.handles(dlg, fd) || outer.handles(dlg, fd))
+            return;
+        const size_t seen = socketEvents(fd).size();
+        if (fd == b.fd[0] && seen == 1)
+            takeByte(fd);
+        if (fd != a.fd[0] || seen != 1)
+            return;
+        runDialog(nested, [&](Dialog *d) {
+            inner.start(d);
+            QTRY_VERIFY(inner.passed);
+        }, dlg);
+        takeByte(fd);
+        dlg_watchSocket(dlg, fd, 0);
+        outer.start(dlg);
+    };
+    runDialog(allKinds, [&](Dialog *dlg) {
+        dlg_watchSocket(dlg, a.fd[0], DLG_SOCK_READ);
+        dlg_watchSocket(dlg, b.fd[0], DLG_SOCK_READ);
+        QTRY_VERIFY(outer.passed);
+    });
+    QCOMPARE(socketEvents(a.fd[0]), std::vector<unsigned>{DLG_SOCK_READ});
+    QCOMPARE(socketEvents(b.fd[0]), std::vector<unsigned>{DLG_SOCK_READ});
+}
+
+void DialogQtTest::roundTripShowsInTheTooltip_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<double>("ms");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("static text") << int{ID_LABEL} << 0.42 << QStringLiteral("Round trip: 0.42 ms");
+    QTest::newRow("button, rounded") << int{ID_BUTTON} << 1234.567 << QStringLiteral("Round trip: 1234.57 ms");
+}
+
+void DialogQtTest::roundTripShowsInTheTooltip()
+{
+    QFETCH(int, id);
+    QFETCH(double, ms);
+    QFETCH(QString, tip);
+    runDialog(allKinds, [&](Dialog *dlg) {
+        const std::string text = dlg_getText(dlg, id);
+        dlg_showRoundTrip(dlg, id, ms);
+        QCOMPARE(qts_control(allKinds.id, id)->toolTip(), tip);
+        QCOMPARE(dlg_getText(dlg, id), text);
+    });
+}
+
+void DialogQtTest::captionIsTheWindowTitle()
+{
+    runDialog(allKinds, [&](Dialog *dlg) {
+        dlg_setCaption(dlg, "Vantrel \xE9 linked");
+        QWidget *win = qts_window(allKinds.id);
+        QVERIFY(win);
+        QCOMPARE(win->windowTitle(), QStringLiteral("Vantrel \u00E9 linked"));
     });
 }
 

@@ -1,0 +1,375 @@
+// The headless backend's watched descriptors, round trips and captions: a
+// small dialog run by the backend's own loop in this process, real socket
+// pairs and pipes, and standard input a pipe the test writes command lines to.
+#include "platform/dialog.h"
+#include "platform/dialog_headless.h"
+#include "support/watch_cases.h"
+
+#include <fcntl.h>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+enum { ID_WRITE = 101, ID_LATE = 102 };
+enum { WATCHDOG_TIMER = 1, WATCHDOG_MS = 10000 };
+enum { DONE = 1, TIMED_OUT = -1 };
+
+const CtlTemplate probeControls[] = {
+    {ID_WRITE, CTL_BUTTON, "Write", 4, 4, 40, 12, 0},
+    {ID_LATE, CTL_BUTTON, "Late", 4, 20, 40, 12, 0},
+};
+const DlgTemplate probe = {9101, "Probe", 0, 0, 60, 40, 0, probeControls, 2};
+
+struct Message {
+    unsigned msg;
+    uintptr_t wParam;
+    intptr_t lParam;
+    bool operator==(const Message &) const = default;
+};
+
+Message socketEvent(int fd, unsigned bits) { return {DLG_SOCKET, static_cast<uintptr_t>(fd), static_cast<intptr_t>(bits)}; }
+Message command(int id) { return {DLG_COMMAND, static_cast<uintptr_t>(id), 0}; }
+
+std::ostream &operator<<(std::ostream &os, const Message &m)
+{
+    return os << "{msg " << m.msg << ", " << m.wParam << ", " << m.lParam << "}";
+}
+
+// What a test's dialog does, and what it got: every DLG_SOCKET, DLG_COMMAND
+// and DLG_CLOSE but the marker's and the watchdog's.
+struct Scenario {
+    std::function<void(Dialog *)> init;
+    std::function<void(Dialog *, int fd, unsigned bits)> onSocket;
+    std::function<void(Dialog *, int id)> onCommand;
+    std::function<void(Dialog *)> onClose;
+    TwoPolls twoPolls;
+    std::vector<Message> received;
+    int result = 0;
+
+    std::vector<Message> socketEvents() const
+    {
+        std::vector<Message> r;
+        for (const Message &m : received)
+            if (m.msg == DLG_SOCKET)
+                r.push_back(m);
+        return r;
+    }
+};
+
+Scenario *current = nullptr;
+
+void handle(Scenario &s, Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg == DLG_SOCKET && s.onSocket)
+        s.onSocket(dlg, static_cast<int>(wParam), static_cast<unsigned>(lParam));
+    else if (msg == DLG_COMMAND && s.onCommand)
+        s.onCommand(dlg, static_cast<int>(wParam));
+    else if (msg == DLG_CLOSE && s.onClose)
+        s.onClose(dlg);
+}
+
+intptr_t probeProc(Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    Scenario &s = *current;
+    if (msg == DLG_INIT) {
+        dlg_setTimer(dlg, WATCHDOG_TIMER, WATCHDOG_MS);
+        if (s.init)
+            s.init(dlg);
+    } else if (msg == DLG_TIMER && wParam == WATCHDOG_TIMER) {
+        dlg_end(dlg, TIMED_OUT);
+    } else if (msg == DLG_SOCKET && s.twoPolls.handles(dlg, static_cast<int>(wParam))) {
+        if (s.twoPolls.passed)
+            dlg_end(dlg, DONE);
+    } else if (msg == DLG_SOCKET || msg == DLG_COMMAND || msg == DLG_CLOSE) {
+        s.received.push_back({msg, wParam, lParam});
+        handle(s, dlg, msg, wParam, lParam);
+    }
+    return 1;
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> r;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        r.push_back(line);
+    return r;
+}
+
+class HeadlessDialog : public ::testing::Test {
+protected:
+    int savedStdin = -1;
+    int commands = -1; // the write end of the pipe that is standard input
+
+    void SetUp() override
+    {
+        headless_install();
+        int p[2];
+        ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+        savedStdin = dup(0);
+        ASSERT_EQ(dup2(p[0], 0), 0);
+        close(p[0]);
+        commands = p[1];
+    }
+
+    void TearDown() override
+    {
+        dup2(savedStdin, 0);
+        close(savedStdin);
+        if (commands >= 0)
+            close(commands);
+    }
+
+    // Writes input to standard input (and ends it when endInput), runs the
+    // probe dialog with s and returns what the backend printed meanwhile.
+    std::string run(Scenario &s, const std::string &input = "", bool endInput = false)
+    {
+        EXPECT_EQ(write(commands, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        if (endInput) {
+            close(commands);
+            commands = -1;
+        }
+        current = &s;
+        ::testing::internal::CaptureStdout();
+        s.result = dlg_run(&probe, nullptr, probeProc, 0);
+        return ::testing::internal::GetCapturedStdout();
+    }
+};
+
+// ---- what a watch reports ---------------------------------------------------
+
+class HeadlessReadiness : public HeadlessDialog, public ::testing::WithParamInterface<ReadinessCase> {};
+
+TEST_P(HeadlessReadiness, OneEventWithTheReadyBitsAndNoneAfterTheWatchEnds)
+{
+    const ReadinessCase &c = GetParam();
+    FdPair pair(c.kind);
+    const int fd = prepare(c, pair);
+    Scenario s;
+    s.init = [&](Dialog *dlg) { dlg_watchSocket(dlg, fd, c.events); };
+    s.onSocket = [&](Dialog *dlg, int, unsigned) {
+        dlg_watchSocket(dlg, fd, 0); // still ready, but no longer watched
+        s.twoPolls.start(dlg);
+    };
+    run(s);
+    EXPECT_EQ(s.result, DONE);
+    EXPECT_EQ(s.socketEvents(), std::vector<Message>{socketEvent(fd, c.ready)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessReadiness, ::testing::ValuesIn(readinessCases()),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// ---- what the procedure does with a watch while handling its event ----------
+
+class HeadlessHandler : public HeadlessDialog, public ::testing::WithParamInterface<HandlerCase> {};
+
+TEST_P(HeadlessHandler, ChangesTheWatchAsItSays)
+{
+    const HandlerCase &c = GetParam();
+    FdPair pair(FdKind::Sockets);
+    const int fd = pair.fd[0];
+    putByte(pair.fd[1]);
+    Scenario s;
+    int nth = 0;
+    s.init = [&](Dialog *dlg) { dlg_watchSocket(dlg, fd, DLG_SOCK_READ); };
+    s.onSocket = [&](Dialog *dlg, int, unsigned) {
+        if (c.onEvent(dlg, pair, ++nth))
+            s.twoPolls.start(dlg);
+    };
+    run(s);
+    EXPECT_EQ(s.result, DONE);
+    std::vector<Message> want;
+    for (unsigned bits : c.ready)
+        want.push_back(socketEvent(fd, bits));
+    EXPECT_EQ(s.socketEvents(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessHandler, ::testing::ValuesIn(handlerCases()),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(HeadlessDialog, AWatchEndedAndItsNumberReusedInTheSameTurnGetsNothingStale)
+{
+    ReusedNumber r;
+    Scenario s;
+    s.init = [&](Dialog *dlg) { r.start(dlg); };
+    s.onSocket = [&](Dialog *dlg, int fd, unsigned) {
+        if (r.handle(dlg, fd))
+            s.twoPolls.start(dlg);
+    };
+    run(s);
+    EXPECT_EQ(s.result, DONE);
+    const std::vector<Message> got = s.socketEvents();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].lParam, intptr_t{DLG_SOCK_READ});
+    EXPECT_EQ(got[1], socketEvent(r.other, DLG_SOCK_WRITE));
+}
+
+TEST_F(HeadlessDialog, ADialogThatEndsGetsNoMoreEvents)
+{
+    // Both sockets are ready at the same poll; the first event ends the
+    // dialog, which ends the other watch too.
+    FdPair a(FdKind::Sockets), b(FdKind::Sockets);
+    putByte(a.fd[1]);
+    putByte(b.fd[1]);
+    Scenario s;
+    s.init = [&](Dialog *dlg) {
+        dlg_watchSocket(dlg, a.fd[0], DLG_SOCK_READ);
+        dlg_watchSocket(dlg, b.fd[0], DLG_SOCK_READ);
+    };
+    s.onSocket = [](Dialog *dlg, int, unsigned) { dlg_end(dlg, DONE); };
+    run(s);
+    EXPECT_EQ(s.result, DONE);
+    EXPECT_EQ(s.socketEvents().size(), 1u);
+}
+
+// A dialog that a handler runs: it ends once its own loop has polled twice.
+TwoPolls *nestedPolls = nullptr;
+
+intptr_t nestedProc(Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t)
+{
+    if (msg == DLG_INIT) {
+        dlg_setTimer(dlg, WATCHDOG_TIMER, WATCHDOG_MS);
+        nestedPolls->start(dlg);
+    } else if (msg == DLG_TIMER) {
+        dlg_end(dlg, TIMED_OUT);
+    } else if (msg == DLG_SOCKET && nestedPolls->handles(dlg, static_cast<int>(wParam)) && nestedPolls->passed) {
+        dlg_end(dlg, DONE);
+    }
+    return 1;
+}
+
+TEST_F(HeadlessDialog, ADialogRunByAHandlerServesTheOtherWatchesOnly)
+{
+    // Both sockets are ready at the same poll. The handler of the first runs
+    // a dialog, whose loop serves the second socket (its handler reads the
+    // byte) but not the first, whose event is still being handled. Back in
+    // the first handler's loop, the second socket's readiness seen before is
+    // out of date and is not delivered again.
+    FdPair a(FdKind::Sockets), b(FdKind::Sockets);
+    putByte(a.fd[1]);
+    putByte(b.fd[1]);
+    Scenario s;
+    bool inside = false;
+    s.init = [&](Dialog *dlg) {
+        dlg_watchSocket(dlg, a.fd[0], DLG_SOCK_READ);
+        dlg_watchSocket(dlg, b.fd[0], DLG_SOCK_READ);
+    };
+    s.onSocket = [&](Dialog *dlg, int fd, unsigned) {
+        if (fd == b.fd[0] || inside) {
+            takeByte(fd);
+            return;
+        }
+        inside = true;
+        TwoPolls nested;
+        nestedPolls = &nested;
+        EXPECT_EQ(dlg_run(&probe, dlg, nestedProc, 0), DONE);
+        inside = false;
+        takeByte(fd);
+        dlg_watchSocket(dlg, fd, 0);
+        s.twoPolls.start(dlg);
+    };
+    run(s);
+    EXPECT_EQ(s.result, DONE);
+    EXPECT_THAT(s.socketEvents(), ::testing::UnorderedElementsAre(socketEvent(a.fd[0], DLG_SOCK_READ),
+                                                                  socketEvent(b.fd[0], DLG_SOCK_READ)));
+}
+
+// ---- sleep and the end of input ----------------------------------------------
+
+// The Write button starts a watch for writing on a socket that always has
+// room; its event (at the next poll) puts a byte into a second socket,
+// watched for reading. That byte arrives after the sleep has begun and must
+// be served while the sleep is in effect: before the click that follows the
+// sleep, or before the close that the end of input brings after it.
+struct SleepRun {
+    FdPair room{FdKind::Sockets}, data{FdKind::Sockets};
+    Scenario s;
+
+    SleepRun()
+    {
+        s.init = [this](Dialog *dlg) { dlg_watchSocket(dlg, data.fd[0], DLG_SOCK_READ); };
+        s.onCommand = [this](Dialog *dlg, int id) {
+            if (id == ID_WRITE)
+                dlg_watchSocket(dlg, room.fd[0], DLG_SOCK_WRITE);
+            else
+                dlg_end(dlg, DONE);
+        };
+        s.onSocket = [this](Dialog *dlg, int fd, unsigned) {
+            if (fd == room.fd[0])
+                putByte(data.fd[1]);
+            else
+                takeByte(fd);
+            dlg_watchSocket(dlg, fd, 0);
+        };
+        s.onClose = [](Dialog *dlg) { dlg_end(dlg, DONE); };
+    }
+
+    // What the dialog gets, ended by last.
+    std::vector<Message> served(const Message &last) const
+    {
+        return {command(ID_WRITE), socketEvent(room.fd[0], DLG_SOCK_WRITE), socketEvent(data.fd[0], DLG_SOCK_READ), last};
+    }
+};
+
+TEST_F(HeadlessDialog, SocketsAreServedDuringASleep)
+{
+    SleepRun r;
+    run(r.s, "click 101\nsleep 300\nclick 102\n");
+    EXPECT_EQ(r.s.result, DONE);
+    EXPECT_EQ(r.s.received, r.served(command(ID_LATE)));
+}
+
+TEST_F(HeadlessDialog, SocketsAreServedDuringASleepAfterTheEndOfInput)
+{
+    // The end of input is for good in a process: this runs in a child.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto servedInTheSleep = [this] {
+        SleepRun r;
+        // The last line has no newline: it runs once the end of input has
+        // been read, at the poll that also starts the second socket's byte.
+        run(r.s, "click 101\nsleep 300", true);
+        std::exit(r.s.result == DONE && r.s.received == r.served({DLG_CLOSE, 0, 0}) ? 0 : 1);
+    };
+    EXPECT_EXIT(servedInTheSleep(), ::testing::ExitedWithCode(0), "");
+}
+
+// ---- round trips and captions ------------------------------------------------
+
+struct ShownCase {
+    const char *name;
+    void (*show)(Dialog *dlg);
+    const char *line;
+};
+
+const ShownCase shownCases[] = {
+    {"RoundTripWithTwoDecimals", [](Dialog *dlg) { dlg_showRoundTrip(dlg, ID_WRITE, 0.42); }, "rtt 0.42"},
+    {"RoundTripRounded", [](Dialog *dlg) { dlg_showRoundTrip(dlg, ID_WRITE, 1234.567); }, "rtt 1234.57"},
+    {"RoundTripOfNothing", [](Dialog *dlg) { dlg_showRoundTrip(dlg, ID_WRITE, 0); }, "rtt 0.00"},
+    {"Caption", [](Dialog *dlg) { dlg_setCaption(dlg, "Vantrel - linked"); }, "caption 9101 Vantrel - linked"},
+    {"CaptionEscaped", [](Dialog *dlg) { dlg_setCaption(dlg, "a\\b\r\n\xE9"); }, "caption 9101 a\\\\b\\r\\n\\xE9"},
+};
+
+class HeadlessShown : public HeadlessDialog, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(HeadlessShown, PrintsOneLineAndChangesNoControl)
+{
+    Scenario s;
+    s.init = [](Dialog *dlg) {
+        GetParam().show(dlg);
+        dlg_end(dlg, DONE);
+    };
+    const std::vector<std::string> out = lines(run(s));
+    EXPECT_EQ(s.result, DONE);
+    // The dialog opens, shows its controls, shows the line and ends.
+    EXPECT_EQ(out, (std::vector<std::string>{"open 9101", "text 9101 101 Write", "text 9101 102 Late", GetParam().line,
+                                             "end 9101 1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessShown, ::testing::ValuesIn(shownCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
