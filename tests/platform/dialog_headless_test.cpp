@@ -7,7 +7,7 @@
 
 #include <fcntl.h>
 #include <functional>
-#include <gmock/gmock.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
@@ -28,7 +28,7 @@ struct Message {
     unsigned msg;
     uintptr_t wParam;
     intptr_t lParam;
-    bool operator==(const Message &) const = default;
+    auto operator<=>(const Message &) const = default;
 };
 
 Message socketEvent(int fd, unsigned bits) { return {DLG_SOCKET, static_cast<uintptr_t>(fd), static_cast<intptr_t>(bits)}; }
@@ -274,8 +274,11 @@ TEST_F(HeadlessDialog, ADialogRunByAHandlerServesTheOtherWatchesOnly)
     };
     run(s);
     EXPECT_EQ(s.result, DONE);
-    EXPECT_THAT(s.socketEvents(), ::testing::UnorderedElementsAre(socketEvent(a.fd[0], DLG_SOCK_READ),
-                                                                  socketEvent(b.fd[0], DLG_SOCK_READ)));
+    auto events = s.socketEvents();
+    auto wanted = decltype(events){socketEvent(a.fd[0], DLG_SOCK_READ), socketEvent(b.fd[0], DLG_SOCK_READ)};
+    std::sort(events.begin(), events.end()); // in either order
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(events, wanted);
 }
 
 // ---- sleep and the end of input ----------------------------------------------
