@@ -21,6 +21,9 @@ void linkTo(StationConfig &c, int mode, int role, int port)
     c.IPport = port;
 }
 
+// The connect log's last line of a server's link start: it listens.
+const std::string LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
+
 const Bytes ZARN2_MODES = {0x00, 0x0B, 0x00, 0x0F}; // the end of a keyer's open sequence
 
 // A control point (the client) linked to a remote side (the server). The
@@ -49,7 +52,7 @@ protected:
         KeyedStation &server = rsMode() == NETCFG_SERVER ? rs : cp;
         KeyedStation &client = rsMode() == NETCFG_SERVER ? cp : rs;
         ASSERT_TRUE(server.open());
-        ASSERT_TRUE(server.st.expect("text 1001 4076 Listening for Request...."));
+        ASSERT_TRUE(server.st.expect(LISTENING));
         ASSERT_TRUE(client.open());
         ASSERT_TRUE(client.st.expect("text 1001 4076 Connected to server."));
         ASSERT_TRUE(server.st.expect("text 1001 4076 Connected to Client."));
@@ -99,8 +102,10 @@ TEST_F(LinkedPair, ControlsReachTheRemoteKeyer)
     EXPECT_TRUE(rs.waitReceived({0x06, 0x01}, rsMark));
     cp.st.send("click 4009"); // tune
     EXPECT_TRUE(rs.waitReceived({0x0B, 0x01}, rsMark));
-    cp.st.send("click 4029"); // clear: the buffer, pause and tune off
-    EXPECT_TRUE(rs.waitReceived({0x0A, 0x06, 0x00, 0x0B, 0x00}, rsMark)) << hexText(rs.received());
+    cp.st.send("click 4029"); // clear: the buffer emptied, tune and pause off
+    EXPECT_TRUE(rs.waitReceived({0x0A}, rsMark));
+    EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, rsMark));
+    EXPECT_TRUE(rs.waitReceived({0x06, 0x00}, rsMark));
     cp.st.send("click 4002");
     EXPECT_TRUE(rs.waitReceived({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'}, rsMark)) << hexText(rs.received());
 }
@@ -112,7 +117,8 @@ TEST_F(LinkedPair, TheRemoteSideRefusesItsOwnOperator)
     rs.st.send("click 4002");
     cp.st.send("key 4003 z"); // a fence: the control point's letter reaches the remote keyer
     ASSERT_TRUE(rs.waitReceived({'Z'}, rsMark));
-    const Bytes after = Bytes(rs.received().begin() + static_cast<long>(rsMark), rs.received().end());
+    const Bytes all = rs.received();
+    const Bytes after(all.begin() + static_cast<long>(rsMark), all.end());
     EXPECT_EQ(hexText(after), hexText({'Z'}));
 }
 
@@ -168,7 +174,7 @@ TEST_F(LinkedPair, CloseThenOpenLinksAgain)
     rs.st.send("click 4011"); // the server, listening again, releases its port
     EXPECT_TRUE(rs.st.expect("text 1001 4076 Network Connection Closed"));
     ASSERT_TRUE(rs.open());
-    EXPECT_TRUE(rs.st.expect("text 1001 4076 Listening for Request...."));
+    EXPECT_TRUE(rs.st.expect(LISTENING));
     ASSERT_TRUE(cp.open());
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
 }

@@ -36,6 +36,15 @@ struct RawPeer {
         return connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0;
     }
     void sendBytes(const Bytes &b) { ASSERT_EQ(write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
+    // The next packet with command cmd; the station's own reports (its
+    // keyer's status) may come before it. Empty when none came in time.
+    Bytes readPacket(uint8_t cmd)
+    {
+        for (Bytes p = read(20); p.size() == 20; p = read(20))
+            if (p[1] == cmd)
+                return p;
+        return {};
+    }
     // Reads n bytes; fewer when the station ends the stream or is silent for timeoutMs.
     Bytes read(size_t n, int timeoutMs = 5000)
     {
@@ -68,6 +77,9 @@ struct RawPeer {
     }
 };
 
+// The connect log's last line of a server's link start: it listens.
+const std::string LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
+
 Bytes packet(uint8_t cmd, uint8_t p1, uint8_t sync = 0xA5)
 {
     Bytes b(20, 0);
@@ -93,7 +105,7 @@ protected:
         });
         ASSERT_TRUE(rs.start());
         ASSERT_TRUE(rs.open());
-        ASSERT_TRUE(rs.st.expect("text 1001 4076 Listening for Request...."));
+        ASSERT_TRUE(rs.st.expect(LISTENING));
         ASSERT_TRUE(peer.connectTo(port));
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
         ASSERT_TRUE(rs.waitReceived({0x00, 0x0B, 0x00, 0x0F}));
@@ -114,8 +126,9 @@ struct KeyerCodeCase {
     Bytes line; // what the keyer then gets
 };
 
-// Each command for the keyer, and a fence behind it: a character whose
-// arrival proves that nothing else came first.
+// Each command for the keyer, one after the other once the one before has
+// reached the line; a character at the end proves that the codes without a
+// meaning put nothing there.
 TEST_F(RemoteSideAndPeer, EveryKeyerCommandReachesTheKeyer)
 {
     const KeyerCodeCase rows[] = {
@@ -133,16 +146,17 @@ TEST_F(RemoteSideAndPeer, EveryKeyerCommandReachesTheKeyer)
         {"unused 0x00", 0x00, 'Q', {}},
         {"unused 0xFF", 0xFF, 'Q', {}},
     };
+    Bytes wanted;
     for (const KeyerCodeCase &r : rows) {
         SCOPED_TRACE(r.name);
-        mark = rs.received().size();
         peer.sendBytes(packet(r.cmd, r.p1));
-        peer.sendBytes(packet(0x22, '#'));
-        Bytes wanted = r.line;
-        wanted.push_back('#');
-        ASSERT_TRUE(rs.waitReceived({'#'}, mark)) << hexText(since());
-        EXPECT_EQ(hexText(since()), hexText(wanted));
+        wanted.insert(wanted.end(), r.line.begin(), r.line.end());
+        ASSERT_TRUE(rs.waitReceived(wanted, mark)) << hexText(since());
     }
+    peer.sendBytes(packet(0x22, '#'));
+    wanted.push_back('#');
+    ASSERT_TRUE(rs.waitReceived({'#'}, mark)) << hexText(since());
+    EXPECT_EQ(hexText(since()), hexText(wanted));
 }
 
 TEST_F(RemoteSideAndPeer, SettingsPacketLoadsTheKeyer)
@@ -157,14 +171,17 @@ TEST_F(RemoteSideAndPeer, SettingsPacketLoadsTheKeyer)
 TEST_F(RemoteSideAndPeer, AnswersPingAndVersion)
 {
     peer.sendBytes(packet(0x26, 7));
-    EXPECT_EQ(hexText(peer.read(20)), hexText(packet(0x37, 7)));
+    EXPECT_EQ(hexText(peer.readPacket(0x37)), hexText(packet(0x37, 7)));
     peer.sendBytes(packet(0x21, 0));
-    EXPECT_EQ(hexText(peer.read(20)), hexText(packet(0x33, 23)));
+    EXPECT_EQ(hexText(peer.readPacket(0x33)), hexText(packet(0x33, 23)));
 }
 
 TEST_F(RemoteSideAndPeer, ShowsThePeersStateAndEcho)
 {
     peer.sendBytes(packet(0x36, 0x1C)); // busy, tune, wait
+    EXPECT_TRUE(rs.st.expect("text 1001 4072 Busy"));
+    EXPECT_TRUE(rs.st.expect("text 1001 4067  ")); // no break-in
+    EXPECT_TRUE(rs.st.expect("text 1001 4066 Tune"));
     EXPECT_TRUE(rs.st.expect("text 1001 4071 Wait"));
     peer.sendBytes(packet(0x33, 19));
     EXPECT_TRUE(rs.st.expect("text 1001 4079 Remote Zarn Ver:19"));
@@ -172,10 +189,6 @@ TEST_F(RemoteSideAndPeer, ShowsThePeersStateAndEcho)
     EXPECT_TRUE(rs.st.expect("append 1001 4001 K"));
     peer.sendBytes(packet(0x37, 4));
     EXPECT_TRUE(rs.st.expect("text 1001 4081 +"));
-    auto ctls = rs.st.dump();
-    EXPECT_EQ(ctls[4072], "static 1 0 Busy");
-    EXPECT_EQ(ctls[4066], "static 1 0 Tune");
-    EXPECT_EQ(ctls[4067], "static 1 0  ");
 }
 
 // Bytes that are not a whole packet: a packet split at every byte, two in
@@ -234,7 +247,7 @@ TEST_F(RemoteSideAndPeer, GarbageThenTheNextPeer)
     ASSERT_TRUE(next.connectTo(port));
     ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
     next.sendBytes(packet(0x26, 9));
-    EXPECT_EQ(hexText(next.read(20)), hexText(packet(0x37, 9)));
+    EXPECT_EQ(hexText(next.readPacket(0x37)), hexText(packet(0x37, 9)));
 }
 
 } // namespace
