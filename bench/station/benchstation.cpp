@@ -1,0 +1,43 @@
+// Stations for the benchmarks.
+#include "benchstation.h"
+
+BenchStation::~BenchStation()
+{
+    if (child.pid > 0)
+        finish();
+}
+
+bool BenchStation::start(const std::function<void(StationConfig &)> &edit, std::string *why)
+{
+    StationConfig cfg;
+    setFirstStartConfig(&cfg);
+    edit(cfg);
+    dir.writeConfig(&cfg, sizeof cfg);
+    if (!keyer.start(why))
+        return false;
+    dir.linkPort(1, keyer.slavePath());
+    *why = "vantrel-headless did not start";
+    return child_start(&child, {programPath("vantrel-headless")}, {"XDG_CONFIG_HOME=" + dir.path}) &&
+           expect("open 1001");
+}
+
+void BenchStation::startDraining()
+{
+    draining = true;
+    drain = std::thread([this] {
+        std::string line;
+        while (draining)
+            child_readLine(&child, &line, 100);
+    });
+}
+
+int BenchStation::finish()
+{
+    if (drain.joinable()) {
+        draining = false;
+        drain.join();
+    }
+    send("click 4080");
+    child_closeInput(&child);
+    return child_wait(&child, 10000);
+}

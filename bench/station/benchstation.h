@@ -1,0 +1,40 @@
+// A vantrel-headless station for the benchmarks: a configuration folder of
+// its own, a fake keyer on port 1, and a thread that reads everything the
+// station prints while the benchmark works, so that it never waits on a full
+// pipe.
+#pragma once
+
+#include "fakekeyer.h"
+#include "station/config.h"
+#include "support/child.h"
+#include "support/configfolder.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+struct BenchStation {
+    ConfigFolder dir;
+    FakeKeyer keyer;
+    Child child;
+
+    ~BenchStation();
+    // Writes the first-start configuration changed by edit, starts the fake
+    // keyer and the station; false with *why.
+    bool start(const std::function<void(StationConfig &)> &edit, std::string *why);
+    void send(const std::string &line) { child_write(&child, line + "\n"); }
+    // Waits for an exact output line (only while not draining).
+    bool expect(const std::string &line, int timeoutMs = 5000) { return child_waitLine(&child, line, timeoutMs); }
+    // From now on a thread of its own reads the station's output.
+    void startDraining();
+    // Ends the station with Exit; its exit status (-1 when it did not end).
+    int finish();
+
+private:
+    std::atomic<bool> draining{false};
+    std::thread drain;
+};
+
+// The connect log's last line of a server's link start: it listens.
+inline const std::string BENCH_LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
