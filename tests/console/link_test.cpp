@@ -196,6 +196,43 @@ TEST_F(ControlPointServes, EachClientGetsTheSettings)
     EXPECT_TRUE(rs.waitReceived(remoteLoad(), rsMark)) << hexText(rs.received());
 }
 
+// Two converse stations: what either operator keys on the paddles reaches
+// the other's keyer, as paddle states and as the letters its keyer echoes.
+TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
+{
+    const int port = freeLoopbackPort();
+    KeyedStation a, b;
+    a.configure([&](StationConfig &c) {
+        linkTo(c, NETCFG_SERVER, ROLE_CONVERSE, port);
+        c.zarnState.modereg = 0x40; // paddle echo
+    });
+    b.configure([&](StationConfig &c) {
+        linkTo(c, NETCFG_CLIENT, ROLE_CONVERSE, port);
+        c.zarnState.modereg = 0x40;
+    });
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(b.start());
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(a.st.expect(LISTENING));
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(b.st.expect("text 1001 4076 Connected to server."));
+    ASSERT_TRUE(b.waitReceived(ZARN2_MODES));
+    for (KeyedStation *from : {&a, &b}) {
+        KeyedStation *to = from == &a ? &b : &a;
+        const size_t mark = to->received().size();
+        from->control("paddle L");
+        EXPECT_TRUE(to->waitReceived({0x14, 0x02}, mark)) << hexText(to->received());
+        from->control("paddle -");
+        EXPECT_TRUE(to->waitReceived({0x14, 0x00}, mark)) << hexText(to->received());
+        // The sign the paddle made (its length depends on how long it was
+        // held) is echoed, shown where it was keyed and keyed at the peer.
+        ASSERT_TRUE(child_waitLine(&from->st.child, "append 1001 4001 ", 5000, true));
+        const std::string shown = from->st.child.lines.back();
+        const uint8_t letter = static_cast<uint8_t>(shown.back());
+        EXPECT_TRUE(to->waitReceived({0x14, 0x00, letter}, mark)) << shown << ": " << hexText(to->received());
+    }
+}
+
 TEST(LinkClient, ServerThatIsNotRunningFailsTheConnection)
 {
     KeyedStation cp;
