@@ -250,4 +250,73 @@ TEST_F(RemoteSideAndPeer, GarbageThenTheNextPeer)
     EXPECT_EQ(hexText(next.readPacket(0x37)), hexText(packet(0x37, 9)));
 }
 
+// A control point (the client) and a raw TCP server played by the test as
+// its remote side: the remote keyer's flow stop and break-in, as the remote
+// side reports them, act on the control point.
+class ControlPointAndRawServer : public ::testing::Test {
+protected:
+    KeyedStation cp;
+    RawPeer remote;
+    int listening = -1;
+    int port = freeLoopbackPort();
+
+    void SetUp() override
+    {
+        listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        ASSERT_EQ(listen(listening, 1), 0);
+        cp.configure([&](StationConfig &c) {
+            c.netCfg = NETCFG_CLIENT | ROLE_CONTROLPOINT;
+            std::strcpy(c.IPaddress, "127.0.0.1");
+            c.IPport = port;
+            std::strcpy(c.msg1Buf, "CQ");
+            std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+        });
+        ASSERT_TRUE(cp.start());
+        ASSERT_TRUE(cp.open());
+        remote.fd = accept(listening, nullptr, nullptr);
+        ASSERT_GE(remote.fd, 0);
+        ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+        ASSERT_FALSE(remote.readPacket(0x24).empty()); // the settings come last of the connect sequence
+    }
+    void TearDown() override { close(listening); }
+};
+
+TEST_F(ControlPointAndRawServer, RemoteFlowStopHoldsTyping)
+{
+    remote.sendBytes(packet(0x36, 0x11)); // the remote keyer's buffer is full; it waits
+    ASSERT_TRUE(cp.st.expect("text 1001 4071 Wait")); // the status has been handled
+    cp.st.send("key 4003 a");
+    cp.st.dump(); // the typing has been handled
+    remote.sendBytes(packet(0x36, 0x00)); // room again
+    ASSERT_TRUE(cp.st.expect("text 1001 4071  "));
+    cp.st.send("key 4003 b");
+    const Bytes next = remote.readPacket(0x22);
+    ASSERT_EQ(next.size(), 20u);
+    EXPECT_EQ(next[2], 'B'); // the A typed during the flow stop was dropped
+}
+
+TEST_F(ControlPointAndRawServer, RemoteBreakInStopsAMessage)
+{
+    remote.sendBytes(packet(0x36, 0x11)); // flow stop: the run waits at its first character
+    ASSERT_TRUE(cp.st.expect("text 1001 4071 Wait"));
+    cp.st.send("click 4005");
+    cp.st.dump(); // the click has been handled
+    remote.sendBytes(packet(0x36, 0x02)); // the remote operator takes over; the flow is free
+    ASSERT_TRUE(cp.st.expect("text 1001 4067 BrkIn"));
+    // The run is over: message 1 starts, and its first character is the
+    // next one on the link (message 3 has no C; had it gone on, its P would
+    // come first).
+    cp.st.send("click 4002");
+    const Bytes next = remote.readPacket(0x22);
+    ASSERT_EQ(next.size(), 20u);
+    EXPECT_EQ(next[2], 'C');
+}
+
 } // namespace
