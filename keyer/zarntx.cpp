@@ -34,8 +34,8 @@ constexpr int XON_BELOW = 21;  // ... and cleared when fewer than this remain
 // queued text, whatever the port's own speed (a pseudo-terminal has none).
 constexpr auto BYTE_SPACING = std::chrono::milliseconds(3);
 // How long a stop waits for a unit of text being written to go out whole:
-// three bytes and their spacing, with room for a slow line.
-constexpr int UNIT_FINISH_MS = 100;
+// three bytes and their spacing, with room for a slow line and a busy machine.
+constexpr int UNIT_FINISH_MS = 500;
 
 std::mutex sendLock;            // guards the ring, newZarns, curZarns, txSignalled, txBusy; never held across a write
 std::condition_variable txWake; // the transmit thread sleeps on it

@@ -8,7 +8,7 @@ namespace {
 // How long each step may take to reach the line: a pass of a few commands is
 // about 50 ms at 1200 baud, and a keyer that held the flow must first report
 // that its buffer is empty; one that takes longer has stopped listening.
-constexpr int RELEASE_STEP_MS = 1000;
+constexpr int RELEASE_STEP_MS = 2000;
 
 } // namespace
 
