@@ -37,10 +37,7 @@ static std::vector<double> loopbackRoundTrips(int n)
     std::vector<double> rtt;
     const int port = freeLoopbackPort();
     const int server = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in sa = loopbackAddress(port);
     const int one = 1;
     setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (bind(server, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 || listen(server, 1) != 0)

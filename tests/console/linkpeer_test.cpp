@@ -29,10 +29,7 @@ struct RawPeer {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<uint16_t>(port));
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const sockaddr_in sa = loopbackAddress(port);
         return connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0;
     }
     void sendBytes(const Bytes &b) { ASSERT_EQ(write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
@@ -265,10 +262,7 @@ protected:
         listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<uint16_t>(port));
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const sockaddr_in sa = loopbackAddress(port);
         ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
         ASSERT_EQ(listen(listening, 1), 0);
         cp.configure([&](StationConfig &c) {
