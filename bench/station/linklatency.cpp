@@ -40,7 +40,7 @@ static std::vector<double> loopbackRoundTrips(int n)
     const sockaddr_in sa = loopbackAddress(port);
     const int one = 1;
     setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(server, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 || listen(server, 1) != 0)
+    if (bind(server, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0 || listen(server, 1) != 0)
         return rtt;
     std::thread echo([server] {
         const int fd = accept(server, nullptr, nullptr);
@@ -53,7 +53,7 @@ static std::vector<double> loopbackRoundTrips(int n)
     });
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0) {
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0) {
         char buf[20] = {};
         for (int i = 0; i < n; ++i) {
             const auto t = Clock::now();

@@ -30,7 +30,7 @@ struct RawPeer {
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const sockaddr_in sa = loopbackAddress(port);
-        return connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0;
+        return connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
     }
     void sendBytes(const Bytes &b) { ASSERT_EQ(write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
     // The next packet with command cmd; the station's own reports (its
@@ -263,7 +263,7 @@ protected:
         const int one = 1;
         setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         const sockaddr_in sa = loopbackAddress(port);
-        ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
         ASSERT_EQ(listen(listening, 1), 0);
         cp.configure([&](StationConfig &c) {
             c.netCfg = NETCFG_CLIENT | ROLE_CONTROLPOINT;
