@@ -18,6 +18,13 @@ void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)
     std::ofstream(st.configFile(), std::ios::binary).write(reinterpret_cast<const char *>(&cfg), sizeof cfg);
 }
 
+StationConfig KeyedStation::storedConfig() const
+{
+    StationConfig cfg{};
+    std::ifstream(st.configFile(), std::ios::binary).read(reinterpret_cast<char *>(&cfg), sizeof cfg);
+    return cfg;
+}
+
 bool KeyedStation::startKeyer(const std::vector<std::string> &simArgs)
 {
     mkdir((st.dir / "vantrel").c_str(), 0755);
