@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,6 +72,10 @@ QWidget *mainControl(int id) { return qts_control(IDD_MAIN, id); }
 class MainWindowQtTest : public QObject {
     Q_OBJECT
 
+public slots:
+    // The desktop's handler for file URLs while the help test runs.
+    void openUrl(const QUrl &url) { openedUrls.push_back(url); }
+
 private slots:
     void init()
     {
@@ -89,12 +94,14 @@ private slots:
     void typingGoesThroughTheInputControls();
     void speedArrowsStepTheSpeed();
     void rightButton();
+    void helpOpensThePageBesideTheProgram();
     void otherThreadsReachTheWindow();
     void endsByExitOrCloseBoxOnly_data();
     void endsByExitOrCloseBoxOnly();
 
 private:
     std::unique_ptr<QTemporaryDir> config; // this test's configuration folder
+    std::vector<QUrl> openedUrls;
 };
 
 void MainWindowQtTest::opensAsTheStationConsole()
@@ -247,6 +254,21 @@ void MainWindowQtTest::rightButton()
         QVERIFY(ran);
         QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
     });
+}
+
+void MainWindowQtTest::helpOpensThePageBesideTheProgram()
+{
+    openedUrls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    qtp_runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        qts_click(mainControl(IDC_HELP));
+        QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel.html");
+    QCOMPARE(openedUrls, std::vector<QUrl>{QUrl::fromLocalFile(page)});
+    QVERIFY(QFile::exists(page));
 }
 
 void MainWindowQtTest::otherThreadsReachTheWindow()
