@@ -167,6 +167,7 @@ protected:
     void SetUp() override
     {
         ks.configure([](StationConfig &c) {
+            c.zarnState.modereg = MODE_SERIAL_ECHO;
             c.zarnState.speed = 40;
             c.zarnState.wpmrange = 40;
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
@@ -235,6 +236,25 @@ TEST_F(EditorKeyed, SavingTheRunningMessageLeavesTheRunAlone)
             break;
     }
     EXPECT_TRUE(ks.waitReceived({'N', 'E', 'W'}, mark)) << hexText(since());
+}
+
+// The keyer echoes a running message into the main window while the
+// dialogs come and go on top of it; the station ends cleanly afterwards.
+TEST_F(EditorKeyed, DialogsComingAndGoingWhileTheKeyerEchoesLeaveNothingBehind)
+{
+    ks.st.send("click 4005");
+    ASSERT_TRUE(ks.st.expect("append 1001 4001 P"));
+    for (int round = 0; round < 3; ++round) {
+        for (const char *line : {"rclick 4005", "click 4033", "click 4050", "rclick 0", "close", "rclick 4002", "close",
+                                 "rclick 0", "click 1"})
+            ks.st.send(line);
+        ks.st.send("click 4019");
+        ks.st.send("click 2");
+        ks.st.send("click 4005");
+    }
+    EXPECT_EQ(ks.st.topDialog(), "1001");
+    EXPECT_EQ(ks.st.finish(), 0);
+    EXPECT_EQ(ks.st.errors(), "");
 }
 
 } // namespace
