@@ -483,7 +483,7 @@ bool DialogWindow::mouseEvent(int id, QMouseEvent *event)
     return false;
 }
 
-// The menu key (or Shift+F10) stands in for the right button: on a control
+// The menu key stands in for the right button: on a control
 // with a procedure of its own it is that control's right click, on any
 // other control but an edit box (which shows its own menu) a right click on
 // the window's surface. So everything a right click opens can be reached

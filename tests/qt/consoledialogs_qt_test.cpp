@@ -31,7 +31,24 @@ namespace {
 
 QWidget *mainControl(int id) { return qts_control(IDD_MAIN, id); }
 
-// The three dialogs and how the operator opens each from the main window.
+// The context-menu event that the menu key gives the focused control.
+void sendMenuKey(QWidget *control)
+{
+    const QPoint at = control->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, control->mapToGlobal(at));
+    QApplication::sendEvent(control, &menu);
+}
+
+// The main window's button pressed from the keyboard: focused, then Space.
+void pressWithSpace(int id)
+{
+    QWidget *button = qts_focus(mainControl(id));
+    QVERIFY(button);
+    QTest::keyClick(button, Qt::Key_Space);
+}
+
+// The three dialogs and how the operator opens each from the main window,
+// by keyboard (the mouse's ways are the main window test's).
 struct Opening {
     const char *name;
     const DlgTemplate *tpl;
@@ -39,9 +56,9 @@ struct Opening {
 };
 
 const Opening openings[] = {
-    {"setup", &dlgSetup, [] { qts_click(mainControl(IDC_SETUP)); }},
-    {"editor", &dlgMsgEdit, [] { qts_press(mainControl(IDC_M1), Qt::RightButton, mainControl(IDC_M1)->rect().center()); }},
-    {"about", &dlgAbout, [] { qts_press(mainControl(IDC_NET_STATUS), Qt::RightButton, QPoint(2, 2)); }},
+    {"setup", &dlgSetup, [] { pressWithSpace(IDC_SETUP); }},
+    {"editor", &dlgMsgEdit, [] { sendMenuKey(mainControl(IDC_M1)); }},
+    {"about", &dlgAbout, [] { sendMenuKey(mainControl(IDC_HELP)); }},
 };
 
 const Opening &openingOf(const QString &name)
@@ -50,6 +67,15 @@ const Opening &openingOf(const QString &name)
         if (name == QLatin1String(o.name))
             return o;
     return openings[0];
+}
+
+// The dialog's window has the keyboard. (A window counts as active for
+// QTest while its owner has the keyboard, and an activation the test asked
+// for earlier may still be on its way.)
+bool activated(QWidget *win)
+{
+    win->activateWindow();
+    return QTest::qWaitFor([win] { return QApplication::activeWindow() == win; });
 }
 
 // Opens the dialog and runs body inside it; the dialog is closed afterwards.
@@ -151,14 +177,6 @@ void checkNamed(const DlgTemplate &tpl)
     }
 }
 
-// The context-menu event that the menu key (or Shift+F10) gives the focused control.
-void sendMenuKey(QWidget *control)
-{
-    const QPoint at = control->rect().center();
-    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, control->mapToGlobal(at));
-    QApplication::sendEvent(control, &menu);
-}
-
 } // namespace
 
 class ConsoleDialogsQtTest : public QObject {
@@ -238,7 +256,7 @@ void ConsoleDialogsQtTest::tabOrderAndFirstFocus()
     const Opening &o = openingOf(dialog);
     qtp_runMainWindow([&](QWidget *) {
         inside(o, [&](QWidget *win) {
-            QVERIFY(QTest::qWaitForWindowActive(win));
+            QVERIFY(activated(win));
             QTRY_COMPARE(focusedControl(win), first);
             const std::vector<int> expected = tabStops(*o.tpl);
             std::vector<int> visited{focusedControl(win)};
@@ -318,7 +336,7 @@ void ConsoleDialogsQtTest::keyboardWorksTheSetupDialog()
     qtp_runMainWindow([&](QWidget *) {
         bool ended = false;
         inside(openings[0], [&](QWidget *win) {
-            QVERIFY(QTest::qWaitForWindowActive(win));
+            QVERIFY(activated(win));
             auto *client = qts_control<QRadioButton>(IDD_SETUP, IDC_SET_NETCLIENT);
             QVERIFY(!qts_control(IDD_SETUP, IDC_SET_IPADDR)->isEnabled());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::AltModifier);
@@ -339,7 +357,7 @@ void ConsoleDialogsQtTest::keyboardWorksTheEditor()
 {
     qtp_runMainWindow([&](QWidget *) {
         inside(openings[1], [&](QWidget *win) {
-            QVERIFY(QTest::qWaitForWindowActive(win));
+            QVERIFY(activated(win));
             QWidget *text = qts_focus(qts_control(IDD_MSGEDIT, IDC_MSG_TEXT));
             QVERIFY(text);
             qts_type(text, qts_keys("cq "));
@@ -360,7 +378,7 @@ void ConsoleDialogsQtTest::aboutBoxKeys()
     qtp_runMainWindow([&](QWidget *) {
         bool stayed = false, closed = false;
         inside(openings[2], [&](QWidget *win) {
-            QVERIFY(QTest::qWaitForWindowActive(win));
+            QVERIFY(activated(win));
             QTRY_COMPARE(focusedControl(win), int{IDC_ABOUT_OK});
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             stayed = qts_window(IDD_ABOUT) != nullptr;
