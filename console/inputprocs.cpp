@@ -1,6 +1,8 @@
 // The main window's input controls.
 #include "inputprocs.h"
 
+#include "msgeditdlg.h"
+#include "resources/dialogs.h"
 #include "resources/ids.h"
 #include "station/actions.h"
 #include "station/appstate.h"
@@ -12,13 +14,14 @@ namespace {
 
 enum { CHAR_ENTER = 13 };
 
-// A right click on a message button chooses the message to edit. The message
-// editor itself is not part of this program yet, so nothing opens.
+// A right click on a message button opens the message editor on its message;
+// the button never sees the press, so it does not start the message.
 intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     if (msg != DLG_RBUTTON)
         return dlg_callDefault(dlg, id, msg, wParam, lParam);
     editMsg = number;
+    dlg_run(&dlgMsgEdit, dlg, MsgEditDlgProc, 0);
     return 0;
 }
 

@@ -5,8 +5,8 @@
 //   KeyProc   send box: every typed character goes to the main window,
 //             which decides whether it is keyed and shown
 //   OutProc   echo line: typing is refused
-//   M1Proc .. M6Proc  message buttons: a right click chooses the message to
-//             edit; it never starts the message
+//   M1Proc .. M6Proc  message buttons: a right click opens the message
+//             editor on the button's message; it never starts the message
 //
 // Thread context: the main thread.
 #pragma once

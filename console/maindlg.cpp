@@ -1,11 +1,14 @@
-// The main window: start-up, typed characters, the buttons, the speed arrows
-// and the heartbeat tick.
+// The main window: start-up, typed characters, the buttons (Setup and Help
+// among them), the about box on a right click, the speed arrows and the
+// heartbeat tick.
 #include "maindlg.h"
 
+#include "aboutdlg.h"
 #include "inputprocs.h"
 #include "keyer/zarnmgr.h"
 #include "resources/dialogs.h"
 #include "resources/ids.h"
+#include "setupdlg.h"
 #include "station/actions.h"
 #include "station/appstate.h"
 #include "station/bringup.h"
@@ -164,6 +167,25 @@ void exitMainDialog(Dialog *hwndDlg)
     dlg_end(hwndDlg, 0);
 }
 
+void runSetup(Dialog *hwndDlg)
+{
+    dlg_run(&dlgSetup, hwndDlg, KeyerSetup, 0);
+    focusSendBox(hwndDlg);
+}
+
+// The help page in the desktop's browser; without one nothing shows.
+void showHelp(Dialog *hwndDlg)
+{
+    dlg_openHelp(szHelpName);
+    focusSendBox(hwndDlg);
+}
+
+void showAbout(Dialog *hwndDlg)
+{
+    dlg_run(&dlgAbout, hwndDlg, AboutDlgProc, 0);
+    focusSendBox(hwndDlg);
+}
+
 void onCommand(Dialog *hwndDlg, int id)
 {
     switch (id) {
@@ -177,8 +199,10 @@ void onCommand(Dialog *hwndDlg, int id)
     case IDC_TUNE: toggleTune(hwndDlg); break;
     case IDC_PAUSE: togglePause(hwndDlg); break;
     case IDC_OPEN: openOrClose(hwndDlg); break;
+    case IDC_SETUP: runSetup(hwndDlg); break;
+    case IDC_HELP: showHelp(hwndDlg); break;
     case IDC_EXIT: exitMainDialog(hwndDlg); break;
-    default: break; // Enter and Escape (ids 1 and 2), Setup and Help do nothing yet
+    default: break; // Enter and Escape (ids 1 and 2) do nothing
     }
 }
 
@@ -217,8 +241,8 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t 
     case DLG_CLOSE:
         exitMainDialog(hwndDlg);
         return 1;
-    case DLG_RBUTTON: // the about box is not part of this program yet
-        focusSendBox(hwndDlg);
+    case DLG_RBUTTON: // on the window's own surface
+        showAbout(hwndDlg);
         return 1;
     case DLG_INIT:
         initMainDialog(hwndDlg);

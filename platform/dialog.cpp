@@ -37,9 +37,19 @@ void keepTail(Dialog *dlg, int id)
     be->editDropFront(dlg, id, static_cast<int>(cut));
 }
 
-// The control's own handling of a typed character.
+enum { CHAR_ENTER = 13, CHAR_ESCAPE = 27 };
+
+// Enter keeps to a multi-line edit that wants it; anywhere else it is the
+// dialog's Enter.
+bool keepsEnter(const CtlTemplate &c) { return (c.style & CS_MULTILINE) && (c.style & CS_WANTRETURN); }
+
+// The control's own handling of a typed character, after Enter and Escape
+// had their turn at the dialog.
 void defaultChar(Dialog *dlg, int id, int ch)
 {
+    if (ch == CHAR_ESCAPE || (ch == CHAR_ENTER && !keepsEnter(*dlg_control(dlg, id))))
+        if (dlg_deliverDialogKey(dlg, ch))
+            return;
     be->defaultChar(dlg, id, ch);
     keepTail(dlg, id);
 }
@@ -121,6 +131,15 @@ void dlg_deliverChar(Dialog *dlg, int id, int ch)
         it->second(dlg, id, DLG_CHAR, static_cast<uintptr_t>(ch & 0xFF), 0);
     else
         defaultChar(dlg, id, ch & 0xFF);
+}
+
+bool dlg_deliverDialogKey(Dialog *dlg, int ch)
+{
+    const int command = ch == CHAR_ENTER ? IDOK : ch == CHAR_ESCAPE ? IDCANCEL : 0;
+    if (command == 0 || !dlg_control(dlg, command))
+        return false;
+    dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(command), 0);
+    return true;
 }
 
 void dlg_deliverRButton(Dialog *dlg, int id)

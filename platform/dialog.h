@@ -97,12 +97,18 @@ enum : unsigned {
     DS_SYSMODAL = 0x04,  // stays above every other window
 };
 
+// What a screen reader calls a control (its accessible name): the text of a
+// button, check box, radio button or group box; for an edit or list box the
+// text of the label or group box just before it in the template, so a label
+// is put in front of the box it names. A control that none of this names, or
+// a label whose text the program changes, has a name of its own.
 struct CtlTemplate {
     int id;
     CtlKind kind;
     const char *text; // caption; for CTL_ICON the icon resource number as text
     int x, y, w, h;   // dialog units
     unsigned style;
+    const char *name = nullptr; // accessible name of its own, or nullptr
 };
 
 struct DlgTemplate {
@@ -122,7 +128,13 @@ using CtlProc = intptr_t (*)(Dialog *dlg, int id, unsigned msg, uintptr_t wParam
 
 // Message box styles and result.
 enum : unsigned { MB_OK = 0x00, MB_ICONEXCLAMATION = 0x30 };
-enum : int { IDOK = 1 };
+enum : int { IDOK = 1, IDCANCEL = 2 };
+
+// Enter and Escape. Escape, and Enter anywhere but in a multi-line edit with
+// CS_WANTRETURN, are the dialog's: DLG_COMMAND IDOK for Enter when the
+// dialog has a control IDOK, DLG_COMMAND IDCANCEL for Escape when it has a
+// control IDCANCEL. Otherwise the control has the key: a multi-line edit
+// takes Enter as a line break, other controls ignore both.
 
 // Runs dlg modally with procedure proc until dlg_end(); returns its result.
 int dlg_run(const DlgTemplate *tpl, Dialog *owner, DlgProc proc, intptr_t initParam);

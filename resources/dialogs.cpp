@@ -9,8 +9,8 @@ constexpr unsigned EDIT = CS_BORDER | CS_TABSTOP;
 constexpr unsigned BUTTON = CS_TABSTOP;
 
 const CtlTemplate mainControls[] = {
-    {IDC_ECHO, CTL_EDIT, "", 4, 4, 160, 12, EDIT | CS_AUTOHSCROLL | CS_BOUNDED},
-    {IDC_SEND, CTL_EDIT, "", 4, 20, 160, 24, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL | CS_BOUNDED},
+    {IDC_ECHO, CTL_EDIT, "", 4, 4, 160, 12, EDIT | CS_AUTOHSCROLL | CS_BOUNDED, "Echo line"},
+    {IDC_SEND, CTL_EDIT, "", 4, 20, 160, 24, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL | CS_BOUNDED, "Send box"},
     {IDC_MSGS_GROUP, CTL_GROUP, "Msgs", 4, 48, 56, 40, 0},
     {IDC_M1, CTL_BUTTON, "M1", 8, 60, 16, 12, BUTTON},
     {IDC_M2, CTL_BUTTON, "M2", 24, 60, 16, 12, BUTTON},
@@ -25,26 +25,134 @@ const CtlTemplate mainControls[] = {
     {IDC_OPEN, CTL_BUTTON, "Open", 92, 72, 24, 12, BUTTON},
     {IDC_WPM_GROUP, CTL_GROUP, "WPM", 124, 48, 40, 32, 0},
     {IDC_WPM, CTL_EDIT, "", 128, 60, 20, 12, EDIT | CS_NUMBER | CS_MULTILINE | CS_AUTOHSCROLL | CS_WANTRETURN},
-    {IDC_WPM_ARROWS, CTL_SCROLLBAR, "", 148, 56, 11, 20, 0},
+    {IDC_WPM_ARROWS, CTL_SCROLLBAR, "", 148, 56, 11, 20, 0, "WPM up and down"},
     {IDC_HELP, CTL_BUTTON, "Help", 136, 84, 28, 12, BUTTON},
-    {IDC_LOCAL_STATUS, CTL_STATIC, "", 4, 92, 92, 8, 0},
-    {IDC_BUSY, CTL_STATIC, "", 100, 92, 20, 8, 0},
+    {IDC_LOCAL_STATUS, CTL_STATIC, "", 4, 92, 92, 8, 0, "Local keyer"},
+    {IDC_BUSY, CTL_STATIC, "", 100, 92, 20, 8, 0, "Busy mark"},
     {IDC_SETUP, CTL_BUTTON, "Setup", 136, 100, 28, 12, BUTTON},
-    {IDC_REMOTE_STATUS, CTL_STATIC, "", 4, 104, 92, 8, 0},
-    {IDC_WAIT, CTL_STATIC, "", 100, 104, 20, 8, 0},
-    {IDC_NET_STATUS, CTL_STATIC, "", 4, 116, 92, 8, 0},
-    {IDC_PADDLE, CTL_STATIC, "", 100, 116, 16, 8, CS_CENTER},
-    {IDC_HEARTBEAT, CTL_STATIC, "", 120, 116, 12, 8, CS_CENTER},
+    {IDC_REMOTE_STATUS, CTL_STATIC, "", 4, 104, 92, 8, 0, "Remote keyer"},
+    {IDC_WAIT, CTL_STATIC, "", 100, 104, 20, 8, 0, "Wait mark"},
+    {IDC_NET_STATUS, CTL_STATIC, "", 4, 116, 92, 8, 0, "Network"},
+    {IDC_PADDLE, CTL_STATIC, "", 100, 116, 16, 8, CS_CENTER, "Paddles"},
+    {IDC_HEARTBEAT, CTL_STATIC, "", 120, 116, 12, 8, CS_CENTER, "Heartbeat"},
     // The keyer's break-in and tune states, in the free room right of the
     // busy and wait marks.
-    {IDC_BREAKIN_MARK, CTL_STATIC, "", 120, 92, 16, 8, 0},
-    {IDC_TUNE_MARK, CTL_STATIC, "", 120, 104, 16, 8, 0},
+    {IDC_BREAKIN_MARK, CTL_STATIC, "", 120, 92, 16, 8, 0, "Break-in mark"},
+    {IDC_TUNE_MARK, CTL_STATIC, "", 120, 104, 16, 8, 0, "Key-down mark"},
     {IDC_EXIT, CTL_BUTTON, "Exit", 136, 116, 28, 12, BUTTON},
 };
+
+constexpr unsigned SETTING = EDIT | CS_AUTOHSCROLL;
+constexpr unsigned LIST = CS_TABSTOP;
+constexpr unsigned BOX = CS_TABSTOP; // check box
+
+// The focusable controls are in their Tab order; every label stands just
+// before the box it names.
+const CtlTemplate setupControls[] = {
+    {IDC_CANCEL, CTL_BUTTON, "Cancel", 284, 136, 36, 16, BUTTON},
+    {IDC_SET_KEYER_GROUP, CTL_GROUP, "Keyer Settings", 4, 4, 116, 76, 0},
+    {IDC_SET_RATIO_LABEL, CTL_STATIC, "Ratio", 32, 16, 28, 8, 0},
+    {IDC_SET_RATIO, CTL_EDIT, "", 8, 16, 20, 12, SETTING},
+    {IDC_SET_COMP_LABEL, CTL_STATIC, "Comp", 32, 32, 28, 8, 0},
+    {IDC_SET_COMP, CTL_EDIT, "", 8, 32, 20, 12, SETTING},
+    {IDC_SET_XTND_LABEL, CTL_STATIC, "1stExt", 32, 48, 28, 8, 0},
+    {IDC_SET_XTND, CTL_EDIT, "", 8, 48, 20, 12, SETTING},
+    {IDC_SET_SAMPLE_LABEL, CTL_STATIC, "Sample", 32, 64, 28, 8, 0},
+    {IDC_SET_SAMPLE, CTL_EDIT, "", 8, 64, 20, 12, SETTING},
+    {IDC_SET_WEIGHT_LABEL, CTL_STATIC, "Weight", 88, 16, 28, 8, 0},
+    {IDC_SET_WEIGHT, CTL_EDIT, "", 64, 16, 20, 12, SETTING},
+    {IDC_SET_LEADIN_LABEL, CTL_STATIC, "LeadIn", 88, 32, 28, 8, 0},
+    {IDC_SET_LEADIN, CTL_EDIT, "", 64, 32, 20, 12, SETTING},
+    {IDC_SET_TAIL_LABEL, CTL_STATIC, "Tail", 88, 48, 28, 8, 0},
+    {IDC_SET_TAIL, CTL_EDIT, "", 64, 48, 20, 12, SETTING},
+    {IDC_SET_FARNS_LABEL, CTL_STATIC, "Farns", 88, 64, 28, 8, 0},
+    {IDC_SET_FARNS, CTL_EDIT, "", 64, 64, 20, 12, SETTING},
+    {IDC_SET_MODE_GROUP, CTL_GROUP, "Keyer Mode", 4, 84, 80, 28, 0},
+    {IDC_SET_MODE, CTL_COMBO, "", 8, 96, 68, 80, LIST},
+    {IDC_SET_HANG_GROUP, CTL_GROUP, "Paddle Hang", 4, 116, 80, 28, 0},
+    {IDC_SET_HANG, CTL_COMBO, "", 8, 128, 68, 76, LIST},
+    {IDC_SET_MODEREG_GROUP, CTL_GROUP, "Mode Register", 124, 4, 68, 108, 0},
+    {IDC_SET_SWAP, CTL_CHECK, "Swap", 132, 16, 56, 8, BOX},
+    {IDC_SET_AUTOSPACE, CTL_CHECK, "AutoSpace", 132, 28, 56, 8, BOX},
+    {IDC_SET_CTSPACING, CTL_CHECK, "CT Spacing", 132, 40, 56, 8, BOX},
+    {IDC_SET_PADDLEDOG, CTL_CHECK, "Paddle Dog", 132, 52, 56, 8, BOX},
+    {IDC_SET_PADDLEECHO, CTL_CHECK, "Paddle Echo", 132, 64, 56, 8, BOX},
+    {IDC_SET_SERIALECHO, CTL_CHECK, "Serial Echo", 132, 76, 56, 8, BOX},
+    {IDC_SET_POT_GROUP, CTL_GROUP, "Speed Pot", 196, 4, 84, 60, 0},
+    {IDC_SET_MAXWPM_LABEL, CTL_STATIC, "Max WPM", 228, 16, 40, 8, 0},
+    {IDC_SET_MAXWPM, CTL_EDIT, "", 204, 16, 20, 12, SETTING},
+    {IDC_SET_MINWPM_LABEL, CTL_STATIC, "Min WPM", 228, 32, 40, 8, 0},
+    {IDC_SET_MINWPM, CTL_EDIT, "", 204, 32, 20, 12, SETTING},
+    {IDC_SET_POTLOCK, CTL_CHECK, "Pot Lock", 204, 48, 48, 10, BOX},
+    {IDC_SET_SIDETONE_GROUP, CTL_GROUP, "Sidetone", 196, 68, 84, 44, 0},
+    {IDC_SET_PADDLEONLY, CTL_CHECK, "Paddle Only", 204, 80, 64, 10, BOX},
+    {IDC_SET_FREQ_LABEL, CTL_STATIC, "Freq", 256, 92, 20, 8, 0},
+    {IDC_SET_FREQ, CTL_COMBO, "", 204, 92, 48, 100, LIST},
+    {IDC_SET_NET_GROUP, CTL_GROUP, "Network I/F", 284, 4, 76, 128, 0},
+    {IDC_SET_NETOFF, CTL_RADIO, "Network Off", 288, 16, 56, 10, 0},
+    {IDC_SET_NETCLIENT, CTL_RADIO, "Net Client", 288, 28, 56, 10, 0},
+    {IDC_SET_NETSERVER, CTL_RADIO, "Net Server", 288, 40, 56, 10, 0},
+    {IDC_SET_IPADDR_LABEL, CTL_STATIC, "IP Address", 288, 52, 40, 8, 0},
+    {IDC_SET_IPADDR, CTL_EDIT, "", 288, 60, 68, 12, SETTING},
+    {IDC_SET_IPPORT_LABEL, CTL_STATIC, "IP Port", 320, 76, 32, 8, 0},
+    {IDC_SET_IPPORT, CTL_EDIT, "", 288, 76, 28, 12, SETTING},
+    {IDC_SET_ENABLEPTT, CTL_CHECK, "Enable PTT", 132, 88, 56, 8, BOX},
+    {IDC_SET_DEFAULTS, CTL_BUTTON, "Defaults", 88, 92, 32, 16, BUTTON},
+    {IDC_SET_OUTPUT_GROUP, CTL_GROUP, "Output Setup", 196, 116, 84, 28, 0},
+    {IDC_SET_OUTPUT, CTL_COMBO, "", 200, 128, 76, 80, LIST},
+    {IDC_SET_DONE, CTL_BUTTON, "Done", 324, 136, 36, 16, BUTTON},
+    {IDC_SET_PORT_GROUP, CTL_GROUP, "Local Zarn Port", 92, 116, 100, 28, 0},
+    {IDC_SET_PORT, CTL_COMBO, "", 96, 128, 44, 140, LIST},
+    {IDC_SET_PORTENABLE, CTL_CHECK, "Enable", 148, 128, 40, 10, BOX},
+    {IDC_SET_REMOTESIDETONE, CTL_CHECK, "Remote Sidetone", 288, 104, 68, 10, BOX},
+    {IDC_SET_IPOVERRIDE, CTL_CHECK, "IP Addr Override", 288, 92, 68, 10, BOX},
+    {IDC_SET_LETTERPADDLE, CTL_CHECK, "Letter Paddle", 132, 100, 56, 10, BOX},
+    {IDC_SET_ROLE, CTL_COMBO, "", 288, 116, 68, 72, LIST, "Station role"},
+};
+
+// The focusable controls are in their Tab order.
+const CtlTemplate msgEditControls[] = {
+    {IDC_MSG_SAVE, CTL_BUTTON, "Save", 132, 116, 44, 16, BUTTON},
+    {IDC_MSG_TEXT, CTL_EDIT, "", 12, 4, 216, 28, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL, "Message text"},
+    {IDC_MSG_RESTORE, CTL_BUTTON, "Restore", 80, 116, 44, 16, BUTTON},
+    {IDC_MSG_INSERT_GROUP, CTL_GROUP, "Insert Buffered Command", 12, 36, 216, 72, 0},
+    {IDC_MSG_CANCELWPM, CTL_BUTTON, "Cancel WPM", 168, 48, 52, 16, BUTTON},
+    {IDC_MSG_MERGE, CTL_BUTTON, "Merge", 120, 48, 40, 16, BUTTON},
+    {IDC_MSG_CLEARPTT, CTL_BUTTON, "Clear PTT", 72, 48, 40, 16, BUTTON},
+    {IDC_MSG_SETPTT, CTL_BUTTON, "Set PTT", 24, 48, 40, 16, BUTTON},
+    {IDC_MSG_ARG_GROUP, CTL_GROUP, "Buffered Command with Argument", 20, 68, 196, 32, 0},
+    {IDC_MSG_SETWAIT, CTL_BUTTON, "Set Wait", 168, 80, 40, 16, BUTTON},
+    {IDC_MSG_SETKEY, CTL_BUTTON, "Set Key", 116, 80, 40, 16, BUTTON},
+    {IDC_MSG_SETWPM, CTL_BUTTON, "Set WPM", 64, 80, 40, 16, BUTTON},
+    {IDC_MSG_ARG, CTL_EDIT, "", 32, 80, 20, 12, EDIT, "Argument"},
+    {IDC_MSG_TITLE, CTL_STATIC, "", 16, 120, 40, 8, 0, "Message number"},
+    {IDC_MSG_CANCEL, CTL_BUTTON, "Cancel", 184, 116, 44, 16, BUTTON},
+};
+
+const CtlTemplate aboutControls[] = {
+    {IDC_ABOUT_OK, CTL_BUTTON, "OK", 104, 56, 45, 15, BUTTON},
+    {IDC_ABOUT_TITLE, CTL_STATIC, "", 52, 8, 148, 8, CS_CENTER, "Program"},
+    {IDC_ABOUT_VERSION, CTL_STATIC, "", 52, 24, 148, 8, CS_CENTER, "Version"},
+    {IDC_ABOUT_OS, CTL_STATIC, "", 52, 40, 148, 8, CS_CENTER, "Operating system"},
+    {IDC_ABOUT_ICON, CTL_ICON, "8001", 12, 12, 32, 28, CS_CENTER | CS_BORDER, "Vantrel icon"},
+};
+
+template <size_t N> constexpr int countOf(const CtlTemplate (&)[N]) { return static_cast<int>(N); }
 
 } // namespace
 
 const DlgTemplate dlgMain = {
-    IDD_MAIN, "Zarn Remote Control", 6, 18, 170, 134, DS_SIZABLE | DS_MINMAX,
-    mainControls, static_cast<int>(sizeof mainControls / sizeof mainControls[0]),
+    IDD_MAIN, "Zarn Remote Control", 6, 18, 170, 134, DS_SIZABLE | DS_MINMAX, mainControls, countOf(mainControls),
+};
+
+const DlgTemplate dlgSetup = {
+    IDD_SETUP, "Local and Remote Zarn Setup", 6, 18, 366, 154, 0, setupControls, countOf(setupControls),
+};
+
+const DlgTemplate dlgMsgEdit = {
+    IDD_MSGEDIT, "Message Editor", 6, 18, 238, 138, 0, msgEditControls, countOf(msgEditControls),
+};
+
+const DlgTemplate dlgAbout = {
+    IDD_ABOUT, "About Vantrel", 6, 18, 210, 78, DS_SYSMODAL, aboutControls, countOf(aboutControls),
 };

@@ -43,10 +43,13 @@ void qtRunUntilEnded(Dialog *dlg) { win(dlg)->runUntilEnded(); }
 
 void qtEnded(Dialog *dlg) { win(dlg)->stopRunning(); }
 
+// The owner gets the keyboard back, as a modal dialog's end gives it.
 void qtDestroy(Dialog *dlg)
 {
     delete win(dlg);
     dlg->impl = nullptr;
+    if (dlg->owner && dlg->owner->impl)
+        win(dlg->owner)->activateWindow();
 }
 
 void qtSetText(Dialog *dlg, int id, const std::string &text) { win(dlg)->setControlText(id, text); }

@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,11 +24,11 @@
 
 namespace {
 
-enum { CHAR_BACKSPACE = 8, CHAR_ENTER = 13, CHAR_DEL = 0x7F };
+enum { CHAR_BACKSPACE = 8, CHAR_ENTER = 13, CHAR_ESCAPE = 27, CHAR_DEL = 0x7F };
 enum { NOT_A_CHARACTER = -1, NOT_LATIN1 = -2 };
-enum { ESCAPE_ID = 2 };      // the id a dialog manager sends for Escape
 enum { ARROWS_MIDDLE = 1 };  // the scroll bar's thumb stays here: only its arrows count
 enum { ICON_SIZE = 32 };
+enum { MAX_RADIO_SHORTCUT = 9 }; // Alt+1 to Alt+9
 
 // Controls that hold text the operator edits: typing goes only through the layer.
 bool takesText(CtlKind kind) { return kind == CTL_EDIT || kind == CTL_COMBO; }
@@ -91,7 +93,9 @@ QLabel *makeLabel(const CtlTemplate &t, QWidget *parent)
 QLabel *makeIcon(const CtlTemplate &t, QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setAlignment((t.style & CS_CENTER) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+    if (t.style & CS_BORDER)
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     if (t.text && std::string(t.text) == std::to_string(IDI_VANTREL))
         l->setPixmap(qtwindow_programIcon().pixmap(ICON_SIZE, ICON_SIZE));
     return l;
@@ -141,13 +145,20 @@ DialogWindow::DialogWindow(Dialog *d, DialogWindow *owner)
     baseX = (letters / 26 + 1) / 2;
     baseY = fm.height();
 
+    int radios = 0;
     for (int i = 0; i < t.count; ++i) {
         const CtlTemplate &c = t.controls[i];
         QWidget *w = makeControl(c);
         w->setObjectName(QString::number(c.id));
         controls[c.id] = Control{&c, w, {}};
         setControlText(c.id, c.text ? c.text : "");
+        nameControl(c, i > 0 ? &t.controls[i - 1] : nullptr);
+        if (c.kind == CTL_RADIO && !(c.style & CS_TABSTOP))
+            giveShortcut(static_cast<QAbstractButton *>(w), ++radios);
     }
+    widenForIndicators();
+    for (const auto &[id, c] : controls)
+        placeControl(c);
 
     // The template gives the size of the window's inside, and its place on
     // the owner's inside; a window without an owner is centred on the screen
@@ -171,13 +182,28 @@ QRect DialogWindow::toPixels(int x, int y, int w, int h) const
     return QRect(QPoint(pixelsX(x), pixelsY(y)), QPoint(pixelsX(x + w) - 1, pixelsY(y + h) - 1));
 }
 
+// A check box or radio button draws its indicator in pixels of the style,
+// which take more room beside the text than the template's dialog manager
+// gave them; the horizontal unit grows by whole pixels until each one's
+// indicator and text fit. The layout keeps its proportions.
+void DialogWindow::widenForIndicators()
+{
+    for (const auto &[id, c] : controls)
+        if ((c.t->kind == CTL_CHECK || c.t->kind == CTL_RADIO) && c.t->w > 0)
+            baseX = std::max(baseX, (4 * c.w->sizeHint().width() + c.t->w - 1) / c.t->w);
+}
+
+void DialogWindow::placeControl(const Control &c)
+{
+    QRect r = toPixels(c.t->x, c.t->y, c.t->w, c.t->h);
+    if (c.t->kind == CTL_COMBO) // the template's height includes the dropped-down list
+        r.setHeight(std::min(r.height(), c.w->sizeHint().height()));
+    c.w->setGeometry(r);
+}
+
 QWidget *DialogWindow::makeControl(const CtlTemplate &t)
 {
     QWidget *w = makeWidget(t);
-    QRect r = toPixels(t.x, t.y, t.w, t.h);
-    if (t.kind == CTL_COMBO) // the template's height includes the dropped-down list
-        r.setHeight(std::min(r.height(), w->sizeHint().height()));
-    w->setGeometry(r);
     if (!(t.style & CS_TABSTOP))
         w->setFocusPolicy(static_cast<Qt::FocusPolicy>(w->focusPolicy() & ~Qt::TabFocus));
     if (mouseTransparent(t.kind)) {
@@ -187,6 +213,38 @@ QWidget *DialogWindow::makeControl(const CtlTemplate &t)
         watchInput(w, t.id);
     }
     return w;
+}
+
+// The name a screen reader gives the control (dialog.h): a box takes the
+// text of the label or group box before it, and the label then points at
+// the box. Buttons, group boxes and labels are named by their own text.
+void DialogWindow::nameControl(const CtlTemplate &t, const CtlTemplate *before)
+{
+    if (t.name || !takesText(t.kind) || !before || (before->kind != CTL_STATIC && before->kind != CTL_GROUP)) {
+        if (t.name && t.kind != CTL_STATIC)
+            setName(t.id, qttext_toWidget(t.name));
+        return;
+    }
+    setName(t.id, qttext_toWidget(before->text ? before->text : ""));
+    if (before->kind == CTL_STATIC)
+        static_cast<QLabel *>(control(before->id))->setBuddy(control(t.id));
+}
+
+// A list box is read through its edit field, which has the focus, so both
+// carry the name.
+void DialogWindow::setName(int id, const QString &name)
+{
+    control(id)->setAccessibleName(name);
+    if (QWidget *edit = editOf(id); edit && edit != control(id))
+        edit->setAccessibleName(name);
+}
+
+// A radio button outside the Tab chain is reached with Alt and its number
+// among the dialog's radio buttons, which also clicks it.
+void DialogWindow::giveShortcut(QAbstractButton *radio, int number)
+{
+    if (number <= MAX_RADIO_SHORTCUT)
+        radio->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + number)));
 }
 
 QWidget *DialogWindow::makeWidget(const CtlTemplate &t)
@@ -278,9 +336,21 @@ void DialogWindow::setControlText(int id, const std::string &text)
     else if (auto *g = qobject_cast<QGroupBox *>(c.w))
         g->setTitle(qttext_toWidget(text));
     else if (c.t->kind == CTL_STATIC)
-        static_cast<QLabel *>(c.w)->setText(qttext_toWidget(text));
+        showInLabel(c, text);
     else
         c.text = text;
+}
+
+// A label with a name of its own is read as its name and what it shows
+// ("Busy mark: Busy"), or as its name alone while it shows nothing.
+void DialogWindow::showInLabel(const Control &c, const std::string &text)
+{
+    const QString shown = qttext_toWidget(text);
+    static_cast<QLabel *>(c.w)->setText(shown);
+    if (!c.t->name)
+        return;
+    const QString name = qttext_toWidget(c.t->name);
+    c.w->setAccessibleName(shown.trimmed().isEmpty() ? name : name + QStringLiteral(": ") + shown);
 }
 
 std::string DialogWindow::controlText(int id) const
@@ -320,9 +390,11 @@ void DialogWindow::runUntilEnded()
     loop = nullptr;
 }
 
+// The window goes at once; it is destroyed when its run returns.
 void DialogWindow::stopRunning()
 {
     sockets.endAll();
+    hide();
     if (loop)
         loop->quit();
 }
@@ -374,6 +446,10 @@ bool DialogWindow::eventFilter(QObject *watched, QEvent *event)
         if (const auto it = mouseIds.find(watched); it != mouseIds.end())
             return mouseEvent(it->second, static_cast<QMouseEvent *>(event));
         break;
+    case QEvent::ContextMenu:
+        if (const auto it = keyIds.find(watched); it != keyIds.end())
+            return menuKey(it->second, static_cast<QContextMenuEvent *>(event));
+        break;
     default:
         break;
     }
@@ -411,6 +487,20 @@ bool DialogWindow::mouseEvent(int id, QMouseEvent *event)
     return false;
 }
 
+// The menu key stands in for the right button: on a control
+// with a procedure of its own it is that control's right click, on any
+// other control but an edit box (which shows its own menu) a right click on
+// the window's surface. So everything a right click opens can be reached
+// from the keyboard.
+bool DialogWindow::menuKey(int id, const QContextMenuEvent *event)
+{
+    if (event->reason() != QContextMenuEvent::Keyboard || takesText(controls.at(id).t->kind))
+        return false;
+    if (!dlg->ended)
+        dlg_deliverRButton(dlg, dlg->ctlProcs.count(id) ? id : 0);
+    return true;
+}
+
 void DialogWindow::endScrolling(int id)
 {
     if (id != scrollingBar)
@@ -430,11 +520,11 @@ void DialogWindow::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (dlg_control(dlg, ESCAPE_ID))
-            send(DLG_COMMAND, ESCAPE_ID, 0);
+        if (!dlg->ended)
+            dlg_deliverDialogKey(dlg, CHAR_ESCAPE);
         break;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case Qt::Key_Enter: // the focused control had it as a typed character
         break;
     default:
         QDialog::keyPressEvent(event);

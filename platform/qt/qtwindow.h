@@ -8,7 +8,9 @@
 // vertical one the font's height; x pixels = x units * base / 4, y pixels =
 // y units * base / 8. Each rectangle's corners are converted, so controls that
 // touch in units touch in pixels. Controls are placed absolutely and keep
-// their places when the window is resized.
+// their places when the window is resized. Where a check box's or radio
+// button's indicator and text would not fit its width, the horizontal base
+// grows by whole pixels until all fit. A dialog that ends is hidden at once.
 //
 // Input, as messages to the dialog procedure (nothing reaches a dialog that
 // has ended):
@@ -21,12 +23,19 @@
 //     widget as usual;
 //   - right button pressed on a control: dlg_deliverRButton(id); on the
 //     window's surface, its labels, group boxes and icons: dlg_deliverRButton(0);
+//     the menu key on a control that is no edit box: dlg_deliverRButton(id)
+//     when the control has a procedure of its own, else (0);
 //   - scroll bar arrows: DLG_VSCROLL with DLG_SB_LINEUP or DLG_SB_LINEDOWN,
 //     then DLG_SB_ENDSCROLL when the button (or key) is released;
 //   - close box: DLG_CLOSE (the window stays until the procedure ends it);
-//     Escape: DLG_COMMAND 2 when the dialog has a control 2; Enter: nothing;
+//     Escape and Enter: the dialog's keys (dlg_deliverDialogKey, dialog.h);
 //   - resize: DLG_SIZE; timers: DLG_TIMER with the timer id;
 //   - a watched descriptor that is ready: DLG_SOCKET (qtsockets.h).
+//
+// Keyboard: the Tab order is the template's order of the controls with
+// CS_TABSTOP; a radio button without it is reached with Alt+1, Alt+2, ... in
+// its order among the dialog's radio buttons. Every control carries the
+// accessible name the template gives it (dialog.h).
 //
 // Thread context: the main thread.
 #pragma once
@@ -40,6 +49,7 @@
 #include <string>
 
 class QAbstractButton;
+class QContextMenuEvent;
 class QEventLoop;
 class QKeyEvent;
 class QMouseEvent;
@@ -88,12 +98,19 @@ private:
     int pixelsY(int units) const;
     QRect toPixels(int x, int y, int w, int h) const;
     QWidget *makeControl(const CtlTemplate &t);
+    void widenForIndicators();
+    void placeControl(const Control &c);
+    void nameControl(const CtlTemplate &t, const CtlTemplate *before);
+    void setName(int id, const QString &name);
+    void giveShortcut(QAbstractButton *radio, int number);
     QWidget *makeWidget(const CtlTemplate &t);
     QAbstractButton *makeButton(const CtlTemplate &t);
     void clicked(int id);
+    void showInLabel(const Control &c, const std::string &text);
     void watchInput(QWidget *w, int id);
     bool keyEvent(int id, QEvent *event);
     bool mouseEvent(int id, QMouseEvent *event);
+    bool menuKey(int id, const QContextMenuEvent *event);
     bool typed(int id, const QKeyEvent *event);
     void scrolled(int id, int action);
     void endScrolling(int id);

@@ -15,6 +15,13 @@ void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)
     st.dir.writeConfig(&cfg, sizeof cfg);
 }
 
+StationConfig KeyedStation::storedConfig() const
+{
+    StationConfig cfg{};
+    std::ifstream(st.configFile(), std::ios::binary).read(reinterpret_cast<char *>(&cfg), sizeof cfg);
+    return cfg;
+}
+
 bool KeyedStation::startKeyer(const std::vector<std::string> &simArgs)
 {
     st.dir.make();

@@ -25,6 +25,9 @@ struct KeyedStation {
     // Writes the station's configuration: the first-start record changed by
     // edit.
     void configure(const std::function<void(StationConfig &)> &edit);
+    // The station's configuration file as a record (all zero when it is
+    // missing or short).
+    StationConfig storedConfig() const;
     // Starts zarnsim on port 1 with extra options.
     bool startKeyer(const std::vector<std::string> &simArgs = {});
     // Starts the keyer, then the station.

@@ -49,6 +49,16 @@ std::map<int, std::string> StationProcess::dump(int lastId)
     return ctls;
 }
 
+std::string StationProcess::topDialog()
+{
+    send("dump");
+    std::string line;
+    while (child_readLine(&child, &line, 5000))
+        if (line.starts_with("ctl "))
+            return line.substr(4, line.find(' ', 4) - 4);
+    return "";
+}
+
 int StationProcess::finish()
 {
     child_closeInput(&child);

@@ -32,6 +32,9 @@ struct StationProcess {
     // The topmost dialog's controls by id, each "KIND ENABLED CHECKED TEXT";
     // lastId is the id of the dialog's last control (the main window's Exit).
     std::map<int, std::string> dump(int lastId = 4080);
+    // Sends dump and returns the id of the dialog that answers (the topmost),
+    // as the dump's first line names it; "" when none answered.
+    std::string topDialog();
     // Ends input and waits for the exit status.
     int finish();
     // What the station wrote to standard error.

@@ -3,8 +3,8 @@
 // layout, the input controls' procedures, the speed arrows, the ways it ends,
 // and a screenshot for the eye.
 #include "console/inputprocs.h"
-#include "console/program.h"
 #include "platform/qt/dialog_qt.h"
+#include "qtprogram.h"
 #include "qtsupport.h"
 #include "resources/dialogs.h"
 #include "resources/ids.h"
@@ -14,47 +14,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
-#include <QGroupBox>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <thread>
 
 namespace {
-
-enum { ENDED_BY_TEST = 99 };
-
-// Runs the program; body runs inside the main window once it shows, and the
-// test ends the window afterwards (with ENDED_BY_TEST) if body left it open.
-int runMainWindow(const std::function<void(QWidget *win)> &body)
-{
-    QTimer::singleShot(0, qApp, [&] {
-        if (QTest::qWaitFor([] { return qts_window(IDD_MAIN) != nullptr; }))
-            body(qts_window(IDD_MAIN));
-        if (Dialog *main = g_hMainDlg.load())
-            dlg_end(main, ENDED_BY_TEST);
-    });
-    return runProgram();
-}
-
-QString textOf(QWidget *w)
-{
-    if (auto *b = qobject_cast<QAbstractButton *>(w))
-        return b->text();
-    if (auto *g = qobject_cast<QGroupBox *>(w))
-        return g->title();
-    if (auto *l = qobject_cast<QLabel *>(w))
-        return l->text();
-    if (auto *p = qobject_cast<QPlainTextEdit *>(w))
-        return p->toPlainText();
-    return w->property("text").toString();
-}
 
 struct ControlLook {
     int id;
@@ -102,6 +72,10 @@ QWidget *mainControl(int id) { return qts_control(IDD_MAIN, id); }
 class MainWindowQtTest : public QObject {
     Q_OBJECT
 
+public slots:
+    // The desktop's handler for file URLs while the help test runs.
+    void openUrl(const QUrl &url) { openedUrls.push_back(url); }
+
 private slots:
     void init()
     {
@@ -118,17 +92,19 @@ private slots:
     void typingGoesThroughTheInputControls();
     void speedArrowsStepTheSpeed();
     void rightButton();
+    void helpOpensThePageBesideTheProgram();
     void otherThreadsReachTheWindow();
     void endsByExitOrCloseBoxOnly_data();
     void endsByExitOrCloseBoxOnly();
 
 private:
     std::unique_ptr<ConfigHome> config; // this test's configuration folder
+    std::vector<QUrl> openedUrls;
 };
 
 void MainWindowQtTest::opensAsTheStationConsole()
 {
-    runMainWindow([](QWidget *win) {
+    qtp_runMainWindow([](QWidget *win) {
         QCOMPARE(win->windowTitle(), QStringLiteral("Zarn Remote Control"));
         QVERIFY(!win->windowIcon().isNull());
         QVERIFY(win->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -140,7 +116,7 @@ void MainWindowQtTest::opensAsTheStationConsole()
             QWidget *w = mainControl(c.id);
             QVERIFY2(w, qPrintable(QStringLiteral("control %1").arg(c.id)));
             QCOMPARE(QString(w->metaObject()->className()), QString(c.className));
-            QCOMPARE(textOf(w), QString(c.text));
+            QCOMPARE(qtp_textOf(w), QString(c.text));
             QVERIFY(w->isVisible());
         }
         QVERIFY(mainControl(IDC_WPM)->isEnabled()); // a fresh configuration keys at 16 WPM
@@ -171,7 +147,7 @@ void MainWindowQtTest::layoutFollowsTheFont()
     QFont font = saved;
     font.setPointSize(pointSize);
     QApplication::setFont(font);
-    runMainWindow([&](QWidget *win) {
+    qtp_runMainWindow([&](QWidget *win) {
         QCOMPARE(win->size(), qts_dialogRect(font, 0, 0, dlgMain.w, dlgMain.h).size());
         for (int i = 0; i < dlgMain.count; ++i) {
             const CtlTemplate &c = dlgMain.controls[i];
@@ -184,7 +160,7 @@ void MainWindowQtTest::layoutFollowsTheFont()
 
 void MainWindowQtTest::controlsKeepTheirPlacesOnResize()
 {
-    runMainWindow([](QWidget *win) {
+    qtp_runMainWindow([](QWidget *win) {
         std::map<int, QRect> before;
         for (const ControlLook &c : mainWindowControls)
             before[c.id] = mainControl(c.id)->geometry();
@@ -222,7 +198,7 @@ void MainWindowQtTest::typingGoesThroughTheInputControls()
     QFETCH(QByteArray, typed);
     QFETCH(QByteArray, expected);
     QFETCH(int, speed);
-    runMainWindow([&](QWidget *) {
+    qtp_runMainWindow([&](QWidget *) {
         Dialog *main = g_hMainDlg.load();
         dlg_setText(main, id, initial.toStdString());
         dlg_editSetSel(main, id, DLG_SEL_END, DLG_SEL_END);
@@ -241,40 +217,61 @@ void MainWindowQtTest::typingGoesThroughTheInputControls()
 
 void MainWindowQtTest::speedArrowsStepTheSpeed()
 {
-    runMainWindow([](QWidget *win) {
+    qtp_runMainWindow([](QWidget *win) {
         QVERIFY(QTest::qWaitForWindowExposed(win));
         auto *arrows = qobject_cast<QScrollBar *>(mainControl(IDC_WPM_ARROWS));
         QVERIFY(arrows);
         const QPoint top(arrows->width() / 2, 2), bottom(arrows->width() / 2, arrows->height() - 3);
         qts_press(arrows, Qt::LeftButton, top);
-        QCOMPARE(textOf(mainControl(IDC_WPM)), QStringLiteral("17"));
+        QCOMPARE(qtp_textOf(mainControl(IDC_WPM)), QStringLiteral("17"));
         qts_press(arrows, Qt::LeftButton, bottom);
         qts_press(arrows, Qt::LeftButton, bottom);
-        QCOMPARE(textOf(mainControl(IDC_WPM)), QStringLiteral("15"));
+        QCOMPARE(qtp_textOf(mainControl(IDC_WPM)), QStringLiteral("15"));
         QCOMPARE(int{zarnf.zarnState.speed}, 15);
     });
 }
 
 void MainWindowQtTest::rightButton()
 {
-    runMainWindow([](QWidget *win) {
+    qtp_runMainWindow([](QWidget *win) {
         QVERIFY(QTest::qWaitForWindowExposed(win));
-        // On a message button: it chooses the message to edit, and does not start it.
-        editMsg = 1;
+        // On a message button: the editor opens on its message, which does not start.
+        QString title;
+        bool ran = false;
+        qts_whenShown(IDD_MSGEDIT, [&](QWidget *) { title = qtp_textOf(qts_control(IDD_MSGEDIT, IDC_MSG_TITLE)); }, &ran);
         qts_press(mainControl(IDC_M5), Qt::RightButton, mainControl(IDC_M5)->rect().center());
+        QVERIFY(ran);
+        QCOMPARE(title, QStringLiteral("Message 5"));
         QCOMPARE(editMsg, 5);
-        QCOMPARE(textOf(mainControl(IDC_SEND)), QString());
-        // On a status label: the window's own surface takes it and hands the
-        // keyboard back to the send box.
+        QCOMPARE(qtp_textOf(mainControl(IDC_SEND)), QString());
+        // On a status label: the window's own surface takes it and opens the
+        // about box; afterwards the keyboard is back in the send box.
         qts_focus(mainControl(IDC_ECHO));
+        qts_whenShown(IDD_ABOUT, [](QWidget *) {}, &ran);
         qts_press(mainControl(IDC_NET_STATUS), Qt::RightButton, QPoint(2, 2));
+        QVERIFY(ran);
         QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
     });
 }
 
+void MainWindowQtTest::helpOpensThePageBesideTheProgram()
+{
+    openedUrls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    qtp_runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        qts_click(mainControl(IDC_HELP));
+        QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel.html");
+    QCOMPARE(openedUrls, std::vector<QUrl>{QUrl::fromLocalFile(page)});
+    QVERIFY(QFile::exists(page));
+}
+
 void MainWindowQtTest::otherThreadsReachTheWindow()
 {
-    runMainWindow([](QWidget *) {
+    qtp_runMainWindow([](QWidget *) {
         std::atomic<bool> done{false};
         std::thread worker([&] {
             Dialog *main = g_hMainDlg.load();
@@ -286,7 +283,7 @@ void MainWindowQtTest::otherThreadsReachTheWindow()
         const bool served = QTest::qWaitFor([&] { return done.load(); });
         worker.join();
         QVERIFY(served);
-        QCOMPARE(textOf(mainControl(IDC_NET_STATUS)), QStringLiteral("Waiting..."));
+        QCOMPARE(qtp_textOf(mainControl(IDC_NET_STATUS)), QStringLiteral("Waiting..."));
         QCOMPARE(dlg_getText(g_hMainDlg.load(), IDC_SEND), std::string("\r\nConnected to server."));
     });
 }
@@ -302,7 +299,7 @@ void MainWindowQtTest::endsByExitOrCloseBoxOnly()
 {
     QFETCH(QString, how);
     bool stillOpen = false;
-    const int result = runMainWindow([&](QWidget *win) {
+    const int result = qtp_runMainWindow([&](QWidget *win) {
         QVERIFY(QTest::qWaitForWindowExposed(win));
         QWidget *target = qts_focus(mainControl(IDC_SEND));
         QVERIFY(target);

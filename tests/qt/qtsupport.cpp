@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 QWidget *qts_window(int templateId)
@@ -12,6 +14,31 @@ QWidget *qts_window(int templateId)
         if (w->objectName() == QString::number(templateId) && w->isVisible())
             return w;
     return nullptr;
+}
+
+// Looks for the window now and then without blocking: the action that opens
+// it may itself still be handling events (a click opens on the release).
+void qts_whenShown(int templateId, const std::function<void(QWidget *win)> &body, bool *ran)
+{
+    enum { LOOK_MS = 10, GIVE_UP_MS = 10000 };
+    *ran = false;
+    auto *look = new QTimer(qApp);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(look, &QTimer::timeout, qApp, [look, since, templateId, body, ran] {
+        QWidget *win = qts_window(templateId);
+        if (!win && !since.hasExpired(GIVE_UP_MS))
+            return;
+        look->stop();
+        look->deleteLater();
+        if (!win)
+            return;
+        body(win);
+        *ran = true;
+        if (QWidget *still = qts_window(templateId))
+            still->close();
+    });
+    look->start(LOOK_MS);
 }
 
 void qts_press(QWidget *control, Qt::MouseButton button, QPoint at)

@@ -8,10 +8,16 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 // The visible window of dialog templateId, or nullptr.
 QWidget *qts_window(int templateId);
+
+// For a dialog that the next action opens and runs modally: body runs inside
+// it once its window shows (within 10 s); the window's close box then ends
+// the dialog if body left it open. *ran tells whether body ran.
+void qts_whenShown(int templateId, const std::function<void(QWidget *win)> &body, bool *ran);
 
 // Control id of the visible window of dialog templateId, or nullptr.
 template <class W = QWidget> W *qts_control(int templateId, int id)

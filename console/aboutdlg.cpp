@@ -1,0 +1,55 @@
+// The about box.
+#include "aboutdlg.h"
+
+#include "resources/ids.h"
+#include "station/config.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char sw_version[] = "1.0";
+// The compiler's time of day of this build, "hh:mm:ss".
+const char build_time[] = __TIME__;
+
+// The compiler gives "Mmm dd yyyy" with a day below 10 padded by a blank;
+// shown is "Mmm d yyyy", one blank between the parts.
+std::string singleBlanks(std::string date)
+{
+    if (date.size() > 4 && date[4] == ' ')
+        date.erase(4, 1);
+    return date;
+}
+const std::string build_date = singleBlanks(__DATE__);
+
+void openAbout(Dialog *hwnd)
+{
+    char line[64];
+    dlg_setText(hwnd, IDC_ABOUT_TITLE, "Vantrel - Internet Capable Zarn");
+    std::snprintf(line, sizeof line, "Ver %s, Built %s, %s ", sw_version, build_time, build_date.c_str());
+    dlg_setText(hwnd, IDC_ABOUT_VERSION, line);
+    std::snprintf(line, sizeof line, "Operating System is %.15s", szOSname.c_str());
+    dlg_setText(hwnd, IDC_ABOUT_OS, line);
+}
+
+} // namespace
+
+intptr_t AboutDlgProc(Dialog *hwnd, unsigned message, uintptr_t wParam, intptr_t)
+{
+    switch (message) {
+    case DLG_CLOSE:
+        dlg_end(hwnd, 0);
+        return 1;
+    case DLG_INIT:
+        openAbout(hwnd);
+        return 1;
+    case DLG_COMMAND:
+        if (wParam != IDC_ABOUT_OK)
+            return 0; // Escape's cancel command among them
+        dlg_end(hwnd, 1);
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,11 @@
+// The about box, dialog 1004: the program's name, its version with the time
+// and date of this build, and the operating-system family (empty here, so
+// that line ends after its blank). OK, Enter and the close box close it;
+// Escape does not.
+//
+// Thread context: the main thread.
+#pragma once
+
+#include "platform/dialog.h"
+
+intptr_t AboutDlgProc(Dialog *hwnd, unsigned message, uintptr_t wParam, intptr_t lParam);

@@ -1,0 +1,514 @@
+// The keyer setup dialog: its lists and the codings behind them, the opening,
+// the enabling reactions and Done.
+#include "setupdlg.h"
+
+#include "keyer/zarnmgr.h"
+#include "resources/ids.h"
+#include "station/appstate.h"
+#include "station/config.h"
+#include "station/dispatcher.h"
+#include "station/msgsender.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// ---- the settings and their codings, as data -------------------------------
+
+// A setting box: its field, the numbers it takes, and what a refused number
+// says. In the order Done tests them.
+struct SettingBox {
+    int id;
+    uint8_t ZarnSettings::*field;
+    unsigned low, high;
+    bool zeroToo; // 0 is taken besides low to high
+    const char *refused;
+};
+const SettingBox settingBoxes[] = {
+    {IDC_SET_WEIGHT, &ZarnSettings::weight, 10, 90, false, "Weight must be between 10 and 90"},
+    {IDC_SET_LEADIN, &ZarnSettings::leadin, 0, 250, false, "LeadIn can't be greater than 250"},
+    {IDC_SET_TAIL, &ZarnSettings::tail, 0, 250, false, "Tail can't be greater than 250"},
+    {IDC_SET_XTND, &ZarnSettings::xtnd, 0, 250, false, "Xtnd can't be greater than 250"},
+    {IDC_SET_COMP, &ZarnSettings::kcomp, 0, 250, false, "Kcomp can't be greater than 250"},
+    {IDC_SET_FARNS, &ZarnSettings::farns, 10, 99, true, "Farns can't be greater than 99"},
+    {IDC_SET_SAMPLE, &ZarnSettings::sampadj, 10, 90, false, "SampAdj must be between 10 and 90"},
+    {IDC_SET_RATIO, &ZarnSettings::ditdahratio, 33, 66, false, "Dit/Dah Ratio must be between 33 and 66"},
+};
+
+// A check box bound to one bit; an inverted box is ticked while the bit is 0.
+struct BitBox {
+    int id;
+    int32_t mask;
+    bool inverted;
+};
+// modereg bits that Done always stores.
+const BitBox modeBoxes[] = {
+    {IDC_SET_SWAP, MODE_SWAP, false},
+    {IDC_SET_AUTOSPACE, MODE_AUTOSPACE, false},
+    {IDC_SET_CTSPACING, MODE_CT_SPACING, false},
+    {IDC_SET_PADDLEDOG, MODE_PADDLE_DOG_OFF, true},
+};
+// modereg bits that the boxes set only while the network is off.
+const BitBox echoBoxes[] = {
+    {IDC_SET_PADDLEECHO, MODE_PADDLE_ECHO, false},
+    {IDC_SET_SERIALECHO, MODE_SERIAL_ECHO, false},
+};
+const BitBox netBoxes[] = {
+    {IDC_SET_PORTENABLE, NETCFG_NO_LOCAL_PORT, true},
+    {IDC_SET_REMOTESIDETONE, NETCFG_REMOTE_SIDETONE, false},
+    {IDC_SET_IPOVERRIDE, NETCFG_IP_OVERRIDE, false},
+    {IDC_SET_LETTERPADDLE, NETCFG_LETTER_PADDLE, false},
+};
+
+enum { UNCHANGED = -1 };
+
+struct KeyerMode {
+    const char *entry;
+    uint8_t mode;  // modereg bits 5-4
+    int ultimatic; // pincfg bits 7-6, or UNCHANGED
+};
+const KeyerMode keyerModes[] = {
+    {"Iambic A", 0x10, UNCHANGED}, {"Iambic B", 0x00, UNCHANGED}, {"Ultimatic", 0x20, 0x00},
+    {"UltimDah", 0x20, 0x80},      {"UltimDit", 0x20, 0x40},      {"VibroBug", 0x30, UNCHANGED},
+};
+
+const char *const hangTimes[] = {"1.0 Word", "1.3 Word", "1.6 Word", "2.0 Word"};
+
+struct Role {
+    const char *entry;
+    int32_t bits;    // netCfg bits 7-6
+    bool paddleEcho; // the keyer echoes its paddles; otherwise what it keys from the line
+};
+const Role roles[] = {
+    {"Converse", ROLE_CONVERSE, true},
+    {"ControlPoint", ROLE_CONTROLPOINT, true},
+    {"RemoteSide", ROLE_REMOTESIDE, false},
+};
+
+const char *const tones[] = {"4000 Hz", "2000 Hz", "1333 Hz", "1000 Hz", "800 Hz",
+                             "666 Hz",  "571 Hz",  "500 Hz",  "444 Hz",  "400 Hz"};
+
+struct Output {
+    const char *entry;
+    uint8_t bits; // pincfg bits 3-0
+};
+const Output zarn1Outputs[] = {
+    {"P3=Key, P5=PTT", 0x5}, {"P3=Key, P5=Tone", 0x6}, {"P3=Key, P5=Off", 0x4}, {"P3=Off, P5=Key", 0x8}};
+const Output zarn2Outputs[] = {
+    {"Port 1, Tone Off", 0x5}, {"Port 1, Tone On", 0x7}, {"Port 2, Tone Off", 0x9}, {"Port 2, Tone On", 0xB}};
+
+enum { PORTS = 16 };
+
+struct NetMode {
+    int radio;
+    int32_t mode; // netCfg bits 1-0
+};
+const NetMode netModes[] = {
+    {IDC_SET_NETOFF, 0}, {IDC_SET_NETCLIENT, NETCFG_CLIENT}, {IDC_SET_NETSERVER, NETCFG_SERVER}};
+
+// What a network radio button enables and disables, whatever "Enable" and
+// "IP Addr Override" show.
+struct Enabling {
+    int id;
+    bool on;
+};
+struct RadioReaction {
+    int radio;
+    Enabling changes[5];
+};
+const RadioReaction radioReactions[] = {
+    {IDC_SET_NETOFF,
+     {{IDC_SET_IPADDR, false}, {IDC_SET_IPPORT, false}, {IDC_SET_IPOVERRIDE, false}, {IDC_SET_PORT, true},
+      {IDC_SET_PORTENABLE, true}}},
+    {IDC_SET_NETCLIENT,
+     {{IDC_SET_IPADDR, true}, {IDC_SET_IPPORT, true}, {IDC_SET_PORTENABLE, true}, {IDC_SET_PORT, true},
+      {IDC_SET_IPOVERRIDE, false}}},
+    {IDC_SET_NETSERVER,
+     {{IDC_SET_IPADDR, false}, {IDC_SET_PORTENABLE, false}, {IDC_SET_IPPORT, true}, {IDC_SET_PORT, true},
+      {IDC_SET_IPOVERRIDE, true}}},
+};
+
+constexpr size_t IP_ADDRESS_MAX = sizeof zarnf.IPaddress - 1; // characters kept, before the terminator
+
+ZarnSettings &settings() { return zarnf.zarnState; }
+
+using Outputs = Output[4];
+const Outputs &outputsOfModel() { return g_isZarn2 ? zarn2Outputs : zarn1Outputs; }
+
+const char *entryText(const char *e) { return e; }
+template <typename T> const char *entryText(const T &e) { return e.entry; }
+
+template <typename T, size_t N> void fillList(Dialog *hDlg, int id, const T (&entries)[N])
+{
+    for (const T &e : entries)
+        dlg_listAdd(hDlg, id, entryText(e));
+}
+
+bool bitTicked(int32_t value, const BitBox &b) { return ((value & b.mask) != 0) != b.inverted; }
+
+template <typename T> void setBit(T *value, int32_t mask, bool on)
+{
+    *value = static_cast<T>(on ? (*value | mask) : (*value & ~mask));
+}
+
+template <typename T, size_t N> void tickBoxes(Dialog *hDlg, const BitBox (&boxes)[N], T value)
+{
+    for (const BitBox &b : boxes)
+        dlg_check(hDlg, b.id, bitTicked(value, b));
+}
+
+template <typename T, size_t N> void storeBoxes(Dialog *hDlg, const BitBox (&boxes)[N], T *value)
+{
+    for (const BitBox &b : boxes)
+        setBit(value, b.mask, dlg_isChecked(hDlg, b.id) != b.inverted);
+}
+
+int32_t netMode() { return zarnf.netCfg & NETCFG_MODE_MASK; }
+
+// ---- opening ----------------------------------------------------------------
+
+int keyerModeIndex()
+{
+    const uint8_t pin = settings().pincfg;
+    const int variant = (pin & 0x80) ? 0x80 : (pin & 0x40) ? 0x40 : 0x00;
+    for (int i = 0; i < static_cast<int>(std::size(keyerModes)); ++i)
+        if (keyerModes[i].mode == (settings().modereg & MODE_KEYER_MASK) &&
+            (keyerModes[i].ultimatic == UNCHANGED || keyerModes[i].ultimatic == variant))
+            return i;
+    return -1;
+}
+
+int roleIndex()
+{
+    for (int i = 0; i < static_cast<int>(std::size(roles)); ++i)
+        if (roles[i].bits == (zarnf.netCfg & NETCFG_ROLE))
+            return i;
+    return -1;
+}
+
+void showNetworkMode(Dialog *hDlg)
+{
+    for (const NetMode &m : netModes)
+        if (m.mode == netMode())
+            dlg_check(hDlg, m.radio, true);
+}
+
+// The sidetone list; "Paddle Only" is offered for a Zarn2 only. A Zarn1
+// selects its tone by the whole byte.
+void showSidetone(Dialog *hDlg)
+{
+    fillList(hDlg, IDC_SET_FREQ, tones);
+    const uint8_t st = settings().stconst;
+    if (!g_isZarn2) {
+        dlg_listSelect(hDlg, IDC_SET_FREQ, st - 1);
+        dlg_check(hDlg, IDC_SET_PADDLEONLY, false);
+        dlg_enable(hDlg, IDC_SET_PADDLEONLY, false);
+        return;
+    }
+    dlg_check(hDlg, IDC_SET_PADDLEONLY, st & STCONST_PADDLE_ONLY);
+    dlg_listSelect(hDlg, IDC_SET_FREQ, (st & ~STCONST_PADDLE_ONLY) - 1);
+    dlg_enable(hDlg, IDC_SET_PADDLEONLY, true);
+}
+
+void showOutputs(Dialog *hDlg)
+{
+    fillList(hDlg, IDC_SET_OUTPUT, outputsOfModel());
+    dlg_check(hDlg, IDC_SET_ENABLEPTT, settings().pincfg & PIN_PTT);
+    dlg_listSelect(hDlg, IDC_SET_OUTPUT, pincfgToIndex());
+}
+
+void showPorts(Dialog *hDlg)
+{
+    for (int n = 1; n <= PORTS; ++n)
+        dlg_listAdd(hDlg, IDC_SET_PORT, "com" + std::to_string(n));
+    dlg_listSelect(hDlg, IDC_SET_PORT, zarnf.comPort - 1);
+}
+
+void showNetwork(Dialog *hDlg)
+{
+    tickBoxes(hDlg, netBoxes, zarnf.netCfg);
+    if (zarnf.netCfg & NETCFG_NO_LOCAL_PORT)
+        dlg_enable(hDlg, IDC_SET_PORT, false);
+    dlg_setText(hDlg, IDC_SET_IPADDR, std::string(zarnf.IPaddress, strnlen(zarnf.IPaddress, sizeof zarnf.IPaddress)));
+    dlg_setUInt(hDlg, IDC_SET_IPPORT, static_cast<unsigned>(zarnf.IPport));
+    const bool client = netMode() == NETCFG_CLIENT, server = netMode() == NETCFG_SERVER;
+    dlg_enable(hDlg, IDC_SET_IPADDR, client || (server && (zarnf.netCfg & NETCFG_IP_OVERRIDE)));
+    dlg_enable(hDlg, IDC_SET_IPPORT, netMode() != 0);
+    dlg_enable(hDlg, IDC_SET_IPOVERRIDE, server);
+}
+
+// Without a keyer there is no pot to follow: "Pot Lock" keeps its tick but
+// cannot be changed.
+void showPotLock(Dialog *hDlg)
+{
+    if (!g_zarnIsOpen) {
+        dlg_enable(hDlg, IDC_SET_POTLOCK, false);
+        g_potLock = 0;
+    } else {
+        dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
+    }
+}
+
+void openSetup(Dialog *hDlg)
+{
+    stopMessageRun();
+    fillList(hDlg, IDC_SET_MODE, keyerModes);
+    fillList(hDlg, IDC_SET_HANG, hangTimes);
+    fillList(hDlg, IDC_SET_ROLE, roles);
+    for (const SettingBox &b : settingBoxes)
+        dlg_setUInt(hDlg, b.id, settings().*b.field);
+    dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
+    showNetworkMode(hDlg);
+    dlg_listSelect(hDlg, IDC_SET_MODE, keyerModeIndex());
+    dlg_listSelect(hDlg, IDC_SET_ROLE, roleIndex());
+    dlg_listSelect(hDlg, IDC_SET_HANG, (settings().pincfg & PIN_HANG_MASK) >> 4);
+    dlg_setUInt(hDlg, IDC_SET_MAXWPM, settings().minwpm + settings().wpmrange);
+    dlg_setUInt(hDlg, IDC_SET_MINWPM, settings().minwpm);
+    showPotLock(hDlg);
+    tickBoxes(hDlg, modeBoxes, settings().modereg);
+    tickBoxes(hDlg, echoBoxes, settings().modereg);
+    showSidetone(hDlg);
+    showOutputs(hDlg);
+    showPorts(hDlg);
+    showNetwork(hDlg);
+}
+
+// ---- reactions ----------------------------------------------------------------
+
+void networkRadio(Dialog *hDlg, const RadioReaction &r)
+{
+    for (const Enabling &e : r.changes)
+        dlg_enable(hDlg, e.id, e.on);
+}
+
+// ---- Done -------------------------------------------------------------------
+
+void refuse(const char *text, unsigned icon) { dlg_messageBox(nullptr, text, "Parameter Error", MB_OK | icon); }
+
+bool accepted(const SettingBox &b, unsigned n) { return (n >= b.low && n <= b.high) || (b.zeroToo && n == 0); }
+
+// The eight setting boxes: a changed number is stored at once when it is
+// taken; the first refused one is reported and the boxes after it are left
+// alone. True when all were taken.
+bool storeSettingBoxes(Dialog *hDlg)
+{
+    for (const SettingBox &b : settingBoxes) {
+        const unsigned n = dlg_getUInt(hDlg, b.id);
+        if (n == settings().*b.field)
+            continue;
+        if (!accepted(b, n)) {
+            refuse(b.refused, MB_ICONEXCLAMATION);
+            return false;
+        }
+        settings().*b.field = static_cast<uint8_t>(n);
+        if (b.field == &ZarnSettings::tail)
+            dlg_enable(hDlg, IDC_SET_HANG, n == 0); // the hang time counts only without a tail
+    }
+    return true;
+}
+
+// A main-window speed above the pot's new highest speed is cut to it.
+void limitShownSpeed(unsigned highest)
+{
+    if (dlg_getUInt(g_hMainDlg, IDC_WPM) > highest)
+        dlg_setUInt(g_hMainDlg, IDC_WPM, highest);
+}
+
+bool storeSpeedPair(Dialog *hDlg)
+{
+    enum : unsigned { LOWEST = 5, HIGHEST = 99 };
+    const unsigned highest = dlg_getUInt(hDlg, IDC_SET_MAXWPM);
+    const unsigned lowest = dlg_getUInt(hDlg, IDC_SET_MINWPM);
+    if (highest <= lowest) {
+        refuse("Max WPM must be greater than Min WPM", 0);
+        return false;
+    }
+    if (lowest < LOWEST || highest > HIGHEST) {
+        refuse("Min or Max WPM is of allowable range", 0);
+        return false;
+    }
+    settings().minwpm = static_cast<uint8_t>(lowest);
+    settings().wpmrange = static_cast<uint8_t>(highest - lowest);
+    zarn_getspeedpot();
+    limitShownSpeed(highest);
+    return true;
+}
+
+void storeKeyerMode(Dialog *hDlg)
+{
+    const int i = dlg_listSelection(hDlg, IDC_SET_MODE);
+    if (i < 0)
+        return;
+    const KeyerMode &m = keyerModes[i];
+    settings().modereg = static_cast<uint8_t>((settings().modereg & ~MODE_KEYER_MASK) | m.mode);
+    if (m.ultimatic != UNCHANGED)
+        settings().pincfg = static_cast<uint8_t>((settings().pincfg & ~PIN_ULTIMATIC_MASK) | m.ultimatic);
+}
+
+void storeHang(Dialog *hDlg)
+{
+    const int i = dlg_listSelection(hDlg, IDC_SET_HANG);
+    if (i >= 0)
+        settings().pincfg = static_cast<uint8_t>((settings().pincfg & ~PIN_HANG_MASK) | (i << 4));
+}
+
+// With the network off the echo boxes decide; with it on the station role
+// does, whatever the boxes show.
+void storeRoleAndEcho(Dialog *hDlg)
+{
+    if (dlg_isChecked(hDlg, IDC_SET_NETOFF)) {
+        storeBoxes(hDlg, echoBoxes, &settings().modereg);
+        return;
+    }
+    const int i = dlg_listSelection(hDlg, IDC_SET_ROLE);
+    if (i < 0)
+        return;
+    zarnf.netCfg = (zarnf.netCfg & ~NETCFG_ROLE) | roles[i].bits;
+    setBit(&settings().modereg, MODE_PADDLE_ECHO, roles[i].paddleEcho);
+    setBit(&settings().modereg, MODE_SERIAL_ECHO, !roles[i].paddleEcho);
+}
+
+void storeOutputs(Dialog *hDlg)
+{
+    const int i = dlg_listSelection(hDlg, IDC_SET_OUTPUT);
+    settings().pincfg &= 0xF0;
+    if (i >= 0 && i < static_cast<int>(std::size(outputsOfModel())))
+        settings().pincfg |= outputsOfModel()[i].bits;
+}
+
+void storeSidetone(Dialog *hDlg)
+{
+    settings().stconst = static_cast<uint8_t>(dlg_listSelection(hDlg, IDC_SET_FREQ) + 1);
+    setBit(&settings().stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
+}
+
+// "Pot Lock" ticked: the pot sets the speed. Otherwise the speed is the
+// pot's last report with a keyer, or stays (the lowest pot speed instead
+// of 0) without one.
+void storeSpeed(Dialog *hDlg)
+{
+    Dialog *main = g_hMainDlg;
+    if (dlg_isChecked(hDlg, IDC_SET_POTLOCK)) {
+        g_potLock = 1;
+        settings().speed = 0;
+        dlg_enable(main, IDC_WPM, false);
+        return;
+    }
+    g_potLock = 0;
+    if (g_zarnIsOpen)
+        settings().speed = g_zarnSpeedPot;
+    else if (settings().speed == 0)
+        settings().speed = settings().minwpm;
+    dlg_setUInt(main, IDC_WPM, settings().speed);
+    dlg_enable(main, IDC_WPM, true);
+}
+
+// What a Done stores only when every number was taken. A port list without
+// a selection keeps the stored port.
+void storeChoices(Dialog *hDlg)
+{
+    storeBoxes(hDlg, modeBoxes, &settings().modereg);
+    storeKeyerMode(hDlg);
+    storeHang(hDlg);
+    storeRoleAndEcho(hDlg);
+    storeOutputs(hDlg);
+    storeSidetone(hDlg);
+    if (const int port = dlg_listSelection(hDlg, IDC_SET_PORT); port >= 0)
+        zarnf.comPort = port + 1;
+    zarnf.remoteComPort = 1;
+    storeSpeed(hDlg);
+}
+
+// Only the new text and its terminator are written; what lies behind them
+// in the field stays.
+void storeAddress(Dialog *hDlg)
+{
+    const std::string text = dlg_getText(hDlg, IDC_SET_IPADDR);
+    const size_t n = std::min(text.size(), IP_ADDRESS_MAX);
+    std::memcpy(zarnf.IPaddress, text.data(), n);
+    zarnf.IPaddress[n] = '\0';
+}
+
+// What every Done stores, also a failed one.
+void storeNetwork(Dialog *hDlg)
+{
+    setBit(&settings().pincfg, PIN_PTT, dlg_isChecked(hDlg, IDC_SET_ENABLEPTT));
+    storeBoxes(hDlg, netBoxes, &zarnf.netCfg);
+    storeAddress(hDlg);
+    zarnf.IPport = static_cast<int32_t>(dlg_getUInt(hDlg, IDC_SET_IPPORT));
+    int32_t mode = 0;
+    for (const NetMode &m : netModes)
+        if (dlg_isChecked(hDlg, m.radio))
+            mode = m.mode;
+    zarnf.netCfg = (zarnf.netCfg & ~NETCFG_MODE_MASK) | mode;
+}
+
+void done(Dialog *hDlg)
+{
+    bool paramError = !storeSettingBoxes(hDlg);
+    paramError = !storeSpeedPair(hDlg) || paramError;
+    if (!paramError)
+        storeChoices(hDlg);
+    storeNetwork(hDlg);
+    netCfgChanged();
+    if (paramError)
+        return; // the operator's input stays for another try
+    saveState();
+    update_defaults();
+    dlg_end(hDlg, 0);
+}
+
+// Commands: TRUE for Done and Cancel, FALSE for the enabling reactions and
+// the rest ("Defaults" does nothing).
+intptr_t onCommand(Dialog *hDlg, int id)
+{
+    for (const RadioReaction &r : radioReactions)
+        if (r.radio == id)
+            networkRadio(hDlg, r);
+    if (id == IDC_SET_PORTENABLE)
+        dlg_enable(hDlg, IDC_SET_PORT, dlg_isChecked(hDlg, IDC_SET_PORTENABLE));
+    else if (id == IDC_SET_IPOVERRIDE)
+        dlg_enable(hDlg, IDC_SET_IPADDR, dlg_isChecked(hDlg, IDC_SET_IPOVERRIDE));
+    else if (id == IDC_SET_DONE)
+        done(hDlg);
+    else if (id == IDC_CANCEL)
+        dlg_end(hDlg, 0);
+    return id == IDC_SET_DONE || id == IDC_CANCEL;
+}
+
+} // namespace
+
+int pincfgToIndex()
+{
+    const uint8_t pin = settings().pincfg;
+    if (!g_isZarn2) {
+        if (pin & PIN_PTT)
+            return 0;
+        if (pin & PIN_SIDETONE)
+            return 1;
+        return (pin & PIN_KEY1) ? 2 : 3;
+    }
+    const int tone = (pin & PIN_SIDETONE) ? 1 : 0;
+    if (pin & PIN_KEY1)
+        return tone;
+    if (pin & PIN_KEY2)
+        return 2 + tone;
+    return -1; // no keying output: no entry says so, none is chosen
+}
+
+intptr_t KeyerSetup(Dialog *hDlg, unsigned message, uintptr_t wParam, intptr_t)
+{
+    switch (message) {
+    case DLG_INIT:
+        openSetup(hDlg);
+        return 1;
+    case DLG_COMMAND:
+        return onCommand(hDlg, static_cast<int>(wParam & 0xFFFF));
+    case DLG_CLOSE:
+        dlg_end(hDlg, 0);
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,126 @@
+// The about box and Help in a real vantrel-headless station: the box's three
+// lines with the time and date of this build, the ways it closes and the one
+// it ignores, and the help page that Help names and the build installs.
+#include "station_process.h"
+
+#include <ctime>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int ABOUT_LAST = 4050; // the about box's last control
+
+void openAbout(StationProcess &st)
+{
+    st.send("rclick 0");
+    ASSERT_TRUE(st.expect("open 1004"));
+}
+
+time_t modified(const std::string &path)
+{
+    struct stat sb;
+    return stat(path.c_str(), &sb) == 0 ? sb.st_mtime : 0;
+}
+
+TEST(AboutBox, ShowsTheProgramThisBuildAndAnEmptySystemName)
+{
+    StationProcess st;
+    ASSERT_TRUE(st.start());
+    openAbout(st);
+    auto ctls = st.dump(ABOUT_LAST);
+    EXPECT_EQ(ctls[4052], "static 1 0 Vantrel - Internet Capable Zarn");
+    EXPECT_EQ(ctls[4049], "static 1 0 Operating System is ");
+    EXPECT_EQ(ctls[1], "button 1 0 OK");
+    EXPECT_EQ(ctls[4050], "icon 1 0 8001");
+
+    // "Ver 1.0, Built hh:mm:ss, Mmm d yyyy ": the time before the date, one
+    // blank at the end, and the moment lies between the last change of the
+    // about box's source and the program file.
+    const std::regex version(R"(static 1 0 Ver 1\.0, Built (\d\d:\d\d:\d\d), ([A-Z][a-z]{2} [1-9]\d? \d{4}) )");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(ctls[4044], m, version)) << ctls[4044];
+    std::tm built{};
+    const std::string when = m[2].str() + " " + m[1].str();
+    ASSERT_NE(strptime(when.c_str(), "%b %d %Y %H:%M:%S", &built), nullptr) << when;
+    built.tm_isdst = -1;
+    const time_t t = mktime(&built);
+    EXPECT_LE(modified(VANTREL_SOURCE_DIR "/console/aboutdlg.cpp"), t + 1) << "built before its source changed";
+    EXPECT_LE(t, modified(programPath("vantrel-headless")) + 1) << "built after the program file was made";
+}
+
+struct AboutEndCase {
+    const char *name;
+    const char *input;
+    const char *end; // the end line, or nullptr when the box stays
+};
+
+const AboutEndCase aboutEnds[] = {
+    {"Ok", "click 1", "end 1004 1"},
+    {"Enter", "key 1 \\r", "end 1004 1"},
+    {"CloseBox", "close", "end 1004 0"},
+    {"EscapeLeavesItOpen", "key 1 \\x1B", nullptr},
+};
+
+class AboutEnd : public ::testing::TestWithParam<AboutEndCase> {};
+
+TEST_P(AboutEnd, ClosesOrStays)
+{
+    const AboutEndCase &c = GetParam();
+    StationProcess st;
+    ASSERT_TRUE(st.start());
+    openAbout(st);
+    const size_t from = st.child.lines.size();
+    st.send(c.input);
+    if (c.end) {
+        EXPECT_TRUE(st.expect(c.end));
+        EXPECT_EQ(st.topDialog(), "1001");
+        return;
+    }
+    EXPECT_EQ(st.topDialog(), "1004");
+    for (size_t i = from; i < st.child.lines.size(); ++i)
+        EXPECT_FALSE(st.child.lines[i].starts_with("end ")) << st.child.lines[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AboutEnd, ::testing::ValuesIn(aboutEnds),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+std::string helpPage() { return programPath("vantrel.html"); }
+
+TEST(Help, NamesThePageBesideTheProgramAndTheWindowGoesOn)
+{
+    StationProcess st;
+    ASSERT_TRUE(st.start());
+    st.send("click 4086");
+    EXPECT_TRUE(st.expect("help " + helpPage()));
+    EXPECT_EQ(st.dump()[4078], "static 1 0 Local Zarn Closed");
+    EXPECT_EQ(st.finish(), 0);
+}
+
+// The page is installed by the build; its table of contents leads to parts
+// that exist, and it covers what an operator needs.
+TEST(Help, PageHasATableOfContentsWhoseLinksAllLand)
+{
+    std::ifstream in(helpPage());
+    ASSERT_TRUE(in) << helpPage();
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::set<std::string> ids;
+    const std::regex id(R"re(id="([^"]+)")re");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), id); it != std::sregex_iterator(); ++it)
+        ids.insert((*it)[1]);
+    const std::regex link(R"re(href="#([^"]+)")re");
+    size_t links = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator(); ++it, ++links)
+        EXPECT_TRUE(ids.count((*it)[1])) << "a link to #" << (*it)[1] << " lands nowhere";
+    EXPECT_GE(links, 6u) << "the table of contents";
+    for (const char *topic : {"dialout", "com1", "zarnsim", "ControlPoint", "RemoteSide", "Net Server", "Net Client",
+                              "1024", "[S25]", "[W03]", "Paddle Echo", "Parameter Error", "Comm Open Failed!",
+                              "No Echo Response", "Failed to connect", "heartbeat"})
+        EXPECT_NE(page.find(topic), std::string::npos) << topic;
+}
+
+} // namespace
