@@ -577,9 +577,11 @@ size_t openedMark(KeyedStation &ks)
 // The settings load the keyer gets: the load command and the record.
 Bytes loadOf(const ZarnSettings &z)
 {
-    Bytes load = {0x0F};
-    const auto *b = reinterpret_cast<const uint8_t *>(&z);
-    load.insert(load.end(), b, b + sizeof z);
+    // Sized first and filled in place: g++ -O2 misreads an insert behind a
+    // one-byte vector as a write out of bounds.
+    Bytes load(1 + sizeof z);
+    load[0] = 0x0F;
+    std::memcpy(load.data() + 1, &z, sizeof z);
     return load;
 }
 
