@@ -686,8 +686,9 @@ void DialogQtTest::endedDialogGetsNoMoreSocketEvents()
     putByte(b.fd[1]);
     bool listening = true;
     onSocket = [&](Dialog *dlg, int, unsigned) {
+        QWidget *win = qts_window(allKinds.id); // an ended dialog's window is hidden at once
         dlg_end(dlg, ENDED_BY_TEST);
-        const QList<QSocketNotifier *> notifiers = qts_window(allKinds.id)->findChildren<QSocketNotifier *>();
+        const QList<QSocketNotifier *> notifiers = win->findChildren<QSocketNotifier *>();
         listening = std::any_of(notifiers.begin(), notifiers.end(), [](QSocketNotifier *n) { return n->isEnabled(); });
     };
     const int result = runDialog(allKinds, [&](Dialog *dlg) {
