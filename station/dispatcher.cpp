@@ -28,12 +28,13 @@ void answerVersionRequest()
 }
 
 // The peer keyer's status: its flow stop holds this station's typing and
-// messages; a break-in ends a running message.
+// messages; a break-in ends a running message. The run is stopped before the
+// flow is let go, so that a report of both lets no character of it through.
 void peerStatus(uint8_t bits)
 {
-    link_setRemoteXoff(bits & ZARN_ST_XOFF);
     if (bits & ZARN_ST_BREAKIN)
         stopMessageRun();
+    link_setRemoteXoff(bits & ZARN_ST_XOFF);
     show_busy(bits & ZARN_ST_BUSY);
     show_breakIn(bits & ZARN_ST_BREAKIN);
     show_tune(bits & ZARN_ST_BUTTONS);
