@@ -5,6 +5,7 @@
 // hang, and the keyer's send ring must stay within its 64 bytes with its
 // flow flag 0 or 1.
 #include "fakekeyer.h"
+#include "support/configfolder.h"
 #include "keyer/zarnint.h"
 #include "keyer/zarnmgr.h"
 #include "link/packetstream.h"
@@ -26,6 +27,8 @@ void openKeyerOnce()
         if (!fake.start(&why) || home.linkPort(1, fake.slavePath()).empty())
             return false;
         uint8_t revision = 0;
+        // The keyer's threads end before the process does.
+        std::atexit(zarn_exit);
         return zarn_openComm(1) == ZARN_OK && zarn_open(&revision) == ZARN_OK;
     }();
     if (!opened)
