@@ -40,7 +40,7 @@ int runMainWindow(const std::function<void(QWidget *win)> &body)
         if (Dialog *main = g_hMainDlg.load())
             dlg_end(main, ENDED_BY_TEST);
     });
-    return runProgram();
+    return runProgram(ProgramOptions{});
 }
 
 QString textOf(QWidget *w)
