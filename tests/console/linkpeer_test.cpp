@@ -3,6 +3,7 @@
 // packet, with bytes that are not packets, and with peers it must refuse or
 // give up on.
 #include "keyed_station.h"
+#include "raw_peer.h"
 #include "support/loopback.h"
 
 #include <arpa/inet.h>
@@ -16,75 +17,8 @@
 
 namespace {
 
-// A connection to the station, made by hand.
-struct RawPeer {
-    int fd = -1;
-    ~RawPeer()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    bool connectTo(int port)
-    {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        const sockaddr_in sa = loopbackAddress(port);
-        return connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
-    }
-    void sendBytes(const Bytes &b) { ASSERT_EQ(write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
-    // The next packet with command cmd; the station's own reports (its
-    // keyer's status) may come before it. Empty when none came in time.
-    Bytes readPacket(uint8_t cmd)
-    {
-        for (Bytes p = read(20); p.size() == 20; p = read(20))
-            if (p[1] == cmd)
-                return p;
-        return {};
-    }
-    // Reads n bytes; fewer when the station ends the stream or is silent for timeoutMs.
-    Bytes read(size_t n, int timeoutMs = 5000)
-    {
-        Bytes got(n);
-        size_t have = 0;
-        while (have < n) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0)
-                break;
-            const ssize_t r = ::read(fd, got.data() + have, n - have);
-            if (r <= 0)
-                break;
-            have += static_cast<size_t>(r);
-        }
-        got.resize(have);
-        return got;
-    }
-    // True when the station ended the connection within timeoutMs.
-    bool endsWithin(int timeoutMs)
-    {
-        uint8_t b[64];
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0)
-                return false;
-            const ssize_t r = ::read(fd, b, sizeof b);
-            if (r <= 0)
-                return true;
-        }
-    }
-};
-
 // The connect log's last line of a server's link start: it listens.
 const std::string LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
-
-Bytes packet(uint8_t cmd, uint8_t p1, uint8_t sync = 0xA5)
-{
-    Bytes b(20, 0);
-    b[0] = sync;
-    b[1] = cmd;
-    b[2] = p1;
-    return b;
-}
 
 class RemoteSideAndPeer : public ::testing::Test {
 protected:
@@ -237,8 +171,7 @@ TEST_F(RemoteSideAndPeer, GarbageThenTheNextPeer)
     for (int i = 0; i < 997; ++i)
         junk.push_back(static_cast<uint8_t>(i * 37 + 11));
     peer.sendBytes(junk);
-    close(peer.fd);
-    peer.fd = -1;
+    peer.leave();
     ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
     RawPeer next;
     ASSERT_TRUE(next.connectTo(port));
