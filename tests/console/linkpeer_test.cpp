@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -178,6 +179,98 @@ TEST_F(RemoteSideAndPeer, GarbageThenTheNextPeer)
     ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
     next.sendBytes(packet(0x26, 9));
     EXPECT_EQ(hexText(next.readPacket(0x37)), hexText(packet(0x37, 9)));
+}
+
+// The allow list of a server (no keyer of its own): which peers it takes,
+// which it refuses at once, and that it goes on listening after a refusal.
+class AllowedPeers : public ::testing::Test {
+protected:
+    KeyedStation rs;
+    int port = freeLoopbackPort();
+
+    // Starts the server with the allow list text (none: no file) and opens it.
+    void startServer(const char *allowList)
+    {
+        rs.configure([&](StationConfig &c) {
+            c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | NETCFG_NO_LOCAL_PORT | ROLE_REMOTESIDE;
+            std::strcpy(c.IPaddress, "127.0.0.1");
+            c.IPport = port;
+        });
+        if (allowList)
+            std::ofstream(rs.st.dir.vantrelDir() + "/allow") << allowList;
+        ASSERT_TRUE(rs.st.start());
+        rs.st.send("click 4011");
+        ASSERT_TRUE(rs.st.expect(LISTENING));
+    }
+    // The peer is taken: the station says so and answers its heartbeat.
+    void expectTaken(RawPeer *peer)
+    {
+        EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+        peer->sendBytes(packet(0x26, 5));
+        EXPECT_EQ(hexText(peer->readPacket(0x37)), hexText(packet(0x37, 5)));
+    }
+    // How often text stands in the connect log.
+    size_t timesLogged(const std::string &text)
+    {
+        const std::string box = rs.st.dump()[4003];
+        size_t n = 0;
+        for (size_t at = box.find(text); at != std::string::npos; at = box.find(text, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+struct AllowCase {
+    const char *name;
+    const char *allowList; // the file's text; nullptr: no file
+    const char *source;    // the peer's address
+    bool taken;
+    const char *next;      // after a refusal: a peer the list lets in, or nullptr
+};
+
+const AllowCase allowCases[] = {
+    {"NoFileTakesEveryPeer", nullptr, "127.0.0.2", true, nullptr},
+    {"ListedAddressIsTaken", "127.0.0.1\n", "127.0.0.1", true, nullptr},
+    {"PeerInAListedSubnetIsTaken", "# the shack\n127.0.0.0/30  # both ends\n", "127.0.0.2", true, nullptr},
+    {"UnlistedPeerIsRefusedAndTheServerListensOn", "127.0.0.1\n", "127.0.0.2", false, "127.0.0.1"},
+    {"ListWithoutEntriesRefusesEveryPeer", "# nobody yet\n", "127.0.0.1", false, nullptr},
+};
+
+class AllowedPeer : public AllowedPeers, public ::testing::WithParamInterface<AllowCase> {};
+
+TEST_P(AllowedPeer, IsTakenOrRefusedAtOnce)
+{
+    const AllowCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startServer(c.allowList));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port, c.source));
+    if (c.taken) {
+        expectTaken(&peer);
+        return;
+    }
+    const std::string refused = std::string("Refused ") + c.source + ": not in the allow list";
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\n" + refused));
+    EXPECT_TRUE(peer.endsWithin(5000));
+    EXPECT_EQ(timesLogged(refused), 1u);
+    if (c.next) {
+        RawPeer listed;
+        ASSERT_TRUE(listed.connectTo(port, c.next));
+        expectTaken(&listed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AllowedPeer, ::testing::ValuesIn(allowCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A malformed line is reported once, when the server starts listening, and
+// costs only itself.
+TEST_F(AllowedPeers, MalformedLineIsReportedOnceAndIgnored)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer("127.0.0.1\nnot an address\n"));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port, "127.0.0.1"));
+    expectTaken(&peer);
+    EXPECT_EQ(timesLogged("Allow list line 2 ignored: not an address"), 1u);
 }
 
 // A control point (the client) and a raw TCP server played by the test as
