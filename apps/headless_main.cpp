@@ -1,15 +1,31 @@
 // vantrel-headless: the station with no window. Operator actions come as
 // lines on standard input, and what the windows would show goes to standard
-// output (platform/dialog_headless.h describes the lines).
+// output (platform/dialog_headless.h describes the lines). With --serve there
+// is no operator: the station opens at start and runs until it is stopped.
+#include "console/options.h"
 #include "console/program.h"
 #include "platform/dialog_headless.h"
+#include "platform/stdfiles.h"
+#include "resources/ids.h"
 
 #include <csignal>
+#include <string>
 
-int main()
+int main(int argc, char **argv)
 {
+    stdfiles_keepOpen();
     // A reader that goes away must not kill the station mid-way.
     std::signal(SIGPIPE, SIG_IGN);
+    const OptionSet set = {"vantrel-headless",
+                           "The Vantrel station with no window: operator actions as lines on standard\n"
+                           "input, what the window would show as lines on standard output.",
+                           true};
+    ProgramOptions opts;
+    const OptionsOutcome outcome = options_read(argc, argv, set, false, &opts);
+    if (outcome != OPTIONS_RUN)
+        return outcome;
     headless_install();
-    return runProgram();
+    if (opts.serve)
+        headless_runUnattended("click " + std::to_string(IDC_OPEN) + "\n"); // Open, as the operator presses it
+    return runProgram(opts);
 }

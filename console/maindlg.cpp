@@ -1,11 +1,12 @@
 // The main window: start-up, typed characters, the buttons (Setup and Help
-// among them), the about box on a right click, the speed arrows and the
-// heartbeat tick.
+// among them), the about box on a right click, the speed arrows, the
+// heartbeat tick, and the stop signals.
 #include "maindlg.h"
 
 #include "aboutdlg.h"
 #include "inputprocs.h"
 #include "keyer/zarnmgr.h"
+#include "platform/stopsignal.h"
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 #include "setupdlg.h"
@@ -50,6 +51,8 @@ void initMainDialog(Dialog *hwndDlg)
     dlg_setText(hwndDlg, IDC_REMOTE_STATUS, "Remote Zarn Closed");
     dlg_setText(hwndDlg, IDC_NET_STATUS, "No Network Connection");
     dlg_setTimer(hwndDlg, HEARTBEAT_TIMER, HEARTBEAT_MS);
+    if (stopsig_fd() >= 0)
+        dlg_watchSocket(hwndDlg, stopsig_fd(), DLG_SOCK_READ);
     // Two stations of a link on one desktop are told apart by their titles.
     if (zarnf.netCfg & NETCFG_MODE_MASK)
         dlg_setCaption(hwndDlg, std::string(dlgMain.caption) + " - " + stationRoleName());
@@ -186,6 +189,18 @@ void showAbout(Dialog *hwndDlg)
     focusSendBox(hwndDlg);
 }
 
+// A watched descriptor is ready: a stop signal (SIGTERM, SIGINT) ends the
+// window as its close box does; the others are the link's.
+void onSocket(Dialog *hwndDlg, int fd, unsigned ready)
+{
+    if (fd == stopsig_fd()) {
+        stopsig_take();
+        exitMainDialog(hwndDlg);
+        return;
+    }
+    linkOnSocket(hwndDlg, fd, ready);
+}
+
 void onCommand(Dialog *hwndDlg, int id)
 {
     switch (id) {
@@ -257,7 +272,7 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t 
         onSpeedArrows(hwndDlg, static_cast<unsigned>(wParam & 0xFFFF));
         return 1;
     case DLG_SOCKET:
-        linkOnSocket(hwndDlg, static_cast<int>(wParam), static_cast<unsigned>(lParam));
+        onSocket(hwndDlg, static_cast<int>(wParam), static_cast<unsigned>(lParam));
         return 1;
     default:
         return 0;

@@ -4,6 +4,8 @@
 #include "keyer/zarnmgr.h"
 #include "maindlg.h"
 #include "platform/mainthread.h"
+#include "platform/paths.h"
+#include "platform/stopsignal.h"
 #include "resources/dialogs.h"
 #include "station/config.h"
 #include "station/msgsender.h"
@@ -27,11 +29,15 @@ void endStation()
 
 } // namespace
 
-int runProgram()
+int runProgram(const ProgramOptions &opts)
 {
+    if (!opts.configDir.empty())
+        paths_setConfigDir(opts.configDir);
     deriveFileNames();
+    stopsig_catch();
     openMessageSender();
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
     endStation();
+    stopsig_end();
     return result;
 }

@@ -1,8 +1,11 @@
 // The program's run: derive the file names, run the main window until it
-// ends, then end every thread the station still has.
+// ends, then end every thread the station still has. SIGTERM and SIGINT end
+// the main window as its close box does (platform/stopsignal.h).
 //
 // Thread context: the main thread, after a dialog backend is installed.
 #pragma once
 
+#include "options.h"
+
 // Returns the main window's result, the program's exit status.
-int runProgram();
+int runProgram(const ProgramOptions &opts);

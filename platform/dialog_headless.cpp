@@ -72,6 +72,7 @@ constexpr size_t MAX_LINE = 64 * 1024; // the longest input line taken, before i
 // Standard input on its way to lines. Each byte read is looked at once, and a
 // line too long to take is never kept whole.
 struct Input {
+    int fd = 0;            // standard input; -1 when unattended: nothing is read
     std::string buf;       // bytes read; the next line begins at start
     size_t start = 0;
     size_t scanned = 0;    // buf holds no newline from start up to here
@@ -507,7 +508,7 @@ void readInput()
     input.scanned -= input.start;
     input.start = 0;
     char chunk[4096];
-    ssize_t n = read(0, chunk, sizeof chunk);
+    ssize_t n = read(input.fd, chunk, sizeof chunk);
     if (n > 0) {
         input.buf.append(chunk, static_cast<size_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -580,7 +581,7 @@ PollSet pollSet(bool readsInput)
     PollSet set;
     set.fds.push_back({wakeFd, POLLIN, 0});
     if (readsInput)
-        set.fds.push_back({0, POLLIN, 0});
+        set.fds.push_back({input.fd, POLLIN, 0});
     set.firstWatch = set.fds.size();
     for (const HlWatch &w : watches) {
         if (w.handling)
@@ -632,7 +633,7 @@ void serveWatches(const std::vector<HlReady> &ready, uint64_t turn)
 // what came.
 void serveOneTurn(bool sleeping)
 {
-    const bool readsInput = !sleeping && !input.eof;
+    const bool readsInput = !sleeping && !input.eof && input.fd >= 0;
     PollSet set = pollSet(readsInput);
     if (poll(set.fds.data(), set.fds.size(), pollTimeout(sleeping)) < 0 && errno != EINTR)
         complain(std::string("poll: ") + std::strerror(errno));
@@ -694,6 +695,12 @@ void headless_install()
     mt_init();
     mt_setWakeHook(wake);
     dlg_setBackend(&headless);
+}
+
+void headless_runUnattended(const std::string &commands)
+{
+    input.fd = -1;
+    input.buf = commands;
 }
 
 std::string headless_escape(const std::string &text)

@@ -7,7 +7,8 @@
 //   scroll ID up|down|end | close | dump | sleep MS
 // TEXT takes the escapes \r \n \b \\ \xHH. End of input acts as close. An
 // unknown or malformed command, or a line longer than 64 KB, gets one error
-// line on standard error and changes nothing.
+// line on standard error and changes nothing. Unattended, the input is a
+// fixed set of lines instead (headless_runUnattended).
 //
 // Output, one line an event, flushed at once:
 //   open DLG | end DLG RESULT | text DLG ID TEXT | append DLG ID TEXT |
@@ -29,6 +30,12 @@
 
 // Installs the backend and makes the calling thread the main thread.
 void headless_install();
+// No operator (a station that serves unattended): the lines in commands are
+// the whole input, taken once the first dialog runs, as if typed; standard
+// input is never read, and running out of lines closes nothing: the dialogs
+// run until the program ends them. After headless_install, before the first
+// dialog.
+void headless_runUnattended(const std::string &commands);
 
 // Escapes text the way output lines show it (and input lines take it).
 std::string headless_escape(const std::string &text);

@@ -6,8 +6,18 @@
 #include <pwd.h>
 #include <unistd.h>
 
+namespace {
+
+std::string chosenConfigDir; // the folder named on the command line; empty: the usual one
+
+} // namespace
+
+void paths_setConfigDir(const std::string &dir) { chosenConfigDir = dir; }
+
 std::string paths_configDir()
 {
+    if (!chosenConfigDir.empty())
+        return chosenConfigDir;
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/')
         return std::string(xdg) + "/vantrel";

@@ -3,11 +3,17 @@
 // The configuration folder is $XDG_CONFIG_HOME/vantrel, or ~/.config/vantrel
 // when XDG_CONFIG_HOME is unset, empty or not an absolute path. It holds the
 // station configuration and, optionally, the links comN that name serial
-// devices.
+// devices and the server's allow list. A folder named on the command line
+// (--config-dir) takes the place of all of it.
+//
+// Thread context: paths_setConfigDir at start-up, before any other thread
+// runs; the rest from any thread.
 #pragma once
 
 #include <string>
 
 std::string paths_configDir();
+// From now on the configuration folder is dir (an absolute path).
+void paths_setConfigDir(const std::string &dir);
 // The folder that holds the running program.
 std::string paths_programDir();

@@ -32,8 +32,12 @@ int serial_open(const char *path)
 void serial_close(int fd)
 {
     // A serial driver's close waits up to half a minute for pending output
-    // to leave; a keyer that stopped reading would hold the caller that long.
-    (void)tcflush(fd, TCOFLUSH);
+    // to leave; a keyer that stopped reading would hold the caller that long,
+    // so output still waiting is thrown away. Only then: on a pseudo-terminal
+    // the flush would also drop what its other end has not read yet.
+    int pending = 0;
+    if (ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0)
+        (void)tcflush(fd, TCOFLUSH);
     // The exclusive flag belongs to the device, not to this descriptor: a
     // pseudo-terminal kept open elsewhere would otherwise keep refusing.
     (void)ioctl(fd, TIOCNXCL);

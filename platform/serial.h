@@ -19,8 +19,9 @@
 // with flock(LOCK_EX|LOCK_NB), which stops even root. Returns the descriptor,
 // or -1; errno is EBUSY when another holder has the line.
 int serial_open(const char *path);
-// Throws away output not yet sent, gives up exclusive use and closes the
-// line: a close never waits for a device that stopped taking bytes.
+// Throws away output still waiting to be sent, gives up exclusive use and
+// closes the line: a close never waits for a device that stopped taking
+// bytes.
 void serial_close(int fd);
 // Reads the line's settings; fails with ENOTTY when path is no terminal.
 bool serial_getSettings(int fd, termios *t);

@@ -15,6 +15,7 @@
 StationConfig zarnf;
 std::string szConfigName;
 std::string szHelpName;
+std::string szAllowName;
 std::string szOSname;
 std::mutex g_msgTextLock;
 
@@ -22,6 +23,7 @@ void deriveFileNames()
 {
     szConfigName = paths_configDir() + "/vantrel.cfg";
     szHelpName = paths_programDir() + "/vantrel.html";
+    szAllowName = paths_configDir() + "/allow";
     szOSname.clear();
 }
 

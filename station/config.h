@@ -65,13 +65,14 @@ static_assert(std::endian::native == std::endian::little, "the file is the recor
 extern StationConfig zarnf;
 extern std::string szConfigName; // the station configuration file
 extern std::string szHelpName;   // the program's help page
+extern std::string szAllowName;  // a server's allow list (link/allowlist.h)
 extern std::string szOSname;     // the operating-system family; empty on this platform
 // Held while a message text of zarnf is copied or changed, so that a message
 // run never starts from a half-written text.
 extern std::mutex g_msgTextLock;
 
-// Derives the file names: the configuration in the configuration folder
-// (platform/paths.h), the help page beside the program.
+// Derives the file names: the configuration and the allow list in the
+// configuration folder (platform/paths.h), the help page beside the program.
 void deriveFileNames();
 
 // Fills zarnf from the file, or with the first-start values (and creates the

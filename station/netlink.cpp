@@ -6,6 +6,7 @@
 #include "dispatcher.h"
 #include "display.h"
 #include "keyer/zarnmgr.h"
+#include "link/allowlist.h"
 #include "link/linkstate.h"
 #include "link/netsock.h"
 #include "link/packetstream.h"
@@ -20,6 +21,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,7 @@ int dataFd = -1;           // the one packets go to (sock or client), owned by l
 bool listening = false;    // sock listens (server)
 bool connecting = false;   // sock's connection is under way (client)
 PacketStream rx;           // what has come of the next packet
+AllowList allowed;         // the server's allow list, read when it starts listening
 Clock::time_point lastHeard;                 // the last packet from the peer
 std::array<Clock::time_point, 256> pingSent; // when each heartbeat counter value went out
 std::array<bool, 256> pingWaiting{};         // a reply to that value is still due
@@ -108,9 +111,24 @@ bool findAddress(NetHost *host)
     return !lookupFailed(net_lookupAddress(addr, host, &code), code);
 }
 
+// Reads the allow list afresh (the operator may have changed it since the
+// last Open) and says in the connect log what of it is in force.
+void loadAllowList()
+{
+    std::vector<AllowProblem> problems;
+    std::string error;
+    if (!allow_load(szAllowName, &allowed, &problems, &error))
+        connectLog("\r\nAllow list " + szAllowName + " cannot be read (" + error + "): every peer is refused");
+    for (const AllowProblem &p : problems)
+        connectLog("\r\nAllow list line " + std::to_string(p.line) + " ignored: " + p.text);
+    if (allowed.inUse)
+        logNumber("\r\nOnly peers in the allow list are accepted; entries: ", static_cast<long>(allowed.entries.size()));
+}
+
 int startServer(uint32_t addr, uint16_t port)
 {
     int err = 0;
+    loadAllowList();
     connectLog("\r\nbind()...");
     if (!net_bind(sock, addr, port, &err)) {
         connectLog("\r\nbind() failed.");
@@ -207,10 +225,13 @@ void onAccept()
         listening = false;
         return;
     }
-    if (client >= 0) {
+    const char *refusal = !allow_permits(allowed, peer) ? "not in the allow list"
+                          : client >= 0                 ? "a client is connected already"
+                                                        : nullptr;
+    if (refusal) {
         int refused = fd;
         net_close(&refused);
-        connectLog("\r\nRefused " + net_dotted(peer) + ": a client is connected already");
+        connectLog("\r\nRefused " + net_dotted(peer) + ": " + refusal);
         return;
     }
     client = fd;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -437,12 +438,17 @@ TEST_F(OpenStation, ExitWhileAMessageRunsEndsTheProgram)
 struct ExitCase {
     const char *name;
     const char *input; // what ends the program; "" for the end of input
+    int signal;        // or a signal sent to it, its input left open; 0 for none
 };
 
 class ExitReleasesTheTransmitter : public OpenStation, public ::testing::WithParamInterface<ExitCase> {
 protected:
     void exitTheProgram()
     {
+        if (GetParam().signal) {
+            EXPECT_EQ(ks.st.stopWith(GetParam().signal), 0);
+            return;
+        }
         if (*GetParam().input)
             ks.st.send(GetParam().input);
         EXPECT_EQ(ks.st.finish(), 0);
@@ -479,8 +485,9 @@ TEST_P(ExitReleasesTheTransmitter, MessagePttGoesOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, ExitReleasesTheTransmitter,
-                         ::testing::Values(ExitCase{"ExitButton", "click 4080"}, ExitCase{"CloseBox", "close"},
-                                           ExitCase{"EndOfInput", ""}),
+                         ::testing::Values(ExitCase{"ExitButton", "click 4080", 0}, ExitCase{"CloseBox", "close", 0},
+                                           ExitCase{"EndOfInput", "", 0}, ExitCase{"Terminated", "", SIGTERM},
+                                           ExitCase{"Interrupted", "", SIGINT}),
                          [](const auto &row) { return std::string(row.param.name); });
 
 // A run cut off by Close is over: it does not go on by itself after the

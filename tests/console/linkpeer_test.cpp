@@ -3,10 +3,12 @@
 // packet, with bytes that are not packets, and with peers it must refuse or
 // give up on.
 #include "keyed_station.h"
+#include "raw_peer.h"
 #include "support/loopback.h"
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -16,75 +18,8 @@
 
 namespace {
 
-// A connection to the station, made by hand.
-struct RawPeer {
-    int fd = -1;
-    ~RawPeer()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    bool connectTo(int port)
-    {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        const sockaddr_in sa = loopbackAddress(port);
-        return connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
-    }
-    void sendBytes(const Bytes &b) { ASSERT_EQ(write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
-    // The next packet with command cmd; the station's own reports (its
-    // keyer's status) may come before it. Empty when none came in time.
-    Bytes readPacket(uint8_t cmd)
-    {
-        for (Bytes p = read(20); p.size() == 20; p = read(20))
-            if (p[1] == cmd)
-                return p;
-        return {};
-    }
-    // Reads n bytes; fewer when the station ends the stream or is silent for timeoutMs.
-    Bytes read(size_t n, int timeoutMs = 5000)
-    {
-        Bytes got(n);
-        size_t have = 0;
-        while (have < n) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0)
-                break;
-            const ssize_t r = ::read(fd, got.data() + have, n - have);
-            if (r <= 0)
-                break;
-            have += static_cast<size_t>(r);
-        }
-        got.resize(have);
-        return got;
-    }
-    // True when the station ended the connection within timeoutMs.
-    bool endsWithin(int timeoutMs)
-    {
-        uint8_t b[64];
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0)
-                return false;
-            const ssize_t r = ::read(fd, b, sizeof b);
-            if (r <= 0)
-                return true;
-        }
-    }
-};
-
 // The connect log's last line of a server's link start: it listens.
 const std::string LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
-
-Bytes packet(uint8_t cmd, uint8_t p1, uint8_t sync = 0xA5)
-{
-    Bytes b(20, 0);
-    b[0] = sync;
-    b[1] = cmd;
-    b[2] = p1;
-    return b;
-}
 
 class RemoteSideAndPeer : public ::testing::Test {
 protected:
@@ -237,14 +172,105 @@ TEST_F(RemoteSideAndPeer, GarbageThenTheNextPeer)
     for (int i = 0; i < 997; ++i)
         junk.push_back(static_cast<uint8_t>(i * 37 + 11));
     peer.sendBytes(junk);
-    close(peer.fd);
-    peer.fd = -1;
+    peer.leave();
     ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
     RawPeer next;
     ASSERT_TRUE(next.connectTo(port));
     ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
     next.sendBytes(packet(0x26, 9));
     EXPECT_EQ(hexText(next.readPacket(0x37)), hexText(packet(0x37, 9)));
+}
+
+// The allow list of a server (no keyer of its own): which peers it takes,
+// which it refuses at once, and that it goes on listening after a refusal.
+class AllowedPeers : public ::testing::Test {
+protected:
+    KeyedStation rs;
+    int port = freeLoopbackPort();
+
+    // Starts the server with the allow list text (none: no file) and opens it.
+    void startServer(const char *allowList)
+    {
+        rs.configure([&](StationConfig &c) {
+            c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | NETCFG_NO_LOCAL_PORT | ROLE_REMOTESIDE;
+            std::strcpy(c.IPaddress, "127.0.0.1");
+            c.IPport = port;
+        });
+        if (allowList)
+            std::ofstream(rs.st.dir.vantrelDir() + "/allow") << allowList;
+        ASSERT_TRUE(rs.st.start());
+        rs.st.send("click 4011");
+        ASSERT_TRUE(rs.st.expect(LISTENING));
+    }
+    // The peer is taken: the station says so and answers its heartbeat.
+    void expectTaken(RawPeer *peer)
+    {
+        EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+        peer->sendBytes(packet(0x26, 5));
+        EXPECT_EQ(hexText(peer->readPacket(0x37)), hexText(packet(0x37, 5)));
+    }
+    // How often text stands in the connect log.
+    size_t timesLogged(const std::string &text)
+    {
+        const std::string box = rs.st.dump()[4003];
+        size_t n = 0;
+        for (size_t at = box.find(text); at != std::string::npos; at = box.find(text, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+struct AllowCase {
+    const char *name;
+    const char *allowList; // the file's text; nullptr: no file
+    const char *source;    // the peer's address
+    bool taken;
+    const char *next;      // after a refusal: a peer the list lets in, or nullptr
+};
+
+const AllowCase allowCases[] = {
+    {"NoFileTakesEveryPeer", nullptr, "127.0.0.2", true, nullptr},
+    {"ListedAddressIsTaken", "127.0.0.1\n", "127.0.0.1", true, nullptr},
+    {"PeerInAListedSubnetIsTaken", "# the shack\n127.0.0.0/30  # both ends\n", "127.0.0.2", true, nullptr},
+    {"UnlistedPeerIsRefusedAndTheServerListensOn", "127.0.0.1\n", "127.0.0.2", false, "127.0.0.1"},
+    {"ListWithoutEntriesRefusesEveryPeer", "# nobody yet\n", "127.0.0.1", false, nullptr},
+};
+
+class AllowedPeer : public AllowedPeers, public ::testing::WithParamInterface<AllowCase> {};
+
+TEST_P(AllowedPeer, IsTakenOrRefusedAtOnce)
+{
+    const AllowCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startServer(c.allowList));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port, c.source));
+    if (c.taken) {
+        expectTaken(&peer);
+        return;
+    }
+    const std::string refused = std::string("Refused ") + c.source + ": not in the allow list";
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\n" + refused));
+    EXPECT_TRUE(peer.endsWithin(5000));
+    EXPECT_EQ(timesLogged(refused), 1u);
+    if (c.next) {
+        RawPeer listed;
+        ASSERT_TRUE(listed.connectTo(port, c.next));
+        expectTaken(&listed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AllowedPeer, ::testing::ValuesIn(allowCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A malformed line is reported once, when the server starts listening, and
+// costs only itself.
+TEST_F(AllowedPeers, MalformedLineIsReportedOnceAndIgnored)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer("127.0.0.1\nnot an address\n"));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port, "127.0.0.1"));
+    expectTaken(&peer);
+    EXPECT_EQ(timesLogged("Allow list line 2 ignored: not an address"), 1u);
 }
 
 // A control point (the client) and a raw TCP server played by the test as

@@ -1,6 +1,8 @@
 // vantrel-headless stations run by tests.
 #include "station_process.h"
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -14,10 +16,15 @@ StationProcess::~StationProcess()
     child_stop(&child);
 }
 
-bool StationProcess::start()
+bool StationProcess::start(const std::vector<std::string> &args, ChildInput input,
+                           const std::vector<std::string> &extraEnv)
 {
-    return child_start(&child, {programPath("vantrel-headless")}, {"XDG_CONFIG_HOME=" + dir.path}, errFile()) &&
-           child_waitLine(&child, "open 1001", 5000);
+    std::vector<std::string> argv = {programPath("vantrel-headless")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    serving = std::find(args.begin(), args.end(), "--serve") != args.end();
+    return child_start(&child, argv, env, errFile(), input) && child_waitLine(&child, "open 1001", 5000);
 }
 
 bool StationProcess::expectAppends(int id, const std::vector<std::string> &pieces)
@@ -61,7 +68,16 @@ std::string StationProcess::topDialog()
 
 int StationProcess::finish()
 {
+    if (serving)
+        return stopWith(SIGTERM);
     child_closeInput(&child);
+    return child_wait(&child, 10000);
+}
+
+int StationProcess::stopWith(int sig)
+{
+    if (child.pid > 0)
+        kill(child.pid, sig);
     return child_wait(&child, 10000);
 }
 

@@ -12,17 +12,21 @@
 struct StationProcess {
     ConfigFolder dir; // XDG_CONFIG_HOME of the station
     Child child;
+    bool serving = false; // started with --serve: it reads no input
 
-    // A station still running at the end of a test is ended through its
-    // input and must exit with status 0: a crash, a hang, or a sanitizer's
-    // report fails the test that caused it.
+    // A station still running at the end of a test is ended (finish) and
+    // must exit with status 0: a crash, a hang, or a sanitizer's report
+    // fails the test that caused it.
     ~StationProcess();
 
     std::string configFile() const { return dir.configFile(); }
     std::string errFile() const { return dir / "stderr.txt"; }
 
-    // Starts the station; false when it did not come up.
-    bool start();
+    // Starts the station with args on its command line, extraEnv in its
+    // environment (XDG_CONFIG_HOME is dir unless extraEnv sets it) and input
+    // as its standard input; false when it did not come up.
+    bool start(const std::vector<std::string> &args = {}, ChildInput input = CHILD_INPUT_PIPE,
+               const std::vector<std::string> &extraEnv = {});
     void send(const std::string &line) { child_write(&child, line + "\n"); }
     // Waits for an exact output line.
     bool expect(const std::string &line, int timeoutMs = 5000) { return child_waitLine(&child, line, timeoutMs); }
@@ -35,8 +39,11 @@ struct StationProcess {
     // Sends dump and returns the id of the dialog that answers (the topmost),
     // as the dump's first line names it; "" when none answered.
     std::string topDialog();
-    // Ends input and waits for the exit status.
+    // Ends input (a serving station: sends SIGTERM, as its service manager
+    // stops it) and waits for the exit status.
     int finish();
+    // Sends signal sig and waits for the exit status; its input stays open.
+    int stopWith(int sig);
     // What the station wrote to standard error.
     std::string errors() const;
 };

@@ -23,7 +23,7 @@ int qtp_runMainWindow(const std::function<void(QWidget *win)> &body)
         if (Dialog *main = g_hMainDlg.load())
             dlg_end(main, ENDED_BY_TEST);
     });
-    return runProgram();
+    return runProgram(ProgramOptions{});
 }
 
 QString qtp_textOf(QWidget *w)

@@ -14,7 +14,7 @@
 extern char **environ;
 
 bool child_start(Child *c, const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv,
-                 const std::string &errPath)
+                 const std::string &errPath, ChildInput input)
 {
     int inPipe[2], outPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) != 0)
@@ -42,7 +42,10 @@ bool child_start(Child *c, const std::vector<std::string> &argv, const std::vect
 
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(inPipe[0], 0);
+        if (input == CHILD_INPUT_PIPE)
+            dup2(inPipe[0], 0);
+        else
+            close(0);
         dup2(outPipe[1], 1);
         if (!errPath.empty()) {
             int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -54,13 +57,14 @@ bool child_start(Child *c, const std::vector<std::string> &argv, const std::vect
     }
     close(inPipe[0]);
     close(outPipe[1]);
-    if (pid < 0) {
+    if (pid < 0 || input == CHILD_INPUT_CLOSED)
         close(inPipe[1]);
+    if (pid < 0) {
         close(outPipe[0]);
         return false;
     }
     c->pid = pid;
-    c->in = inPipe[1];
+    c->in = input == CHILD_INPUT_PIPE ? inPipe[1] : -1;
     c->out = outPipe[0];
     return true;
 }
@@ -146,6 +150,10 @@ int child_wait(Child *c, int timeoutMs)
     }
     c->pid = -1;
     child_closeInput(c);
+    // What it wrote last is still in the pipe: read up to its end.
+    std::string line;
+    while (child_readLine(c, &line, 1000)) {
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

@@ -20,10 +20,17 @@ struct Child {
     std::vector<std::string> lines; // every line read so far
 };
 
-// Starts argv[0] with argv, the environment plus extraEnv ("NAME=value").
-// Standard error goes to errPath when one is given.
+// The child's standard input.
+enum ChildInput {
+    CHILD_INPUT_PIPE,   // a pipe the test writes to (child_write)
+    CHILD_INPUT_CLOSED, // none: descriptor 0 is closed in the child
+};
+
+// Starts argv[0] with argv, the environment plus extraEnv ("NAME=value"; a
+// later entry takes the place of an earlier one of the same name). Standard
+// error goes to errPath when one is given.
 bool child_start(Child *c, const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {},
-                 const std::string &errPath = "");
+                 const std::string &errPath = "", ChildInput input = CHILD_INPUT_PIPE);
 // Writes text to the child's standard input.
 void child_write(Child *c, const std::string &text);
 // Closes the child's standard input (end of input).

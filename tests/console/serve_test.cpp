@@ -1,0 +1,149 @@
+// vantrel-headless --serve as a service manager runs it: no operator and
+// nothing on standard input. It opens by itself, keeps running when its
+// keyer or its client goes away, and ends on SIGTERM or SIGINT as Exit ends
+// it: the transmitter released, the peer's link closed, exit status 0.
+#include "keyed_station.h"
+#include "raw_peer.h"
+#include "support/counters.h"
+#include "support/loopback.h"
+#include "support/tempdir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+const std::string ONLINE = "text 1001 4078 Local Zarn2 V23 OnLine";
+// The connect log's last line of a server's link start: it listens.
+const std::string LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
+
+bool endedWithEndLine(const Child &c)
+{
+    return std::find(c.lines.begin(), c.lines.end(), "end 1001 0") != c.lines.end();
+}
+
+// The standard input a service may be given, and the signal that stops it.
+struct ServeCase {
+    const char *name;
+    ChildInput input;
+    bool inputEnds; // the pipe is closed at once, as /dev/null would give
+    int signal;
+};
+
+const ServeCase serveCases[] = {
+    {"TerminatedWithInputAtItsEnd", CHILD_INPUT_PIPE, true, SIGTERM},
+    {"InterruptedWithInputAtItsEnd", CHILD_INPUT_PIPE, true, SIGINT},
+    {"TerminatedWithoutInput", CHILD_INPUT_CLOSED, false, SIGTERM},
+    {"InterruptedWithSilentInput", CHILD_INPUT_PIPE, false, SIGINT},
+};
+
+class ServingStation : public ::testing::TestWithParam<ServeCase> {
+protected:
+    KeyedStation ks;
+
+    void SetUp() override
+    {
+        ks.configure([](StationConfig &c) { std::strcpy(c.msg1Buf, "[P]PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS"); });
+        ASSERT_TRUE(ks.startKeyer());
+        ASSERT_TRUE(ks.st.start({"--serve"}, GetParam().input));
+        if (GetParam().inputEnds)
+            child_closeInput(&ks.st.child);
+        ASSERT_TRUE(ks.st.expect(ONLINE));
+        ASSERT_TRUE(ks.waitReceived({0x00, 0x0B, 0x00, 0x0F})); // its mode is set: it reports its buttons
+    }
+};
+
+// The keyer's pushbutton starts message one (it turns PTT on): the station
+// is running, whatever its input did. The signal cuts the message off.
+TEST_P(ServingStation, OpensByItselfAndASignalMidMessageReleasesTheTransmitter)
+{
+    ks.control("button 1");
+    ASSERT_TRUE(ks.st.expect("text 1001 4002 X"));
+    ks.control("button -");
+    ASSERT_TRUE(ks.waitReceived({0x18, 0x01, 'P', 'A'})) << hexText(ks.received());
+    ASSERT_EQ(ks.keyerState("ptt"), "1");
+    const size_t mark = ks.received().size();
+    EXPECT_EQ(ks.st.stopWith(GetParam().signal), 0) << ks.st.errors();
+    EXPECT_TRUE(ks.waitReceived({0x0A, 0x18, 0x00}, mark)) << hexText(ks.received());
+    EXPECT_EQ(ks.keyerState("ptt"), "0");
+    EXPECT_TRUE(endedWithEndLine(ks.st.child));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ServingStation, ::testing::ValuesIn(serveCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A keyer pulled out while serving: the station says so and stays, without
+// spinning (its heartbeat wakes it every 2 s), and ends cleanly when stopped.
+TEST(ServingKeyer, UnpluggedKeyerLeavesTheStationQuietUntilItIsStopped)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &) {});
+    ASSERT_TRUE(ks.startKeyer());
+    ASSERT_TRUE(ks.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(ks.st.expect(ONLINE));
+    child_stop(&ks.sim);
+    ASSERT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
+    const long before = processWakeups(ks.st.child.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long woken = processWakeups(ks.st.child.pid) - before;
+    EXPECT_LT(woken, 20) << "wake-ups in one second with the keyer gone";
+    EXPECT_EQ(ks.st.stopWith(SIGTERM), 0) << ks.st.errors();
+    EXPECT_TRUE(endedWithEndLine(ks.st.child));
+}
+
+// A serving remote side: a client that leaves is replaced by the next one,
+// and the signal closes that one's link and releases what it pressed.
+TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
+{
+    KeyedStation rs;
+    const int port = freeLoopbackPort();
+    rs.configure([&](StationConfig &c) {
+        c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE;
+        std::strcpy(c.IPaddress, "127.0.0.1");
+        c.IPport = port;
+    });
+    ASSERT_TRUE(rs.startKeyer());
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(rs.st.expect(LISTENING));
+    RawPeer first;
+    ASSERT_TRUE(first.connectTo(port));
+    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+    first.leave();
+    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
+    RawPeer next;
+    ASSERT_TRUE(next.connectTo(port));
+    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+    next.sendBytes(packet(0x29, 1)); // tune
+    ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}));
+    const size_t mark = rs.received().size();
+    EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
+    EXPECT_TRUE(next.endsWithin(5000));
+    EXPECT_TRUE(rs.waitReceived({0x0A, 0x0B, 0x00, 0x18, 0x00}, mark)) << hexText(rs.received());
+    EXPECT_EQ(rs.keyerState("tune"), "0");
+}
+
+// --config-dir: the configuration and the port links come from the folder
+// named, and nothing is made in the usual one.
+TEST(ServingConfigDir, ChosenFolderHoldsTheConfigurationAndThePortLinks)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) {
+        c.zarnState.speed = 40;
+        c.zarnState.wpmrange = 40;
+    });
+    ASSERT_TRUE(ks.startKeyer()); // its link is com1 in that folder
+    const TempDir usual;
+    ASSERT_TRUE(ks.st.start({"--serve", "--config-dir", ks.st.dir.vantrelDir()}, CHILD_INPUT_CLOSED,
+                            {"XDG_CONFIG_HOME=" + usual.path}));
+    EXPECT_TRUE(ks.st.expect("text 1001 4012 40"));
+    EXPECT_TRUE(ks.st.expect(ONLINE));
+    EXPECT_EQ(ks.st.stopWith(SIGTERM), 0) << ks.st.errors();
+    EXPECT_FALSE(std::filesystem::exists(usual / "vantrel"));
+}
+
+} // namespace
