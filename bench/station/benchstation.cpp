@@ -1,6 +1,8 @@
 // Stations for the benchmarks.
 #include "benchstation.h"
 
+#include <cstring>
+
 BenchStation::~BenchStation()
 {
     if (child.pid > 0)
@@ -40,4 +42,11 @@ int BenchStation::finish()
     send("click 4080");
     child_closeInput(&child);
     return child_wait(&child, 10000);
+}
+
+void bench_linkTo(StationConfig &c, int netCfg, int port)
+{
+    c.netCfg = netCfg;
+    std::strcpy(c.IPaddress, "127.0.0.1");
+    c.IPport = port;
 }

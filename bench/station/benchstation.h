@@ -36,5 +36,9 @@ private:
     std::thread drain;
 };
 
+// A station's link: its network bits (mode, role, flags) and the peer, or
+// where it listens, at 127.0.0.1:port.
+void bench_linkTo(StationConfig &c, int netCfg, int port);
+
 // The connect log's last line of a server's link start: it listens.
 inline const std::string BENCH_LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";

@@ -27,13 +27,6 @@ static double wakeupsPerSecond(const BenchStation &s, int seconds)
     return static_cast<double>(processWakeups(s.child.pid) - before) / seconds;
 }
 
-static void linkTo(StationConfig &c, int netCfg, int port)
-{
-    c.netCfg = netCfg;
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
-
 int main(int argc, char **argv)
 {
     const int seconds = bench_shortRun(argc, argv) ? 1 : 10;
@@ -58,8 +51,8 @@ int main(int argc, char **argv)
 
     const int port = freeLoopbackPort();
     BenchStation remote, control;
-    if (!remote.start([&](StationConfig &c) { linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); }, &why) ||
-        !control.start([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | ROLE_CONTROLPOINT, port); }, &why))
+    if (!remote.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); }, &why) ||
+        !control.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_CLIENT | ROLE_CONTROLPOINT, port); }, &why))
         return fail(why);
     remote.send("click 4011");
     if (!remote.expect(BENCH_LISTENING))

@@ -23,13 +23,6 @@ static int fail(const std::string &what)
     return 1;
 }
 
-static void linkTo(StationConfig &c, int netCfg, int port)
-{
-    c.netCfg = netCfg;
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
-
 // Round trips of 20 bytes over a loopback TCP connection to an echoing
 // thread, in microseconds.
 static std::vector<double> loopbackRoundTrips(int n)
@@ -75,12 +68,12 @@ int main(int argc, char **argv)
     const int port = freeLoopbackPort();
     BenchStation remote, control;
     std::string why;
-    if (!remote.start([&](StationConfig &c) { linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); }, &why))
+    if (!remote.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); }, &why))
         return fail(why);
     remote.send("click 4011");
     if (!remote.expect(BENCH_LISTENING))
         return fail("the remote side does not listen");
-    if (!control.start([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | ROLE_CONTROLPOINT, port); }, &why))
+    if (!control.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_CLIENT | ROLE_CONTROLPOINT, port); }, &why))
         return fail(why);
     control.send("click 4011");
     if (!control.expect("text 1001 4076 Connected to server.") || !control.expect("text 1001 4079 Remote Zarn Ver:23"))

@@ -13,6 +13,10 @@
 #include <vector>
 
 
+// The connect log's last line of a server's link start: from now on it
+// listens.
+inline const std::string SERVER_LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
+
 struct KeyedStation {
     StationProcess st;
     Child sim;

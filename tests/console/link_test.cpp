@@ -21,8 +21,6 @@ void linkTo(StationConfig &c, int mode, int role, int port)
     c.IPport = port;
 }
 
-// The connect log's last line of a server's link start: it listens.
-const std::string LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
 
 const Bytes ZARN2_MODES = {0x00, 0x0B, 0x00, 0x0F}; // the end of a keyer's open sequence
 
@@ -52,7 +50,7 @@ protected:
         KeyedStation &server = rsMode() == NETCFG_SERVER ? rs : cp;
         KeyedStation &client = rsMode() == NETCFG_SERVER ? cp : rs;
         ASSERT_TRUE(server.open());
-        ASSERT_TRUE(server.st.expect(LISTENING));
+        ASSERT_TRUE(server.st.expect(SERVER_LISTENING));
         ASSERT_TRUE(client.open());
         ASSERT_TRUE(client.st.expect("text 1001 4076 Connected to server."));
         ASSERT_TRUE(server.st.expect("text 1001 4076 Connected to Client."));
@@ -174,7 +172,7 @@ TEST_F(LinkedPair, CloseThenOpenLinksAgain)
     rs.st.send("click 4011"); // the server, listening again, releases its port
     EXPECT_TRUE(rs.st.expect("text 1001 4076 Network Connection Closed"));
     ASSERT_TRUE(rs.open());
-    EXPECT_TRUE(rs.st.expect(LISTENING));
+    EXPECT_TRUE(rs.st.expect(SERVER_LISTENING));
     ASSERT_TRUE(cp.open());
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
 }
@@ -213,7 +211,7 @@ TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(b.start());
     ASSERT_TRUE(a.open());
-    ASSERT_TRUE(a.st.expect(LISTENING));
+    ASSERT_TRUE(a.st.expect(SERVER_LISTENING));
     ASSERT_TRUE(b.open());
     ASSERT_TRUE(b.st.expect("text 1001 4076 Connected to server."));
     ASSERT_TRUE(b.waitReceived(ZARN2_MODES));

@@ -18,8 +18,6 @@
 
 namespace {
 
-// The connect log's last line of a server's link start: it listens.
-const std::string LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
 
 class RemoteSideAndPeer : public ::testing::Test {
 protected:
@@ -37,7 +35,7 @@ protected:
         });
         ASSERT_TRUE(rs.start());
         ASSERT_TRUE(rs.open());
-        ASSERT_TRUE(rs.st.expect(LISTENING));
+        ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
         ASSERT_TRUE(peer.connectTo(port));
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
         ASSERT_TRUE(rs.waitReceived({0x00, 0x0B, 0x00, 0x0F}));
@@ -200,7 +198,7 @@ protected:
             std::ofstream(rs.st.dir.vantrelDir() + "/allow") << allowList;
         ASSERT_TRUE(rs.st.start());
         rs.st.send("click 4011");
-        ASSERT_TRUE(rs.st.expect(LISTENING));
+        ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
     }
     // The peer is taken: the station says so and answers its heartbeat.
     void expectTaken(RawPeer *peer)

@@ -19,8 +19,6 @@
 namespace {
 
 const std::string ONLINE = "text 1001 4078 Local Zarn2 V23 OnLine";
-// The connect log's last line of a server's link start: it listens.
-const std::string LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
 
 bool endedWithEndLine(const Child &c)
 {
@@ -109,7 +107,7 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
     });
     ASSERT_TRUE(rs.startKeyer());
     ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
-    ASSERT_TRUE(rs.st.expect(LISTENING));
+    ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
     RawPeer first;
     ASSERT_TRUE(first.connectTo(port));
     ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
