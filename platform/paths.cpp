@@ -29,9 +29,15 @@ std::string paths_configDir()
     return std::string(home) + "/.config/vantrel";
 }
 
-std::string paths_programDir()
+std::string paths_programFile(const std::string &name)
 {
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path programDir = ec ? std::filesystem::path(".") : exe.parent_path();
+    const std::filesystem::path beside = programDir / name;
+    if (std::filesystem::exists(beside, ec))
+        return beside.string();
+    // VANTREL_DATA_FROM_BIN: the data folder seen from the programs' folder,
+    // as the build was configured to install them ("../share/vantrel").
+    return (programDir / VANTREL_DATA_FROM_BIN / name).lexically_normal().string();
 }

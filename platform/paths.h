@@ -15,5 +15,8 @@
 std::string paths_configDir();
 // From now on the configuration folder is dir (an absolute path).
 void paths_setConfigDir(const std::string &dir);
-// The folder that holds the running program.
-std::string paths_programDir();
+// Where one of the program's own read-only files, such as its help page,
+// lies: beside the running program in a build tree, otherwise in the data
+// folder of the tree it is installed in (<prefix>/share/vantrel), wherever
+// that tree was installed.
+std::string paths_programFile(const std::string &name);

@@ -22,7 +22,7 @@ std::mutex g_msgTextLock;
 void deriveFileNames()
 {
     szConfigName = paths_configDir() + "/vantrel.cfg";
-    szHelpName = paths_programDir() + "/vantrel.html";
+    szHelpName = paths_programFile("vantrel.html");
     szAllowName = paths_configDir() + "/allow";
     szOSname.clear();
 }
