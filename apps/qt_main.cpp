@@ -20,6 +20,9 @@ int main(int argc, char **argv)
     if (outcome != OPTIONS_RUN)
         return outcome;
     QApplication app(argc, argv);
+    // The desktop entry installed with the program: its name and icon in a
+    // Wayland session's task list.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));
     outcome = options_read(argc, argv, set, false, &opts);
     if (outcome != OPTIONS_RUN)
         return outcome;
