@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # An installed Vantrel: `cmake --install` of a build tree into a staging
-# folder, and what the installed tree holds, runs and validates there.
+# folder, and what the installed tree holds, runs and validates there; and
+# the Debian package CPack makes of the same tree, unpacked.
 #   installed_tree_test.sh BUILD_DIR VERSION WITH_DESKTOP CASE
 # WITH_DESKTOP is 1 when the build has the desktop program (Qt). Ends 0 when
 # the case passes; otherwise prints each fault on standard error.
@@ -47,16 +48,43 @@ files_in_place() {
   fi
 }
 
-# The installed programs run from the staging folder, and the station finds
-# its help page in the installed tree.
-installed_programs_run() {
-  local out
-  out=$("$stage/bin/vantrel-headless" --version) || fault "vantrel-headless --version failed"
+# programs_run PREFIX: the programs installed under PREFIX run from there,
+# and the station finds its help page in the installed tree.
+programs_run() {
+  local prefix=$1 out
+  out=$("$prefix/bin/vantrel-headless" --version) || fault "vantrel-headless --version failed"
   [ "$out" = "vantrel-headless $version" ] || fault "vantrel-headless --version printed '$out'"
-  "$stage/bin/zarnsim" --help >/dev/null || fault "zarnsim --help failed"
-  out=$(printf 'click 4086\nclose\n' | "$stage/bin/vantrel-headless" --config-dir "$stage/config")
-  grep -qxF "help $stage/share/vantrel/vantrel.html" <<<"$out" ||
+  "$prefix/bin/zarnsim" --help >/dev/null || fault "zarnsim --help failed"
+  out=$(printf 'click 4086\nclose\n' | "$prefix/bin/vantrel-headless" --config-dir "$stage/config")
+  grep -qxF "help $prefix/share/vantrel/vantrel.html" <<<"$out" ||
     fault "Help does not open the installed page; the station printed: $(grep '^help' <<<"$out")"
+  [ -s "$prefix/share/vantrel/vantrel.html" ] || fault "no help page at $prefix/share/vantrel"
+}
+
+# The Debian package: made by CPack from this tree, its dependencies read
+# off the programs, its maintainer scripts sound, and its programs run when
+# unpacked.
+debian_package_runs() {
+  local deb depends script
+  cpack -G DEB -B "$stage/pkg" --config "$build/CPackConfig.cmake" >"$stage/cpack.log" 2>&1 ||
+    { cat "$stage/cpack.log" >&2; fault "cpack failed"; return; }
+  deb=$(ls "$stage"/pkg/vantrel_*.deb 2>/dev/null)
+  [ -f "$deb" ] || { fault "cpack made no package"; return; }
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for lib in libc6 libstdc++6 adduser; do
+    grep -qw "$lib" <<<"$depends" || fault "Depends lacks $lib: $depends"
+  done
+  if [ "$desktop" = 1 ]; then
+    grep -qw libqt6widgets6 <<<"$depends" || fault "Depends lacks libqt6widgets6: $depends"
+  fi
+  dpkg-deb -e "$deb" "$stage/control"
+  for script in postinst prerm postrm; do
+    [ -x "$stage/control/$script" ] || fault "no $script"
+    sh -n "$stage/control/$script" || fault "$script is not a sound shell script"
+  done
+  dpkg-deb -x "$deb" "$stage/root"
+  [ -s "$stage/root/usr/lib/systemd/system/vantrel-remote.service" ] || fault "the package has no service unit"
+  programs_run "$stage/root/usr"
 }
 
 # Each manual page renders without a warning and names every option its
@@ -100,7 +128,8 @@ service_unit_verifies() {
 
 case $case in
   FilesInPlace) files_in_place ;;
-  InstalledProgramsRun) installed_programs_run ;;
+  InstalledProgramsRun) programs_run "$stage" ;;
+  DebianPackageRuns) debian_package_runs ;;
   ManualPagesCoverEveryOption) manual_pages_cover_every_option ;;
   DesktopEntryValidates) desktop_entry_validates ;;
   ServiceUnitVerifies) service_unit_verifies ;;
