@@ -21,9 +21,11 @@ namespace {
 
 enum { MIN_SIZE = 1, MAX_SIZE = 4096 };
 
+// A visitor of a shape's form made of one lambda for each form.
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 // ---- PNG
 
