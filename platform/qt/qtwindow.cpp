@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -131,7 +132,16 @@ QComboBox *makeCombo(QWidget *parent)
 
 } // namespace
 
-QIcon qtwindow_programIcon() { return QIcon(QStringLiteral(":/vantrel/vantrel_icon.xpm")); }
+QIcon qtwindow_programIcon()
+{
+    // Every size drawn, each read for its size, so that each use picks the
+    // image drawn for it rather than a scaled one.
+    QIcon icon;
+    QDirIterator images(QStringLiteral(":/vantrel/icon"), {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    while (images.hasNext())
+        icon.addFile(images.next());
+    return icon;
+}
 
 DialogWindow::DialogWindow(Dialog *d, DialogWindow *owner)
     : QDialog(owner, flagsFor(d->tpl->style)), dlg(d),

@@ -55,7 +55,8 @@ class QKeyEvent;
 class QMouseEvent;
 class QTimer;
 
-// The program's icon (resource 8001).
+// The program's icon (resource 8001), with an image for each size it is
+// drawn in.
 QIcon qtwindow_programIcon();
 
 class DialogWindow : public QDialog {
