@@ -14,3 +14,8 @@ long voluntarySwitches(const std::string &taskDir);
 // Voluntary context switches of every thread of process pid so far: how often
 // it woke up.
 long processWakeups(int pid);
+// What process pid holds now: its open descriptors, its threads, and its
+// resident memory in kB (VmRSS); 0 when it is gone.
+int processFds(int pid);
+int processThreads(int pid);
+long processRssKb(int pid);
