@@ -120,7 +120,7 @@ void LinkRelay::run()
         if (end != END_OPEN)
             endConnection(end, false);
     }
-    endConnection(END_CUT, false);
+    endConnection(END_CLOSED, false);
 }
 
 // Carries out a request; false for the stop.
@@ -129,7 +129,7 @@ bool LinkRelay::obey(char command)
     if (command == STOP)
         return false;
     if (client >= 0)
-        endConnection(END_CUT, command == CUT_RESET);
+        endConnection(command == CUT_RESET ? END_RESET : END_CLOSED, command == CUT_RESET);
     return true;
 }
 

@@ -24,8 +24,9 @@ class LinkRelay {
 public:
     // How a cut ends both sockets.
     enum Cut : char { CUT_CLOSE = 'c', CUT_RESET = 'r' };
-    // How a connection ended.
-    enum End { END_OPEN, END_CUT, END_CLIENT, END_SERVER, END_NO_SERVER };
+    // How a connection ended: still carried, cut by the relay (closed or
+    // reset), ended by the client or the server, or never reached the server.
+    enum End { END_OPEN, END_CLOSED, END_RESET, END_CLIENT, END_SERVER, END_NO_SERVER };
     struct Connection {
         Bytes toServer;     // what was forwarded from the client, in order
         End end = END_OPEN; // END_OPEN while it is carried

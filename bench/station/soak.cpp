@@ -9,8 +9,9 @@
 // this process (linkrelay.h), which at random moments closes both of its
 // sockets, with an orderly close or a reset. Each station then sees a real
 // connection loss on its own socket, as when a router or a host between them
-// gives up: the remote side drops the text it has not keyed yet and listens
-// again, and the control point shows "Connection Closed". That exercises the
+// gives up: the remote side throws away the text it has not yet put on its
+// keyer's line, clears the keyer's buffer and listens again, and the control
+// point shows "Connection Closed". That exercises the
 // recovery of both stations; a Close at the control point would exercise only
 // an orderly end of the link. The control point does not connect again by
 // itself, and its Open button reads "Close" while its keyer is open, so the
@@ -32,7 +33,7 @@
 // allows, paced by nothing else, and the remote side queues it in its 64-byte
 // send ring, dropping what finds the ring full. Two messages (the tail of one
 // still queued while the keyer held the flow, and the next one let go when it
-// resumed) and a burst of typing fit.
+// resumed) and a burst of typing fit: 2 x 28 + 8 = 64.
 //
 // At the end the operator releases a pause, sets the top speed and waits
 // until the remote keyer has everything sent so far; then presses Clear
@@ -102,7 +103,6 @@ constexpr uint8_t MIN_WPM = 20, WPM_RANGE = 60, START_WPM = 40;
 // go, and the send box and echo line, which fill up to their bound (20 KB
 // and 2.5 KB).
 constexpr long RSS_MARGIN_KB = 1024;
-constexpr int STATION_END_MS = 10000;
 
 const std::string TYPED_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 /?.,=";
 
@@ -110,8 +110,8 @@ struct Message {
     int button;
     const char *text;
 };
-// The messages the operator sends at random, and the last one. Each is
-// shorter than MESSAGE_MOST (see the top of this file).
+// The messages the operator sends at random (M1 to M5), and the last one
+// (M6), each of at most MESSAGE_MOST characters (see the top of this file).
 constexpr size_t MESSAGE_MOST = 28;
 constexpr Message MESSAGES[] = {
     {IDC_M1, "cq cq de Vantrel Vantrel k"},
@@ -174,9 +174,9 @@ Bytes upperCase(const std::string &text)
     return out;
 }
 
-// The operator's actions and what came of them.
+// The operator's actions.
 struct Tally {
-    int bursts = 0, typed = 0, messages = 0, speeds = 0, pauses = 0, clears = 0, closes = 0, resets = 0;
+    int bursts = 0, typed = 0, messages = 0, speeds = 0, pauses = 0, clears = 0;
 };
 
 class Soak {
@@ -208,7 +208,8 @@ private:
     void drop();
 
     bool finishText(std::vector<SoakMark> *marks, std::string *why);
-    bool waitReceived(const std::function<bool(const std::vector<Bytes> &)> &done, std::string *why, const char *what);
+    bool waitReceived(const std::function<bool(const std::vector<Bytes> &)> &done);
+    bool waitArrived(const SoakMark &mark);
     SoakMark markOfAll();
     bool judge(const std::vector<SoakMark> &marks, const Use useEnd[2], const int ends[2]);
     void judgeText(const std::vector<SoakMark> &marks, SoakTally *tally);
@@ -261,10 +262,10 @@ bool Soak::startControl(std::string *why)
         c.zarnState.minwpm = MIN_WPM;
         c.zarnState.wpmrange = WPM_RANGE;
         c.zarnState.speed = START_WPM;
-        char *buffers[] = {c.msg1Buf, c.msg2Buf, c.msg3Buf, c.msg4Buf, c.msg5Buf, c.msg6Buf};
+        char *const buffers[] = {c.msg1Buf, c.msg2Buf, c.msg3Buf, c.msg4Buf, c.msg5Buf};
         for (size_t i = 0; i < std::size(MESSAGES); ++i)
             std::strcpy(buffers[i], MESSAGES[i].text);
-        std::strcpy(buffers[5], LAST_MESSAGE.text);
+        std::strcpy(c.msg6Buf, LAST_MESSAGE.text);
     };
     if (!controlKeyer.start(control.dir.path, {}, why) || !control.startOn(controlKeyer.device(), configure, why))
         return false;
@@ -406,24 +407,21 @@ void Soak::clear()
     ++tally.clears;
 }
 
-void Soak::drop()
-{
-    const bool reset = between({0, 1}) == 1;
-    relay.cut(reset ? LinkRelay::CUT_RESET : LinkRelay::CUT_CLOSE);
-    ++(reset ? tally.resets : tally.closes);
-}
+void Soak::drop() { relay.cut(between({0, 1}) ? LinkRelay::CUT_RESET : LinkRelay::CUT_CLOSE); }
 
+// One action, by its share in percent: typing 60, a message 10, a speed 18,
+// a pause 9 (typing while paused), a Clear 3.
 void Soak::act()
 {
     const int roll = between({0, 99});
-    if (roll < 60 || (roll >= 88 && roll < 97 && paused))
+    if (roll < 60)
         type();
     else if (roll < 70)
         sendMessage();
     else if (roll < 88)
         changeSpeed();
     else if (roll < 97)
-        pause();
+        paused ? type() : pause();
     else
         clear();
 }
@@ -467,9 +465,8 @@ SoakMark Soak::markOfAll()
 
 // Waits until done(the remote keyer's text, in segments) holds; a line that
 // cannot be read ends the wait, for the verdict to name.
-bool Soak::waitReceived(const std::function<bool(const std::vector<Bytes> &)> &done, std::string *why, const char *what)
+bool Soak::waitReceived(const std::function<bool(const std::vector<Bytes> &)> &done)
 {
-    *why = what;
     return remoteKeyer.waitReceived(
         [&](const Bytes &line) {
             std::vector<Bytes> received;
@@ -479,8 +476,14 @@ bool Soak::waitReceived(const std::function<bool(const std::vector<Bytes> &)> &d
         ARRIVAL_MS);
 }
 
+bool Soak::waitArrived(const SoakMark &mark)
+{
+    return waitReceived([&](const std::vector<Bytes> &r) { return soak_arrived(r, mark); });
+}
+
 // Lets the text still on its way arrive, then ends with a Clear and the last
-// message; the marks name what must have arrived whole.
+// message; the marks name what must have arrived whole (the verdict names
+// what did not).
 bool Soak::finishText(std::vector<SoakMark> *marks, std::string *why)
 {
     if (paused)
@@ -492,20 +495,19 @@ bool Soak::finishText(std::vector<SoakMark> *marks, std::string *why)
     remote.startDraining();
     control.startDraining();
     marks->push_back(markOfAll());
-    const SoakMark before = marks->back();
-    if (!waitReceived([&](const std::vector<Bytes> &r) { return soak_arrived(r, before); }, why,
-                      "the text sent before the end did not reach the remote keyer"))
-        return true; // the verdict says what is missing
+    if (!waitArrived(marks->back()))
+        return true;
     control.send(click(IDC_CLEAR));
     control.send(click(LAST_MESSAGE.button));
     const Bytes last = upperCase(LAST_MESSAGE.text);
     if (!waitReceived([&](const std::vector<Bytes> &r) {
             return std::search(r.back().begin(), r.back().end(), last.begin(), last.end()) != r.back().end();
-        }, why, "the last message did not reach the remote keyer"))
+        })) {
+        *why = "the last message did not reach the remote keyer";
         return false;
+    }
     marks->push_back(markOfAll());
-    const SoakMark lastMark = marks->back();
-    waitReceived([&](const std::vector<Bytes> &r) { return soak_arrived(r, lastMark); }, why, "");
+    waitArrived(marks->back());
     // The last message's thread ends after its last character.
     eventually([&] { return processThreads(control.child.pid) <= useStart[0].threads; }, RUN_END_MS);
     return true;
@@ -547,13 +549,17 @@ void Soak::judgeUse(const char *name, const Use &start, const Use &end)
 
 void Soak::printFigures(const SoakTally &text, const Use useEnd[2], double runSeconds)
 {
-    const long byStations = static_cast<long>(std::count_if(carried.begin(), carried.end(), [](const LinkRelay::Connection &c) {
-        return c.end == LinkRelay::END_CLIENT || c.end == LinkRelay::END_SERVER;
-    }));
+    auto ended = [&](std::initializer_list<LinkRelay::End> ends) {
+        return std::count_if(carried.begin(), carried.end(), [&](const LinkRelay::Connection &c) {
+            return std::find(ends.begin(), ends.end(), c.end) != ends.end();
+        });
+    };
+    const long closed = ended({LinkRelay::END_CLOSED}), reset = ended({LinkRelay::END_RESET});
+    const long byStations = ended({LinkRelay::END_CLIENT, LinkRelay::END_SERVER, LinkRelay::END_NO_SERVER});
     std::printf("operator: %d typing bursts (%d characters), %d messages, %d speed changes, %d pauses, %d Clears\n",
                 tally.bursts, tally.typed, tally.messages, tally.speeds, tally.pauses, tally.clears);
-    std::printf("drops: %d cut by the relay (%d closed, %d reset), %ld ended by a station\n",
-                tally.closes + tally.resets, tally.closes, tally.resets, byStations);
+    std::printf("drops: %ld cut by the relay (%ld closed, %ld reset), %ld ended by a station\n", closed + reset, closed,
+                reset, byStations);
     std::printf("characters: %zu sent over the link, %zu on the remote keyer's line, %zu lost at the ends of segments "
                 "cut by drops and Clears (at most %zu at one end)\n",
                 text.sent, text.received, text.lost, text.mostLost);
@@ -584,6 +590,7 @@ bool Soak::judge(const std::vector<SoakMark> &marks, const Use useEnd[2], const 
                              std::to_string(ends[i]));
     std::printf("soak of a linked pair over %.0f s\n", runSeconds);
     printFigures(text, useEnd, runSeconds);
+    std::fflush(stdout);
     for (const std::string &f : faults)
         std::fprintf(stderr, "soak benchmark: %s\n", f.c_str());
     return faults.empty();

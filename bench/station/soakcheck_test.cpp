@@ -83,7 +83,7 @@ TEST(SoakCheck, TextThatArrivedWholeAmongCommandsPasses)
 
 TEST(SoakCheck, ATailMissingAtADropOrAClearIsAllowed)
 {
-    const Verdict v = check({carried("HELLO|AB", LinkRelay::END_CUT), carried("WORLD", LinkRelay::END_OPEN)},
+    const Verdict v = check({carried("HELLO|AB", LinkRelay::END_CLOSED), carried("WORLD", LinkRelay::END_OPEN)},
                             line({textOf("HEL"), CLEAR, textOf("A"), CLEAR, textOf("WORLD")}));
     EXPECT_TRUE(v.ok) << v.problem;
     EXPECT_EQ(v.tally.sent, 12u);
@@ -94,7 +94,7 @@ TEST(SoakCheck, ATailMissingAtADropOrAClearIsAllowed)
 
 TEST(SoakCheck, AConnectionThatNeverReachedTheServerCarriedNothing)
 {
-    const Verdict v = check({carried("AB", LinkRelay::END_CUT), {{}, LinkRelay::END_NO_SERVER},
+    const Verdict v = check({carried("AB", LinkRelay::END_CLOSED), {{}, LinkRelay::END_NO_SERVER},
                              carried("CD", LinkRelay::END_OPEN)},
                             line({textOf("AB"), CLEAR, textOf("CD")}));
     EXPECT_TRUE(v.ok) << v.problem;
@@ -102,7 +102,7 @@ TEST(SoakCheck, AConnectionThatNeverReachedTheServerCarriedNothing)
 
 TEST(SoakCheck, ACharacterLostInsideASegmentFails)
 {
-    const Verdict v = check({carried("HELLO", LinkRelay::END_CUT), carried("", LinkRelay::END_OPEN)},
+    const Verdict v = check({carried("HELLO", LinkRelay::END_CLOSED), carried("", LinkRelay::END_OPEN)},
                             line({textOf("HLLO"), CLEAR}));
     EXPECT_FALSE(v.ok);
     EXPECT_NE(v.problem.find("segment 1 of 2"), std::string::npos) << v.problem;
@@ -132,7 +132,7 @@ TEST(SoakCheck, CharactersOutOfOrderFail)
 
 TEST(SoakCheck, TextFromAnEarlierSegmentAfterTheClearFails)
 {
-    const Verdict v = check({carried("ABC", LinkRelay::END_CUT), carried("XY", LinkRelay::END_OPEN)},
+    const Verdict v = check({carried("ABC", LinkRelay::END_CLOSED), carried("XY", LinkRelay::END_OPEN)},
                             line({textOf("AB"), CLEAR, textOf("CXY")}));
     EXPECT_FALSE(v.ok);
     EXPECT_NE(v.problem.find("segment 2 of 2"), std::string::npos) << v.problem;
