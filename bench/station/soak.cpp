@@ -98,11 +98,12 @@ constexpr int RUN_END_MS = 5000;
 // Speeds the operator chooses from (the arrows' range); the top speed drains
 // the keyer at the end.
 constexpr uint8_t MIN_WPM = 20, WPM_RANGE = 60, START_WPM = 40;
-// Growth of a station's resident memory that still counts as none: malloc's
-// arenas and cached stacks of the message sender's threads, which come and
-// go, and the send box and echo line, which fill up to their bound (20 KB
-// and 2.5 KB).
-constexpr long RSS_MARGIN_KB = 1024;
+// Growth of a station's resident memory that still counts as none: the send
+// box and the echo line fill up to their bounds (20 KB and 2.5 KB), and the
+// message sender's threads, which come and go, leave malloc an arena and a
+// cached stack with their touched pages (tens of kB). Runs of a few minutes
+// grow by less than 30 kB.
+constexpr long RSS_MARGIN_KB = 512;
 
 const std::string TYPED_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 /?.,=";
 
