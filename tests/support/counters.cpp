@@ -1,4 +1,5 @@
-// The kernel's counters of CPU time and context switches.
+// The kernel's counters of CPU time and context switches, and what a process
+// holds.
 #include "counters.h"
 
 #include <ctime>
@@ -32,7 +33,8 @@ int entries(const std::string &dir)
 {
     int n = 0;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
         ++n;
     return n;
 }

@@ -1,5 +1,6 @@
-// What a process or a thread has cost so far, from the kernel's counters:
-// for the tests and benchmarks that watch idle threads.
+// What a process or a thread has cost so far, and what a process holds, from
+// the kernel's counters: for the tests and benchmarks that watch idle
+// threads, and for those that look for leaks.
 #pragma once
 
 #include <string>
