@@ -185,7 +185,7 @@ int zarn_ditdah_ratio(uint8_t value);
 int zarn_key(uint8_t state);
 int zarn_pause(uint8_t state);
 int zarn_directkey(uint8_t value);
-int zarn_clearbuf();
+int zarn_clearbuf(); // drops the queued text at once; the clear command goes in the next pass
 int zarn_backspace(); // each call takes back one byte, or sends one 0x08
 int zarn_getspeedpot();
 int zarn_send_defaults(const ZarnSettings *state);

@@ -59,7 +59,7 @@ std::atomic<int> newTune{0}, newPause{0}, newDirect{0};
 int curTune = 0, curPause = 0, curDirect = 0;
 
 // One-shot requests, cleared by the pass that sends them.
-std::atomic<int> newClear{0};     // clear the keyer's buffer and the ring
+std::atomic<int> newClear{0};     // clear the keyer's buffer (the ring was emptied by the request)
 std::atomic<int> doGetPot{0};     // ask for the pot value
 std::atomic<int> doBlock{0};      // load the whole settings record
 std::atomic<int> doBackSpace{0};  // how many backspaces wait: each takes back one byte or sends 0x08
@@ -277,17 +277,6 @@ void passBreakIn(bool asked)
     ringEmpty();
 }
 
-void passClear(bool asked)
-{
-    if (!asked)
-        return;
-    {
-        std::lock_guard<std::mutex> g(sendLock);
-        ringEmpty();
-    }
-    txWrite({CMD_CLEAR});
-}
-
 void passSetting(const SettingCommand &c)
 {
     uint8_t tbuf[4] = {c.code};
@@ -381,7 +370,7 @@ PassRequests takeRequests()
 bool txPass(const PassRequests &r)
 {
     passBreakIn(r.breakIn);
-    passClear(r.clear);
+    passCommand(r.clear, {CMD_CLEAR});
     for (const SettingCommand &c : SETTING_COMMANDS)
         passSetting(c);
     passControl(CMD_TUNE, newTune, curTune, true);
@@ -590,7 +579,15 @@ int zarn_directkey(uint8_t value)
     return request([&] { newDirect = value; });
 }
 
-int zarn_clearbuf() { return requestFlag(newClear); }
+// The ring is emptied when the clear is asked for, not when its pass comes:
+// text queued in between belongs after the clear, and goes out after it.
+int zarn_clearbuf()
+{
+    return request([] {
+        ringEmpty();
+        newClear = 1;
+    });
+}
 int zarn_backspace() { return requestCount(doBackSpace); }
 int zarn_getspeedpot() { return requestFlag(doGetPot); }
 

@@ -11,13 +11,16 @@ BenchStation::~BenchStation()
 
 bool BenchStation::start(const std::function<void(StationConfig &)> &edit, std::string *why)
 {
+    return keyer.start(why) && startOn(keyer.slavePath(), edit, why);
+}
+
+bool BenchStation::startOn(const std::string &device, const std::function<void(StationConfig &)> &edit, std::string *why)
+{
     StationConfig cfg;
     setFirstStartConfig(&cfg);
     edit(cfg);
     dir.writeConfig(&cfg, sizeof cfg);
-    if (!keyer.start(why))
-        return false;
-    dir.linkPort(1, keyer.slavePath());
+    dir.linkPort(1, device);
     *why = "vantrel-headless did not start";
     return child_start(&child, {programPath("vantrel-headless")}, {"XDG_CONFIG_HOME=" + dir.path}) &&
            expect("open 1001");

@@ -1,7 +1,7 @@
 // A vantrel-headless station for the benchmarks: a configuration folder of
-// its own, a fake keyer on port 1, and a thread that reads everything the
-// station prints while the benchmark works, so that it never waits on a full
-// pipe.
+// its own, a keyer on port 1 (the fake keyer, or one the benchmark started
+// itself), and a thread that reads everything the station prints while the
+// benchmark works, so that it never waits on a full pipe.
 #pragma once
 
 #include "fakekeyer.h"
@@ -23,6 +23,8 @@ struct BenchStation {
     // Writes the first-start configuration changed by edit, starts the fake
     // keyer and the station; false with *why.
     bool start(const std::function<void(StationConfig &)> &edit, std::string *why);
+    // The same with the keyer at device on port 1 in place of the fake one.
+    bool startOn(const std::string &device, const std::function<void(StationConfig &)> &edit, std::string *why);
     void send(const std::string &line) { child_write(&child, line + "\n"); }
     // Waits for an exact output line (only while not draining).
     bool expect(const std::string &line, int timeoutMs = 5000) { return child_waitLine(&child, line, timeoutMs); }

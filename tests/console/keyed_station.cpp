@@ -1,6 +1,7 @@
 // Stations keyed through zarnsim.
 #include "keyed_station.h"
 #include "support/eventually.h"
+#include "support/simlog.h"
 
 #include <algorithm>
 #include <fstream>
@@ -57,12 +58,11 @@ Bytes KeyedStation::logged(const std::string &direction) const
     Bytes out;
     std::ifstream log(logFile());
     std::string line;
-    while (std::getline(log, line)) {
-        std::istringstream in(line);
-        std::string when, dir, byte;
-        if (in >> when >> dir >> byte && dir == direction)
-            out.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
-    }
+    std::string dir;
+    uint8_t byte;
+    while (std::getline(log, line))
+        if (simlog_parse(line, &dir, &byte) && dir == direction)
+            out.push_back(byte);
     return out;
 }
 

@@ -410,6 +410,22 @@ TEST_F(TxTest, ClearEmptiesTheRing)
     expectThenFence({});
 }
 
+// A clear drops the text queued before it, not the text queued after it
+// while the transmit thread was still busy (as text that reaches a remote
+// side in the same read as its control point's Clear): that goes out after
+// the clear command.
+TEST_F(TxTest, TextQueuedAfterAClearGoesOutAfterIt)
+{
+    openKnown();
+    occupyTransmitter('X');
+    ASSERT_EQ(zarn_char('A'), ZARN_OK);
+    zarn_clearbuf();
+    ASSERT_EQ(zarn_char('E'), ZARN_OK);
+    releaseLine();
+    expectLine({'X', 0x0A, 'E'});
+    expectThenFence({});
+}
+
 TEST_F(TxTest, Zarn1ModeThenClose)
 {
     openKnown();

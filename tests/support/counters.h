@@ -1,5 +1,6 @@
-// What a process or a thread has cost so far, from the kernel's counters:
-// for the tests and benchmarks that watch idle threads.
+// What a process or a thread has cost so far, and what a process holds, from
+// the kernel's counters: for the tests and benchmarks that watch idle
+// threads, and for those that look for leaks.
 #pragma once
 
 #include <string>
@@ -14,3 +15,8 @@ long voluntarySwitches(const std::string &taskDir);
 // Voluntary context switches of every thread of process pid so far: how often
 // it woke up.
 long processWakeups(int pid);
+// What process pid holds now: its open descriptors, its threads, and its
+// resident memory in kB (VmRSS); 0 when it is gone.
+int processFds(int pid);
+int processThreads(int pid);
+long processRssKb(int pid);
