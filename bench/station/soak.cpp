@@ -71,6 +71,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -193,6 +194,8 @@ private:
 
     enum class Read { LINE, NONE, FAILED };
     Read nextLine(int timeoutMs, std::string *line, std::string *why);
+    Read readUntil(const Clock::time_point &until, const std::function<bool(const std::string &)> &stop,
+                   std::string *why);
     bool pumpUntil(Clock::time_point until, std::string *why);
     bool waitSettled(std::string *why);
     bool recover(std::string *why);
@@ -300,17 +303,26 @@ Soak::Read Soak::nextLine(int timeoutMs, std::string *line, std::string *why)
     return *line == LINK_LOST && !recover(why) ? Read::FAILED : Read::LINE;
 }
 
-// Reads the control point's lines until `until`.
-bool Soak::pumpUntil(Clock::time_point until, std::string *why)
+// Reads the control point's lines until stop(line) holds (LINE) or the time
+// `until` has come (NONE); stop may move `until`.
+Soak::Read Soak::readUntil(const Clock::time_point &until, const std::function<bool(const std::string &)> &stop,
+                           std::string *why)
 {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        std::string line;
         if (left <= 0)
-            return true;
-        if (nextLine(static_cast<int>(left), &line, why) == Read::FAILED)
-            return false;
+            return Read::NONE;
+        std::string line;
+        const Read r = nextLine(static_cast<int>(left), &line, why);
+        if (r == Read::FAILED || (r == Read::LINE && stop(line)))
+            return r;
     }
+}
+
+// Reads the control point's lines until `until`.
+bool Soak::pumpUntil(Clock::time_point until, std::string *why)
+{
+    return readUntil(until, [](const std::string &) { return false; }, why) != Read::FAILED;
 }
 
 // Reads the control point's lines until a heartbeat's round trip comes back:
@@ -318,21 +330,14 @@ bool Soak::pumpUntil(Clock::time_point until, std::string *why)
 bool Soak::waitSettled(std::string *why)
 {
     auto until = Clock::now() + std::chrono::milliseconds(ANSWER_MS);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        std::string line;
-        const Read r = left > 0 ? nextLine(static_cast<int>(left), &line, why) : Read::NONE;
-        if (r == Read::FAILED)
-            return false;
-        if (r == Read::NONE) {
-            *why = "no heartbeat came back over the link";
-            return false;
-        }
-        if (line.rfind("rtt ", 0) == 0)
-            return true;
+    const Read r = readUntil(until, [&](const std::string &line) {
         if (line == LINK_LOST) // recovered: a fresh wait for the new link's heartbeat
             until = Clock::now() + std::chrono::milliseconds(ANSWER_MS);
-    }
+        return line.rfind("rtt ", 0) == 0;
+    }, why);
+    if (r == Read::NONE)
+        *why = "no heartbeat came back over the link";
+    return r == Read::LINE;
 }
 
 // The control point lost its link: Close, and once the remote side has seen
