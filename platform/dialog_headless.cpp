@@ -699,6 +699,7 @@ void headless_install()
 
 void headless_runUnattended(const std::string &commands)
 {
+    input = Input{};
     input.fd = -1;
     input.buf = commands;
 }

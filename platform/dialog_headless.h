@@ -34,7 +34,7 @@ void headless_install();
 // the whole input, taken once the first dialog runs, as if typed; standard
 // input is never read, and running out of lines closes nothing: the dialogs
 // run until the program ends them. After headless_install, before the first
-// dialog.
+// dialog; a later call starts afresh from its own lines.
 void headless_runUnattended(const std::string &commands);
 
 // Escapes text the way output lines show it (and input lines take it).
