@@ -225,6 +225,8 @@ enum : int {
     ZARN_ERR_NOTTEXT = -12, // the byte is neither a character nor part of a buffered command
 };
 int zarn_char(uint8_t ch);
+// True for a character the keyer keys: 0x20 to 0x7E.
+bool zarn_isChar(uint8_t ch);
 int zarn_buf_ptt(uint8_t state);
 int zarn_buf_key(uint8_t state);
 int zarn_buf_wait(uint8_t sec);

@@ -182,7 +182,7 @@ int unitLength(uint8_t b)
 }
 
 // A byte that may begin a unit: a printable character or a buffered command.
-bool beginsUnit(uint8_t b) { return (b >= 0x20 && b <= 0x7E) || (b >= ZARN_BUF_PTT && b <= ZARN_BUF_NULL); }
+bool beginsUnit(uint8_t b) { return zarn_isChar(b) || (b >= ZARN_BUF_PTT && b <= ZARN_BUF_NULL); }
 
 struct TextUnit {
     uint8_t bytes[MAX_UNIT];
@@ -691,6 +691,8 @@ int zarn_set_lo_baud() { return requestMode(setLoBaud); }
 
 // ---- queued text and buffered commands ----
 int zarn_char(uint8_t ch) { return zarn_usable() ? queueTextByte(ch) : ZARN_ERR_NOTOPEN; }
+
+bool zarn_isChar(uint8_t ch) { return ch >= 0x20 && ch <= 0x7E; }
 
 void local_zarn_char(uint8_t ch) { queueTextByte(ch); }
 
