@@ -194,6 +194,7 @@ protected:
             std::strcpy(c.msg2Buf, "[Q]AB");
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
             std::strcpy(c.msg4Buf, "[P][K05]PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+            std::strcpy(c.msg5Buf, "TEST\r\nTEST\tK\x0B\x01\x14\x02");
         });
         ASSERT_TRUE(ks.start(simArgs));
         ASSERT_TRUE(ks.open());
@@ -297,6 +298,21 @@ TEST_F(FlowStoppedStation, OneMessageRunsAtATimeAndClearEndsIt)
         0x18, 0x00, 0x19, 0x00,             // buffered PTT and key-down off
         'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E', // M1, once M3 is over
     });
+}
+
+// Control bytes are never keyed as text: sent on, 0B 01 would turn tune
+// on, 14 02 close the software paddle, 18 make the next letter a PTT
+// command. Typed ones are dropped; a stored message (pasted text, an
+// imported file) keys a line break or a tab as a space and skips the rest.
+TEST_F(OpenStation, ControlBytesAreNeverKeyedAsText)
+{
+    ks.st.send("key 4003 a\\x0B\\x01\\x14\\x02\\x18\\rb");
+    ASSERT_TRUE(ks.waitReceived({'A', 'B'}, mark)) << hexText(since());
+    ks.st.send("click 4008"); // M5
+    expectSinceMark({'A', 'B', 'T', 'E', 'S', 'T', ' ', ' ', 'T', 'E', 'S', 'T', ' ', 'K'});
+    EXPECT_EQ(ks.keyerState("tune"), "0");
+    EXPECT_EQ(ks.keyerState("soft"), "-");
+    EXPECT_EQ(ks.keyerState("ptt"), "0");
 }
 
 TEST_F(OpenStation, BackspaceOnAnEmptyRingGoesToTheKeyer)
