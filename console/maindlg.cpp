@@ -24,7 +24,7 @@
 namespace {
 
 enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000, OPEN_SETTLE_MS = 100 };
-enum { CHAR_BACKSPACE = 8, CHAR_ENTER = 13 };
+enum { CHAR_BACKSPACE = 8 };
 
 void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
 
@@ -83,7 +83,10 @@ void typedChar(Dialog *hwndDlg, uint8_t ch)
         typedBackspace(hwndDlg);
         return;
     }
-    if (ch == CHAR_ENTER || zarn_xoff_ip() != 0)
+    // Only characters are typed text: Enter and every other control
+    // character would reach the keyer as a command, and are dropped like a
+    // character typed during a flow stop.
+    if (!zarn_isChar(ch) || zarn_xoff_ip() != 0)
         return;
     if (activeMsg != 0)
         stopMessageRun(); // typing takes over from a running message

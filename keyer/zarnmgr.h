@@ -30,8 +30,11 @@
 //     The receive thread reports it once (ZARN_EV_LINEGONE); from then on
 //     the keyer counts as not open for requests, queueing and queries, and
 //     zarn_close still closes it.
-//   - Queued text leaves the ring in units: a buffered command (0x18 to
-//     0x1D) waits in the ring until its arguments are queued too, and then
+//   - The ring takes text units only: a printable character (0x20 to 0x7E)
+//     or a buffered command (0x18 to 0x1F) with all of its arguments. Any
+//     other byte would act on the keyer as an immediate command, and is
+//     refused (ZARN_ERR_NOTTEXT). A buffered command queued byte by byte
+//     waits outside the ring until its arguments are queued too, and then
 //     goes out with them back to back; no request pass and no flow stop
 //     comes between a command byte and its arguments.
 //
@@ -184,9 +187,17 @@ int zarn_ditdah_ratio(uint8_t value);
 // ---- control requests (0, or -9) --------------------------------------------
 int zarn_key(uint8_t state);
 int zarn_pause(uint8_t state);
+// Every change of the software paddle goes to the keyer, in order, also a
+// press and release made between two passes (a burst beyond 16 changes
+// between two passes keeps the newest state as its last).
 int zarn_directkey(uint8_t value);
-int zarn_clearbuf(); // drops the queued text at once; the clear command goes in the next pass
-int zarn_backspace(); // each call takes back one byte, or sends one 0x08
+// Drops the queued text at once (a command still waiting for its arguments
+// too); the clear command goes in the next pass.
+int zarn_clearbuf();
+// Each call takes back the newest queued unit at once (a buffered command
+// with its arguments as one), or, when nothing is queued, sends one 0x08 in
+// the next pass.
+int zarn_backspace();
 int zarn_getspeedpot();
 int zarn_send_defaults(const ZarnSettings *state);
 
@@ -202,10 +213,20 @@ int zarn_set_lo_baud();
 // A full ring (64 unsent bytes) refuses the byte rather than overwrite an
 // unsent one: the result is then ZARN_ERR_FULL. A buffered command is queued
 // whole or, when it does not fit, not at all (ZARN_ERR_FULL); its bytes are
-// never split by another thread's. local_zarn_char queues even while no
-// keyer is open and drops the byte silently when the ring is full.
-enum : int { ZARN_ERR_FULL = -11 };
+// never split by another thread's. zarn_char takes a character (0x20 to
+// 0x7E) or a byte of a buffered command: a command byte (0x18 to 0x1F) is
+// held until its arguments (any value) have come by further calls, then the
+// whole command is queued. Any other byte in place of a unit's first byte is
+// refused with ZARN_ERR_NOTTEXT and queues nothing. local_zarn_char queues
+// like zarn_char even while no keyer is open, and drops silently what it
+// cannot queue.
+enum : int {
+    ZARN_ERR_FULL = -11,    // the ring has no room for the unit
+    ZARN_ERR_NOTTEXT = -12, // the byte is neither a character nor part of a buffered command
+};
 int zarn_char(uint8_t ch);
+// True for a character the keyer keys: 0x20 to 0x7E.
+bool zarn_isChar(uint8_t ch);
 int zarn_buf_ptt(uint8_t state);
 int zarn_buf_key(uint8_t state);
 int zarn_buf_wait(uint8_t sec);

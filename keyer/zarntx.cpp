@@ -7,14 +7,20 @@
 // command of each pending one. Settings go by difference: a command is sent
 // only for the fields where the wanted record differs from the one last sent.
 // Between passes the thread sends the queued text, one byte at a time, at
-// least 3 ms apart, holding back while the keyer reports flow stop. A
-// buffered command and its arguments leave the ring as one unit, so nothing
-// can come between them on the line.
+// least 3 ms apart, holding back while the keyer reports flow stop.
+//
+// The ring holds text units only: a printable character, or a buffered
+// command with all of its arguments. Anything else would reach the keyer's
+// command stream as an immediate command (tune, software paddle, a settings
+// load that swallows what follows), so it is refused. A buffered command
+// queued byte by byte waits outside the ring until it is whole; it leaves
+// the ring as one unit, and a backspace takes it back as one.
 #include "zarnint.h"
 #include "zarnmgr.h"
 
 #include "platform/mainthread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -22,6 +28,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -55,14 +62,28 @@ ZarnSettings curZarns{};        // the settings last sent to the keyer; its minw
 
 // Wanted values of the control requests, and what was last sent of each
 // (the last-sent ones belong to the transmit thread).
-std::atomic<int> newTune{0}, newPause{0}, newDirect{0};
+std::atomic<int> newTune{0}, newPause{0};
 int curTune = 0, curPause = 0, curDirect = 0;
+
+// Software paddle states asked for and not yet sent, oldest first: every
+// change reaches the keyer in order, also a press and release that come
+// between two passes. A full queue keeps its last entry the newest state.
+constexpr int PADDLE_QUEUE = 16;
+uint8_t paddleQueue[PADDLE_QUEUE]; // under sendLock
+int paddleQueued = 0;              // entries in paddleQueue; under sendLock
+uint8_t newDirect = 0;             // the last state asked for; under sendLock
+
+// A buffered command queued byte by byte (as a message run or the peer sends
+// it), not yet whole; it enters the ring when its last argument comes.
+constexpr int MAX_UNIT = 3; // the longest unit: a merge and its two characters
+uint8_t partialUnit[MAX_UNIT]; // under sendLock
+int partialCount = 0;          // bytes of it so far; under sendLock
 
 // One-shot requests, cleared by the pass that sends them.
 std::atomic<int> newClear{0};     // clear the keyer's buffer (the ring was emptied by the request)
 std::atomic<int> doGetPot{0};     // ask for the pot value
 std::atomic<int> doBlock{0};      // load the whole settings record
-std::atomic<int> doBackSpace{0};  // how many backspaces wait: each takes back one byte or sends 0x08
+std::atomic<int> doBackSpace{0};  // how many backspaces found nothing queued: each sends 0x08
 std::atomic<int> setZarn1{0}, setZarn2{0}, setPSon{0}, setPSoff{0}, setHiBaud{0}, setLoBaud{0};
 std::atomic<int> breakinClear{0}; // the keyer reported break-in: drop the ring
 std::atomic<int> closeTx{0};      // last pass, then the close command; stays set until the next open
@@ -122,15 +143,17 @@ void ringXon()
         zarntx_flowChanged();
 }
 
+// Drops everything queued, a command still waiting for its arguments too.
 void ringEmpty()
 {
     inPtr = outPtr = sendBufCnt = 0;
+    partialCount = 0;
     ringXon();
 }
 
-void ringCountDown()
+void ringCountDown(int n)
 {
-    --sendBufCnt;
+    sendBufCnt -= n;
     if (sendBufCnt < XON_BELOW)
         ringXon();
 }
@@ -139,7 +162,7 @@ uint8_t ringTake()
 {
     const uint8_t b = sendBuf[outPtr];
     outPtr = (outPtr + 1) % RING_SIZE;
-    ringCountDown();
+    ringCountDown(1);
     return b;
 }
 
@@ -158,15 +181,13 @@ int unitLength(uint8_t b)
     }
 }
 
-// The longest unit: a merge and its two characters.
-constexpr int MAX_UNIT = 3;
+// A byte that may begin a unit: a printable character or a buffered command.
+bool beginsUnit(uint8_t b) { return zarn_isChar(b) || (b >= ZARN_BUF_PTT && b <= ZARN_BUF_NULL); }
+
 struct TextUnit {
     uint8_t bytes[MAX_UNIT];
     int count;
 };
-
-// True when the next unit is queued whole.
-bool ringUnitReady() { return sendBufCnt > 0 && sendBufCnt >= unitLength(sendBuf[outPtr]); }
 
 TextUnit ringTakeUnit()
 {
@@ -176,23 +197,64 @@ TextUnit ringTakeUnit()
     return u;
 }
 
-// Queues all n bytes or, when they do not fit, none.
+// Takes back the newest unit. Units are found from the oldest on: an
+// argument byte may look like a command, so the ring cannot be read
+// backwards.
+void ringTakeBackUnit()
+{
+    int at = outPtr, left = sendBufCnt, len = 0;
+    while (left > 0) {
+        len = unitLength(sendBuf[at]);
+        at = (at + len) % RING_SIZE;
+        left -= len;
+    }
+    inPtr = (inPtr + RING_SIZE - len) % RING_SIZE;
+    ringCountDown(len);
+}
+
+// Queues one whole unit (all n bytes) or, when it does not fit, nothing.
+int ringPutLocked(const uint8_t *bytes, int n)
+{
+    if (sendBufCnt + n > RING_SIZE)
+        return ZARN_ERR_FULL;
+    for (int i = 0; i < n; ++i) {
+        sendBuf[inPtr] = bytes[i];
+        inPtr = (inPtr + 1) % RING_SIZE;
+    }
+    sendBufCnt += n;
+    if (sendBufCnt > XOFF_ABOVE)
+        bXoff = 1;
+    return ZARN_OK;
+}
+
 int ringPut(const uint8_t *bytes, int n)
 {
+    int rc;
     {
         std::lock_guard<std::mutex> g(sendLock);
-        if (sendBufCnt + n > RING_SIZE)
-            return ZARN_ERR_FULL;
-        for (int i = 0; i < n; ++i) {
-            sendBuf[inPtr] = bytes[i];
-            inPtr = (inPtr + 1) % RING_SIZE;
-        }
-        sendBufCnt += n;
-        if (sendBufCnt > XOFF_ABOVE)
-            bXoff = 1;
+        rc = ringPutLocked(bytes, n);
     }
     txWake.notify_one();
-    return ZARN_OK;
+    return rc;
+}
+
+// One byte of text: a character, or a byte of a buffered command, which
+// enters the ring once it is whole. Any other byte is refused.
+int queueTextByte(uint8_t ch)
+{
+    int rc = ZARN_OK;
+    {
+        std::lock_guard<std::mutex> g(sendLock);
+        if (partialCount == 0 && !beginsUnit(ch))
+            return ZARN_ERR_NOTTEXT;
+        partialUnit[partialCount++] = ch;
+        if (partialCount < unitLength(partialUnit[0]))
+            return ZARN_OK;
+        rc = ringPutLocked(partialUnit, partialCount);
+        partialCount = 0;
+    }
+    txWake.notify_one();
+    return rc;
 }
 
 int queueIfOpen(const uint8_t *bytes, int n) { return zarn_usable() ? ringPut(bytes, n) : ZARN_ERR_NOTOPEN; }
@@ -225,11 +287,6 @@ template <class Change> int request(Change change)
 int requestFlag(std::atomic<int> &flag)
 {
     return request([&] { flag = 1; });
-}
-
-int requestCount(std::atomic<int> &counter)
-{
-    return request([&] { ++counter; });
 }
 
 int requestSetting(uint8_t ZarnSettings::*field, uint8_t value)
@@ -293,15 +350,15 @@ void passSetting(const SettingCommand &c)
     txWrite(tbuf, static_cast<uint32_t>(1 + c.count));
 }
 
-// A control value sent when the wanted one differs from the last sent; onOff
-// sends it as 1 or 0.
-void passControl(uint8_t code, const std::atomic<int> &wanted, int &sent, bool onOff)
+// An on/off control (tune, pause) sent as 1 or 0 when the wanted value
+// differs from the last sent.
+void passControl(uint8_t code, const std::atomic<int> &wanted, int &sent)
 {
     const int want = wanted;
     if (want == sent)
         return;
     sent = want;
-    txWrite({code, static_cast<uint8_t>(onOff ? want != 0 : want)});
+    txWrite({code, static_cast<uint8_t>(want != 0)});
 }
 
 void passCommand(bool asked, std::initializer_list<uint8_t> bytes)
@@ -325,18 +382,16 @@ void passLoad(bool asked)
     txWrite(tbuf, sizeof tbuf);
 }
 
-// Takes back the last queued byte; only an empty ring sends the backspace on.
-void passBackSpace()
+// Each paddle state taken for the pass, in order; one equal to the state
+// last sent changes nothing and is not sent.
+void passPaddles(const uint8_t *states, int n)
 {
-    {
-        std::lock_guard<std::mutex> g(sendLock);
-        if (sendBufCnt > 0) {
-            inPtr = (inPtr + RING_SIZE - 1) % RING_SIZE;
-            ringCountDown();
-            return;
-        }
+    for (int i = 0; i < n; ++i) {
+        if (states[i] == curDirect)
+            continue;
+        curDirect = states[i];
+        txWrite({CMD_DIRECT, states[i]});
     }
-    txWrite({CMD_BACKSPACE});
 }
 
 // The one-shot requests that a pass serves: those made before it began. One
@@ -348,6 +403,8 @@ struct PassRequests {
     bool breakIn, clear, getPot, load, close;
     int backSpaces;
     bool mode[std::size(MODE_COMMANDS)];
+    uint8_t paddles[PADDLE_QUEUE];
+    int paddleCount;
 };
 
 PassRequests takeRequests()
@@ -358,6 +415,8 @@ PassRequests takeRequests()
     r.getPot = doGetPot.exchange(0);
     r.load = doBlock.exchange(0);
     r.backSpaces = doBackSpace.exchange(0);
+    std::copy(paddleQueue, paddleQueue + paddleQueued, r.paddles);
+    r.paddleCount = std::exchange(paddleQueued, 0);
     for (size_t i = 0; i < std::size(MODE_COMMANDS); ++i)
         r.mode[i] = MODE_COMMANDS[i].flag->exchange(0);
     r.close = closeTx; // stays set until the next open
@@ -373,13 +432,13 @@ bool txPass(const PassRequests &r)
     passCommand(r.clear, {CMD_CLEAR});
     for (const SettingCommand &c : SETTING_COMMANDS)
         passSetting(c);
-    passControl(CMD_TUNE, newTune, curTune, true);
+    passControl(CMD_TUNE, newTune, curTune);
     passCommand(r.getPot, {CMD_GETPOT});
-    passControl(CMD_PAUSE, newPause, curPause, true);
-    passControl(CMD_DIRECT, newDirect, curDirect, false);
+    passControl(CMD_PAUSE, newPause, curPause);
+    passPaddles(r.paddles, r.paddleCount);
     passLoad(r.load);
     for (int i = 0; i < r.backSpaces; ++i)
-        passBackSpace();
+        txWrite({CMD_BACKSPACE});
     for (size_t i = 0; i < std::size(MODE_COMMANDS); ++i)
         passCommand(r.mode[i], {ADMIN, MODE_COMMANDS[i].code});
     if (!r.close)
@@ -391,8 +450,8 @@ bool txPass(const PassRequests &r)
 enum class TxWork { PASS, UNIT, STOP };
 
 // Sleeps until there is something to do. Requests go ahead of queued text;
-// queued text waits while the keyer reports flow stop, or while the next
-// unit is not queued whole, and keeps its spacing.
+// queued text waits while the keyer reports flow stop, and keeps its
+// spacing.
 TxWork txWaitForWork(TextUnit *unit, PassRequests *requests)
 {
     std::unique_lock<std::mutex> g(sendLock);
@@ -406,7 +465,7 @@ TxWork txWaitForWork(TextUnit *unit, PassRequests *requests)
             *requests = takeRequests();
             return TxWork::PASS;
         }
-        if (!ringUnitReady() || (zarnStatus1 & ZARN_ST_XOFF)) {
+        if (sendBufCnt == 0 || (zarnStatus1 & ZARN_ST_XOFF)) {
             txIdle.notify_all();
             txWake.wait(g);
         } else if (Clock::now() < nextByteAt) {
@@ -576,7 +635,14 @@ int zarn_pause(uint8_t state)
 
 int zarn_directkey(uint8_t value)
 {
-    return request([&] { newDirect = value; });
+    return request([&] {
+        if (value == newDirect)
+            return;
+        newDirect = value;
+        if (paddleQueued == PADDLE_QUEUE)
+            --paddleQueued; // flooded: the newest state replaces the last queued one
+        paddleQueue[paddleQueued++] = value;
+    });
 }
 
 // The ring is emptied when the clear is asked for, not when its pass comes:
@@ -588,7 +654,22 @@ int zarn_clearbuf()
         newClear = 1;
     });
 }
-int zarn_backspace() { return requestCount(doBackSpace); }
+// The newest unit is taken back at once, so that text queued after the
+// backspace is never what it takes: a command still waiting for its
+// arguments, else the last unit in the ring (a buffered command with its
+// arguments as one). Only when nothing is queued does the backspace go on to
+// the keyer, in the next pass.
+int zarn_backspace()
+{
+    return request([] {
+        if (partialCount > 0)
+            partialCount = 0;
+        else if (sendBufCnt > 0)
+            ringTakeBackUnit();
+        else
+            ++doBackSpace;
+    });
+}
 int zarn_getspeedpot() { return requestFlag(doGetPot); }
 
 int zarn_send_defaults(const ZarnSettings *state)
@@ -609,9 +690,11 @@ int zarn_set_hi_baud() { return requestMode(setHiBaud); }
 int zarn_set_lo_baud() { return requestMode(setLoBaud); }
 
 // ---- queued text and buffered commands ----
-int zarn_char(uint8_t ch) { return queueIfOpen(&ch, 1); }
+int zarn_char(uint8_t ch) { return zarn_usable() ? queueTextByte(ch) : ZARN_ERR_NOTOPEN; }
 
-void local_zarn_char(uint8_t ch) { ringPut(&ch, 1); }
+bool zarn_isChar(uint8_t ch) { return ch >= 0x20 && ch <= 0x7E; }
+
+void local_zarn_char(uint8_t ch) { queueTextByte(ch); }
 
 // A buffered command: its code and one argument, queued together.
 static int queueCommand(uint8_t code, uint8_t arg)
@@ -632,9 +715,18 @@ int zarn_mergechar(uint8_t c1, uint8_t c2)
     return queueIfOpen(bytes, 3);
 }
 
-int zarn_cancel_bufwpm() { return zarn_char(ZARN_BUF_CANCEL_WPM); }
+// Commands without arguments: whole units of their own.
+int zarn_cancel_bufwpm()
+{
+    const uint8_t code = ZARN_BUF_CANCEL_WPM;
+    return queueIfOpen(&code, 1);
+}
 
-int zarn_buffered_null() { return zarn_char(ZARN_BUF_NULL); }
+int zarn_buffered_null()
+{
+    const uint8_t code = ZARN_BUF_NULL;
+    return queueIfOpen(&code, 1);
+}
 
 int zarn_xoff()
 {

@@ -7,6 +7,7 @@
 #include "link/linkstate.h"
 #include "link/packet.h"
 #include "msgsender.h"
+#include "release.h"
 
 namespace {
 
@@ -42,17 +43,12 @@ void act_speed(uint8_t wpm)
 
 void act_clear()
 {
-    const bool linked = connected();
-    if (linked)
+    if (connected()) {
         toPeer(PKT_CLEARBUF, 0);
-    zarn_clearbuf();
-    if (linked) {
         toPeer(PKT_PAUSE, 0);
         toPeer(PKT_KEY, 0);
-    } else {
-        zarn_pause(0);
-        zarn_key(0);
     }
+    releaseKeyer();
 }
 
 void act_tune(uint8_t on)

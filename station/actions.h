@@ -21,8 +21,8 @@ void act_sendByte(uint8_t ch);
 void act_backspace();
 // A new speed: to the peer while connected, and to the local keyer.
 void act_speed(uint8_t wpm);
-// Clear: the keyer's buffer emptied (the peer's too while connected), pause
-// and tune off where the keyer is driven from here.
+// Clear: the local keyer released (release.h), and while connected the
+// peer's keyer too (its clear, pause off and tune off).
 void act_clear();
 void act_tune(uint8_t on);
 // Pause: to the peer while connected (a remote side only shows it), else to

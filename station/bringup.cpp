@@ -3,6 +3,7 @@
 
 #include "appstate.h"
 #include "config.h"
+#include "dispatcher.h"
 #include "keyer/zarnmgr.h"
 #include "display.h"
 #include "netlink.h"
@@ -69,7 +70,7 @@ void loadKeyer()
 {
     const uint8_t revision = g_zarnVersion;
     connectLog("\r\nLoad local Zarn settings");
-    zarn_send_defaults(&zarnf.zarnState);
+    loadKeyerSettings(&zarnf.zarnState);
     if (revision < FIRST_ZARN2_REVISION) {
         zarn_setZarn1mode();
         g_isZarn2 = 0;

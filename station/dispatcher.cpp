@@ -8,13 +8,24 @@
 #include "link/linkstate.h"
 #include "msgsender.h"
 #include "netlink.h"
+#include "release.h"
 #include "sendbox.h"
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace {
 
 enum : uint8_t { NO_KEYER_VERSION = 255 };
+
+using Clock = std::chrono::steady_clock;
+
+// Refusals closer together than this are one burst, logged once.
+constexpr auto REFUSAL_BURST_GAP = std::chrono::seconds(2);
+
+long refusedPeerBytes = 0;      // bytes from the peer that the keyer refused as not text
+Clock::time_point lastRefusal;  // when the last of them came
 
 void answerVersionRequest()
 {
@@ -41,13 +52,35 @@ void peerStatus(uint8_t bits)
     show_wait(bits & ZARN_ST_WAIT);
 }
 
+// A byte the peer sent as text. One that is not text (a control character
+// would act on the keyer at once) is refused by the keyer, counted, and
+// logged once for each burst of them.
+void peerChar(uint8_t ch)
+{
+    if (zarn_char(ch) != ZARN_ERR_NOTTEXT)
+        return;
+    ++refusedPeerBytes;
+    const Clock::time_point now = Clock::now();
+    const bool newBurst = refusedPeerBytes == 1 || now - lastRefusal > REFUSAL_BURST_GAP;
+    lastRefusal = now;
+    if (!newBurst)
+        return;
+    char line[96];
+    std::snprintf(line, sizeof line, "\r\nRefused from the peer: byte 0x%02X is not text (%ld refused so far)", ch,
+                  refusedPeerBytes);
+    connectLog(line);
+}
+
 // Keyer outputs that a station without the transmitter must not drive: PTT
 // and both keying outputs.
 constexpr uint8_t NO_TRANSMITTER_PINS = 0xFF & ~(PIN_PTT | PIN_KEY1 | PIN_KEY2);
 
-void loadOwnKeyer(uint8_t pinMask)
+// A control point: the role, with the network on (a station on its own keys
+// its transmitter whatever role it has set).
+bool keepsOffTheTransmitter() { return (zarnf.netCfg & NETCFG_MODE_MASK) && stationRole() == ROLE_CONTROLPOINT; }
+
+void loadOwnKeyer(ZarnSettings s, uint8_t pinMask)
 {
-    ZarnSettings s = zarnf.zarnState;
     s.pincfg &= pinMask;
     zarn_send_defaults(&s);
 }
@@ -79,11 +112,11 @@ void processIPpacket(const LinkPacket *pkt)
     linkHeard();
     switch (pkt->cmd) {
     case PKT_GETVERSION: answerVersionRequest(); break;
-    case PKT_CHAR: zarn_char(pkt->p1); break;
-    case PKT_SETTINGS: zarn_send_defaults(&pkt->zarnState); break;
+    case PKT_CHAR: peerChar(pkt->p1); break;
+    case PKT_SETTINGS: loadKeyerSettings(&pkt->zarnState); break;
     case PKT_WPM: zarn_wpm(pkt->p1); break;
     case PKT_PING: sendPacket(PKT_PINGREPLY, pkt->p1, 0, nullptr); break;
-    case PKT_CLEARBUF: zarn_clearbuf(); break;
+    case PKT_CLEARBUF: releaseKeyer(); break;
     case PKT_PAUSE: zarn_pause(pkt->p1); break;
     case PKT_KEY: zarn_key(pkt->p1); break;
     case PKT_BACKSPACE: zarn_backspace(); break;
@@ -99,20 +132,25 @@ void processIPpacket(const LinkPacket *pkt)
     }
 }
 
+void loadKeyerSettings(const ZarnSettings *s)
+{
+    loadOwnKeyer(*s, keepsOffTheTransmitter() ? NO_TRANSMITTER_PINS : 0xFF);
+}
+
 void update_defaults()
 {
     if (!g_Connected) {
-        zarn_send_defaults(&zarnf.zarnState);
+        loadKeyerSettings(&zarnf.zarnState);
         return;
     }
     switch (stationRole()) {
     case ROLE_CONTROLPOINT: {
-        loadOwnKeyer(NO_TRANSMITTER_PINS);
+        loadKeyerSettings(&zarnf.zarnState);
         const ZarnSettings remote = settingsForRemoteSide();
         sendPacket(PKT_SETTINGS, 0, 0, &remote);
         break;
     }
-    case ROLE_REMOTESIDE: zarn_send_defaults(&zarnf.zarnState); break;
-    default: loadOwnKeyer(NO_TRANSMITTER_PINS); break;
+    case ROLE_REMOTESIDE: loadKeyerSettings(&zarnf.zarnState); break;
+    default: loadOwnKeyer(zarnf.zarnState, NO_TRANSMITTER_PINS); break;
     }
 }

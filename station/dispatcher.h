@@ -13,6 +13,12 @@
 // byte is not the sync byte is counted (g_IPerrors) and dropped.
 void processIPpacket(const LinkPacket *pkt);
 
+// Loads a settings record into the local keyer. A control point (a station
+// of that role with the network on) never drives the transmitter: PTT and
+// both key outputs are masked out of every record it loads, its own and one
+// from the peer alike.
+void loadKeyerSettings(const ZarnSettings *s);
+
 // Loads the configured keyer settings into the local keyer, adjusted to the
 // station's role while connected, and, at a connected control point, sends
 // the remote side its settings. zarnf is unchanged afterwards.

@@ -48,6 +48,17 @@ void emit(uint8_t b)
 
 uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
+// What a character of a stored message is keyed as. A line break or a tab
+// (pasted text, an imported file) is a word space; any other byte that is no
+// character is skipped (false): sent on, it would reach the keyer as a
+// command.
+bool keyable(uint8_t *ch)
+{
+    if (*ch == '\r' || *ch == '\n' || *ch == '\t')
+        *ch = ' ';
+    return zarn_isChar(*ch);
+}
+
 // True while run may go on: the run flag is set and no newer run has begun.
 bool runGoesOn(unsigned run) { return activeMsg != 0 && currentRun == run; }
 
@@ -74,6 +85,8 @@ void msgThread(const RunText &text, unsigned run)
         if (!flow_wait([run] { return !runGoesOn(run); }))
             break;
         uint8_t ch1 = upperCase(static_cast<uint8_t>(*lpActiveMsg++));
+        if (!keyable(&ch1))
+            continue;
         uint8_t ch2 = 0, cnt = 0;
         const char *error = nullptr;
         {

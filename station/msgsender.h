@@ -4,7 +4,8 @@
 // buffered commands: [P] PTT on, [N] PTT off, [M] merge the next two
 // letters, [X] cancel a buffered speed, [Wnn] wait, [Knn] key down, [Snn]
 // buffered speed, [Hnn] high-speed CW. The sender upper-cases each
-// character, turns it into bytes with processMsg, and emits each byte to the
+// character (a line break or tab becomes a space, any other control byte is
+// skipped), turns it into bytes with processMsg, and emits each byte to the
 // peer (while connected), to the local keyer, and to the send box. It paces
 // itself by flow control only, and stops when anyone stores 0 into activeMsg.
 //

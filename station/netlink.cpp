@@ -5,12 +5,12 @@
 #include "config.h"
 #include "dispatcher.h"
 #include "display.h"
-#include "keyer/zarnmgr.h"
 #include "link/allowlist.h"
 #include "link/linkstate.h"
 #include "link/netsock.h"
 #include "link/packetstream.h"
 #include "platform/dialog.h"
+#include "release.h"
 #include "sendbox.h"
 
 #include <array>
@@ -182,25 +182,15 @@ void connectionBegins(int fd)
     link_setConnected(1);
 }
 
-// The peer may have been keying this station's keyer: its software paddles
-// go up and, where it keys this keyer (a remote side, a converse peer), its
-// tune key goes up and its queued text is dropped. Nothing goes on the link.
-void releasePeersPresses()
-{
-    zarn_directkey(0);
-    if (stationRole() != ROLE_CONTROLPOINT) {
-        zarn_key(0);
-        zarn_clearbuf();
-    }
-}
-
 // The connection ended (the peer closed it, it failed, or it fell silent).
-// A server goes on listening for the next client.
+// Whatever the peer pressed on this station's keyer, in any role (a hostile
+// server can key a control point's keyer too), is let go. A server goes on
+// listening for the next client.
 void connectionEnded()
 {
     show_network("Connection Closed");
     link_setConnected(0);
-    releasePeersPresses();
+    releaseKeyer();
     stream_reset(&rx);
     if (isServer()) {
         closeLinkSocket(&client);

@@ -193,7 +193,8 @@ protected:
             std::strcpy(c.msg1Buf, "cq [W03]de");
             std::strcpy(c.msg2Buf, "[Q]AB");
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
-            std::strcpy(c.msg4Buf, "[P]PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+            std::strcpy(c.msg4Buf, "[P][K05]PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+            std::strcpy(c.msg5Buf, "TEST\r\nTEST\tK\x0B\x01\x14\x02");
         });
         ASSERT_TRUE(ks.start(simArgs));
         ASSERT_TRUE(ks.open());
@@ -294,8 +295,24 @@ TEST_F(FlowStoppedStation, OneMessageRunsAtATimeAndClearEndsIt)
         0x06, 0x01, 'Q', 'R',               // paused keyer, two letters: flow stop
         0x0A,                               // clear
         0x06, 0x00,                         // go
+        0x18, 0x00, 0x19, 0x00,             // buffered PTT and key-down off
         'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E', // M1, once M3 is over
     });
+}
+
+// Control bytes are never keyed as text: sent on, 0B 01 would turn tune
+// on, 14 02 close the software paddle, 18 make the next letter a PTT
+// command. Typed ones are dropped; a stored message (pasted text, an
+// imported file) keys a line break or a tab as a space and skips the rest.
+TEST_F(OpenStation, ControlBytesAreNeverKeyedAsText)
+{
+    ks.st.send("key 4003 a\\x0B\\x01\\x14\\x02\\x18\\rb");
+    ASSERT_TRUE(ks.waitReceived({'A', 'B'}, mark)) << hexText(since());
+    ks.st.send("click 4008"); // M5
+    expectSinceMark({'A', 'B', 'T', 'E', 'S', 'T', ' ', ' ', 'T', 'E', 'S', 'T', ' ', 'K'});
+    EXPECT_EQ(ks.keyerState("tune"), "0");
+    EXPECT_EQ(ks.keyerState("soft"), "-");
+    EXPECT_EQ(ks.keyerState("ptt"), "0");
 }
 
 TEST_F(OpenStation, BackspaceOnAnEmptyRingGoesToTheKeyer)
@@ -315,16 +332,18 @@ TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
     ks.st.send("click 4029");
     EXPECT_TRUE(ks.st.expect("text 1001 4009 Tune"));
     // Clear asks for go and key up after the clear itself; they reach the
-    // keyer in one pass (key up first) or in two (go first).
+    // keyer in one pass (key up first) or in two (go first). Buffered PTT
+    // off and key-down off follow as text, after every request.
     const Bytes pauseTuneClear = {0x06, 0x01, 0x0B, 0x01, 0x0A};
     const Bytes upThenGo = {0x0B, 0x00, 0x06, 0x00}, goThenUp = {0x06, 0x00, 0x0B, 0x00};
-    ASSERT_TRUE(ks.waitReceived({0x0A}, mark));
-    ASSERT_TRUE(eventually([&] { return since().size() >= 9; })) << hexText(since());
+    const Bytes bufferedOff = {0x18, 0x00, 0x19, 0x00};
+    ASSERT_TRUE(ks.waitReceived(bufferedOff, mark)) << hexText(since());
     Bytes got = ks.receivedThroughFence(mark);
-    ASSERT_EQ(got.size(), 9u) << hexText(got);
+    ASSERT_EQ(got.size(), 13u) << hexText(got);
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), pauseTuneClear) << hexText(got);
-    const Bytes tail(got.begin() + 5, got.end());
-    EXPECT_TRUE(tail == upThenGo || tail == goThenUp) << hexText(got);
+    const Bytes middle(got.begin() + 5, got.begin() + 9);
+    EXPECT_TRUE(middle == upThenGo || middle == goThenUp) << hexText(got);
+    EXPECT_EQ(Bytes(got.begin() + 9, got.end()), bufferedOff) << hexText(got);
     auto ctls = ks.st.dump();
     EXPECT_EQ(ctls[4010], "button 1 0 Pause");
     EXPECT_EQ(ctls[4003], "edit 1 0 ");
@@ -466,22 +485,26 @@ TEST_P(ExitReleasesTheTransmitter, TuneKeyGoesUp)
         0x0A,       // clear the keyer's buffer
         0x0B, 0x00, // key up
         0x18, 0x00, // buffered PTT off
+        0x19, 0x00, // buffered key-down off
     };
     EXPECT_TRUE(ks.waitReceived(release, mark)) << hexText(since());
     EXPECT_EQ(hexText(since()), hexText(release));
     EXPECT_EQ(ks.keyerState("tune"), "0");
     EXPECT_EQ(ks.keyerState("ptt"), "0");
+    EXPECT_EQ(ks.keyerState("key"), "0");
 }
 
-TEST_P(ExitReleasesTheTransmitter, MessagePttGoesOff)
+TEST_P(ExitReleasesTheTransmitter, MessagePttAndKeyDownGoOff)
 {
-    ks.st.send("click 4006"); // M4 begins with [P]
-    ASSERT_TRUE(ks.waitReceived({0x18, 0x01, 'P', 'A'}, mark));
+    ks.st.send("click 4006"); // M4 begins with [P][K05]
+    ASSERT_TRUE(ks.waitReceived({0x18, 0x01, 0x19, 0x05, 'P', 'A'}, mark));
     ASSERT_EQ(ks.keyerState("ptt"), "1");
+    ASSERT_EQ(ks.keyerState("key"), "1");
     markNow();
     exitTheProgram();
-    EXPECT_TRUE(ks.waitReceived({0x0A, 0x18, 0x00}, mark)) << hexText(since());
+    EXPECT_TRUE(ks.waitReceived({0x0A, 0x18, 0x00, 0x19, 0x00}, mark)) << hexText(since());
     EXPECT_EQ(ks.keyerState("ptt"), "0");
+    EXPECT_EQ(ks.keyerState("key"), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, ExitReleasesTheTransmitter,

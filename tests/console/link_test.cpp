@@ -4,12 +4,17 @@
 #include "keyed_station.h"
 #include "support/loopback.h"
 
+#include "support/eventually.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -42,6 +47,7 @@ protected:
             linkTo(c, cpMode(), ROLE_CONTROLPOINT, port);
             c.zarnState.pincfg = 0x07;
             std::strcpy(c.msg1Buf, "cq [W03]de");
+            std::strcpy(c.msg2Buf, "[P][K05]PARIS PARIS PARIS PARIS PARIS PARIS");
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
         });
         rs.configure([&](StationConfig &c) { linkTo(c, rsMode(), ROLE_REMOTESIDE, port); });
@@ -147,6 +153,55 @@ TEST_F(LinkedPair, LinkLossReleasesTheRemoteTuneKey)
     EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, rsMark));
     EXPECT_EQ(rs.keyerState("tune"), "0");
 }
+
+// A message from the control point turns PTT on and keys down at both
+// keyers ([P][K05]); each way its hold ends lets go of both at whichever
+// keyer a station still drives: after the clear, buffered PTT off and
+// buffered key-down off.
+enum class MessageEnd { CLEAR_AT_CONTROL_POINT, CLEAR_AT_REMOTE_SIDE, CONTROL_POINT_EXITS, REMOTE_SIDE_TERMINATED };
+
+struct MessageEndCase {
+    const char *name;
+    MessageEnd end;
+};
+
+class MessageHoldEnds : public LinkedPair, public ::testing::WithParamInterface<MessageEndCase> {};
+
+TEST_P(MessageHoldEnds, BothKeyersLetGo)
+{
+    cp.st.send("click 4004"); // M2
+    const Bytes held = {0x18, 0x01, 0x19, 0x05, 'P'};
+    ASSERT_TRUE(rs.waitReceived(held, rsMark)) << hexText(rs.received());
+    ASSERT_TRUE(cp.waitReceived(held, cpMark)) << hexText(cp.received());
+    for (KeyedStation *k : {&cp, &rs})
+        ASSERT_TRUE(eventually([&] { return k->keyerState("ptt") == "1" && k->keyerState("key") == "1"; }));
+    mark();
+    switch (GetParam().end) {
+    case MessageEnd::CLEAR_AT_CONTROL_POINT: cp.st.send("click 4029"); break;
+    case MessageEnd::CLEAR_AT_REMOTE_SIDE: rs.st.send("click 4029"); break;
+    case MessageEnd::CONTROL_POINT_EXITS: cp.st.send("click 4080"); break;
+    case MessageEnd::REMOTE_SIDE_TERMINATED: EXPECT_EQ(rs.st.stopWith(SIGTERM), 0); break;
+    }
+    const Bytes clear = {0x0A}, bufferedOff = {0x18, 0x00, 0x19, 0x00};
+    for (auto [k, from] : {std::pair{&cp, cpMark}, std::pair{&rs, rsMark}}) {
+        SCOPED_TRACE(k == &cp ? "control point" : "remote side");
+        ASSERT_TRUE(k->waitReceived(clear, from)) << hexText(k->received());
+        const Bytes line = k->received();
+        const size_t clearAt = static_cast<size_t>(std::search(line.begin() + static_cast<long>(from), line.end(),
+                                                               clear.begin(), clear.end()) - line.begin());
+        EXPECT_TRUE(k->waitReceived(bufferedOff, clearAt)) << hexText(k->received());
+        EXPECT_EQ(k->keyerState("ptt"), "0");
+        EXPECT_EQ(k->keyerState("key"), "0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, MessageHoldEnds,
+    ::testing::Values(MessageEndCase{"ClearAtTheControlPoint", MessageEnd::CLEAR_AT_CONTROL_POINT},
+                      MessageEndCase{"ClearAtTheRemoteSide", MessageEnd::CLEAR_AT_REMOTE_SIDE},
+                      MessageEndCase{"ControlPointExits", MessageEnd::CONTROL_POINT_EXITS},
+                      MessageEndCase{"RemoteSideTerminated", MessageEnd::REMOTE_SIDE_TERMINATED}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // Exit at the control point closes the link; the server takes the next
 // client.

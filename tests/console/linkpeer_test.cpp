@@ -4,6 +4,7 @@
 // give up on.
 #include "keyed_station.h"
 #include "raw_peer.h"
+#include "support/eventually.h"
 #include "support/loopback.h"
 
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -68,7 +70,7 @@ TEST_F(RemoteSideAndPeer, EveryKeyerCommandReachesTheKeyer)
         {"go", 0x28, 0, {0x06, 0x00}},
         {"tune", 0x29, 1, {0x0B, 0x01}},
         {"tune off", 0x29, 0, {0x0B, 0x00}},
-        {"clear", 0x27, 0, {0x0A}},
+        {"clear", 0x27, 0, {0x0A, 0x18, 0x00, 0x19, 0x00}}, // and buffered PTT and key-down off
         {"backspace", 0x2A, 0, {0x08}},
         {"paddle", 0x38, 2, {0x14, 0x02}},
         {"unused 0x23", 0x23, 'Q', {}},
@@ -161,6 +163,90 @@ TEST_F(RemoteSideAndPeer, SilentControlPointIsDropped)
     EXPECT_TRUE(peer.endsWithin(2000));
     EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, mark));
 }
+
+// PKT_CHAR packets, one for each byte.
+Bytes charPackets(const Bytes &bytes)
+{
+    Bytes all;
+    for (uint8_t b : bytes) {
+        const Bytes p = packet(0x22, b);
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+// Bytes from the peer that are not text would reach the keyer's command
+// stream: 0B 01 turns tune on, 14 02 closes the software paddle, a lone 0F
+// makes the keyer take the next 15 bytes as settings. They are refused,
+// and logged once for the burst; the text after them is keyed.
+TEST_F(RemoteSideAndPeer, ControlBytesFromThePeerAreRefused)
+{
+    peer.sendBytes(charPackets({0x0B, 0x01, 0x14, 0x02, 0x0F, 0x0A, 0x0D, 0x7F, 'E'}));
+    ASSERT_TRUE(rs.waitReceived({'E'}, mark));
+    EXPECT_EQ(hexText(since()), hexText({'E'}));
+    EXPECT_EQ(rs.keyerState("tune"), "0");
+    EXPECT_EQ(rs.keyerState("soft"), "-");
+    const std::string refused = "Refused from the peer: byte 0x0B is not text (1 refused so far)";
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\n" + refused));
+    const std::string box = rs.st.dump()[4003];
+    EXPECT_EQ(box.find("Refused from the peer"), box.rfind("Refused from the peer")) << box;
+    // A buffered command keeps any argument byte.
+    peer.sendBytes(charPackets({0x1C, 0x0B, 'T'}));
+    EXPECT_TRUE(rs.waitReceived({'E', 0x1C, 0x0B, 'T'}, mark)) << hexText(since());
+}
+
+// Every way the peer's hold on the remote keyer ends lets go of what its
+// message left on: after the clear, so that they act at once, buffered PTT
+// off and buffered key-down off, with tune up.
+enum class PeerEnd { CLEARBUF, CLOSES, RESETS, FALLS_SILENT };
+
+struct PeerEndCase {
+    const char *name;
+    PeerEnd end;
+};
+
+class PeerLetsGo : public RemoteSideAndPeer, public ::testing::WithParamInterface<PeerEndCase> {};
+
+TEST_P(PeerLetsGo, BufferedPttAndKeyDownGoOffAfterTheClear)
+{
+    peer.sendBytes(charPackets({0x18, 0x01, 0x19, 0x05, 'P', 'A', 'R', 'I', 'S'})); // [P][K05]PARIS
+    ASSERT_TRUE(rs.waitReceived({0x18, 0x01, 0x19, 0x05, 'P', 'A', 'R', 'I', 'S'}, mark)) << hexText(since());
+    ASSERT_TRUE(eventually([&] { return rs.keyerState("ptt") == "1" && rs.keyerState("key") == "1"; }));
+    peer.sendBytes(packet(0x29, 1)); // tune
+    ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}, mark)) << hexText(since());
+    mark = rs.received().size();
+    switch (GetParam().end) {
+    case PeerEnd::CLEARBUF: peer.sendBytes(packet(0x27, 0)); break;
+    case PeerEnd::CLOSES: peer.leave(); break;
+    case PeerEnd::RESETS: {
+        const linger abort = {1, 0}; // the close sends a reset
+        ASSERT_EQ(setsockopt(peer.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+        peer.leave();
+        break;
+    }
+    case PeerEnd::FALLS_SILENT:
+        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 12000));
+        break;
+    }
+    const Bytes release = {
+        0x0A,       // clear
+        0x0B, 0x00, // tune up
+        0x18, 0x00, // buffered PTT off
+        0x19, 0x00, // buffered key-down off
+    };
+    EXPECT_TRUE(rs.waitReceived(release, mark, 10000)) << hexText(since());
+    EXPECT_EQ(hexText(since()), hexText(release));
+    EXPECT_EQ(rs.keyerState("ptt"), "0");
+    EXPECT_EQ(rs.keyerState("key"), "0");
+    EXPECT_EQ(rs.keyerState("tune"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PeerLetsGo,
+                         ::testing::Values(PeerEndCase{"ClearPacket", PeerEnd::CLEARBUF},
+                                           PeerEndCase{"PeerCloses", PeerEnd::CLOSES},
+                                           PeerEndCase{"PeerResets", PeerEnd::RESETS},
+                                           PeerEndCase{"PeerFallsSilent", PeerEnd::FALLS_SILENT}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // A peer that sends garbage and leaves mid-packet leaves the station
 // usable for the next one.
@@ -293,6 +379,7 @@ protected:
             c.netCfg = NETCFG_CLIENT | ROLE_CONTROLPOINT;
             std::strcpy(c.IPaddress, "127.0.0.1");
             c.IPport = port;
+            c.zarnState.pincfg = 0x0F; // PTT, sidetone, both key outputs
             std::strcpy(c.msg1Buf, "CQ");
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
         });
@@ -318,6 +405,41 @@ TEST_F(ControlPointAndRawServer, RemoteFlowStopHoldsTyping)
     const Bytes next = remote.readPacket(0x22);
     ASSERT_EQ(next.size(), 20u);
     EXPECT_EQ(next[2], 'B'); // the A typed during the flow stop was dropped
+}
+
+// The pin configuration of every settings load on a keyer line.
+std::vector<uint8_t> loadedPincfgs(const Bytes &line)
+{
+    constexpr size_t LOAD_SIZE = 18, PINCFG_AT = 14;
+    std::vector<uint8_t> pincfgs;
+    for (size_t i = 0; i + LOAD_SIZE <= line.size(); ++i)
+        if (line[i] == 0x0F && line[i + 16] == 0x07 && line[i + 17] == 0x15)
+            pincfgs.push_back(line[i + PINCFG_AT]);
+    return pincfgs;
+}
+
+// A control point never drives the transmitter, whatever its server sends:
+// PTT and both key outputs are masked out of every settings record its
+// keyer loads (its own at the bring-up, the server's), and the tune key the
+// server pressed goes up when the server leaves.
+TEST_F(ControlPointAndRawServer, ServerCannotKeyTheControlPointsTransmitter)
+{
+    Bytes settings = packet(0x24, 0);
+    const uint8_t s[] = {0x04, 20, 5, 50, 0, 0, 5, 20, 0, 0, 0, 50, 50, 0x0D, 255}; // PTT, both key outputs
+    std::memcpy(settings.data() + 4, s, sizeof s);
+    remote.sendBytes(settings);
+    remote.sendBytes(packet(0x29, 1)); // tune
+    ASSERT_TRUE(cp.waitReceived({0x0B, 0x01}));
+    const std::vector<uint8_t> pincfgs = loadedPincfgs(cp.received());
+    EXPECT_EQ(pincfgs.size(), 3u); // bring-up, connection, the server's
+    for (uint8_t pincfg : pincfgs)
+        EXPECT_EQ(pincfg & 0x0D, 0) << static_cast<int>(pincfg);
+    EXPECT_EQ(cp.keyerState("settings").substr(26, 2), "00");
+    const size_t mark = cp.received().size();
+    remote.leave();
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
+    EXPECT_TRUE(cp.waitReceived({0x0B, 0x00}, mark)) << hexText(cp.received());
+    EXPECT_EQ(cp.keyerState("tune"), "0");
 }
 
 TEST_F(ControlPointAndRawServer, RemoteBreakInStopsAMessage)

@@ -22,6 +22,23 @@ protected:
     }
     void releaseLine() { ASSERT_EQ(tcflow(fake->slaveFd(), TCOON), 0); }
 
+    // The bytes on the line up to the fence (which is not among them), for
+    // lines whose length is not known; their bytes must not hold 00 11.
+    Bytes lineUpToFence()
+    {
+        fence();
+        Bytes got;
+        for (Bytes b = fake->next(1); !b.empty(); b = fake->next(1)) {
+            got.push_back(b[0]);
+            if (got.size() >= 2 && got[got.size() - 2] == 0x00 && got.back() == 0x11) {
+                got.resize(got.size() - 2);
+                return got;
+            }
+        }
+        ADD_FAILURE() << "no fence on the line: " << hexText(got);
+        return got;
+    }
+
     // Queues n characters '0', '1', ... while the keyer reports flow stop.
     Bytes queueHeld(int n)
     {
@@ -185,13 +202,6 @@ TEST_F(TxTest, QueuedTextAndBufferedCommands)
         {"HSCW", [] { return zarn_buf_hscw(30); }, {0x1D, 30}},
         {"cancel speed", [] { return zarn_cancel_bufwpm(); }, {0x1E}},
         {"null", [] { return zarn_buffered_null(); }, {0x1F}},
-        {"control characters",
-         [] {
-             for (uint8_t c : {0x0A, 0x0D, 0x00, 0x11, 0x13, 0x03, 0x7F, 0xFF})
-                 zarn_char(c);
-             return 0;
-         },
-         {0x0A, 0x0D, 0x00, 0x11, 0x13, 0x03, 0x7F, 0xFF}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,6 +211,71 @@ TEST_F(TxTest, QueuedTextAndBufferedCommands)
     // local_zarn_char queues like zarn_char.
     local_zarn_char('T');
     expectLine({'T'});
+}
+
+// The ring takes text units only. A byte that is neither a character nor
+// part of a buffered command would act on the keyer at once (0B 01 tune,
+// 14 02 paddle, 0F a load that swallows the next 15 bytes): it is refused,
+// and nothing reaches the line. Argument bytes may have any value.
+TEST_F(TxTest, OnlyTextUnitsAreQueued)
+{
+    openKnown();
+    Bytes refused = {0x00, 0x7F, 0x80, 0xC5, 0xFF};
+    for (uint8_t b = 0x01; b < ZARN_BUF_PTT; ++b)
+        refused.push_back(b);
+    for (uint8_t b : refused) {
+        SCOPED_TRACE(static_cast<int>(b));
+        EXPECT_EQ(zarn_char(b), ZARN_ERR_NOTTEXT);
+        local_zarn_char(b);
+    }
+    EXPECT_EQ(zarn_queued(), 0);
+    expectThenFence({});
+
+    const Bytes units[] = {
+        {' '}, {'~'},           // the first and the last character
+        {0x18, 0x00},           // buffered PTT off, its argument a zero
+        {0x1C, 0x0B},           // buffered speed 11: the argument is no tune command
+        {0x1B, 'A', 0x0F},      // a merge takes two bytes of any value
+        {0x1E}, {0x1F},         // commands without arguments
+    };
+    for (const Bytes &unit : units) {
+        SCOPED_TRACE(hexText(unit));
+        for (uint8_t b : unit)
+            EXPECT_EQ(zarn_char(b), ZARN_OK);
+        expectLine(unit);
+    }
+    expectThenFence({});
+}
+
+// Every change of the software paddle reaches the keyer in order, also a
+// press and its release that come while the transmit thread is busy.
+TEST_F(TxTest, EveryPaddleChangeReachesTheKeyer)
+{
+    openKnown();
+    occupyTransmitter('X');
+    for (uint8_t state : {2, 0, 1, 1, 3, 0})
+        zarn_directkey(state);
+    releaseLine();
+    expectThenFence({
+        'X',        // the queued byte the thread was writing
+        0x14, 0x02, // left paddle closed
+        0x14, 0x00, // open
+        0x14, 0x01, // right paddle (asked for twice: one change)
+        0x14, 0x03, // both
+        0x14, 0x00, // open
+    });
+
+    // A flood between two passes is cut short, but ends in the newest state.
+    occupyTransmitter('Y');
+    for (int i = 0; i < 100; ++i)
+        zarn_directkey(i % 2 ? 0 : 2);
+    zarn_directkey(1);
+    releaseLine();
+    expectLine({'Y'});
+    const Bytes line = lineUpToFence();
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_LE(line.size(), 2u * 16) << hexText(line);
+    EXPECT_EQ(hexText(Bytes(line.end() - 2, line.end())), hexText({0x14, 0x01})) << hexText(line);
 }
 
 TEST_F(TxTest, FlowStopHoldsTheRing)
@@ -265,16 +340,43 @@ TEST_F(TxTest, BackspaceTakesBackOrGoesOn)
     zarn_backspace();
     ASSERT_TRUE(eventually([] { return zarn_queued() == 2; }));
     zarn_char('D');
-    zarn_buf_wpm(30); // a buffered command: its argument is the last byte
+    zarn_buf_wpm(30); // a buffered command goes back whole, never its argument alone
     zarn_backspace();
-    ASSERT_TRUE(eventually([] { return zarn_queued() == 4; }));
+    ASSERT_TRUE(eventually([] { return zarn_queued() == 3; }));
     expectThenFence({}); // nothing written for either take-back
     sendStatus(0xC0);
     expectLine({'A', 'B', 'D'});
-    // The command without its argument waits for the next byte queued.
     expectThenFence({});
-    zarn_char(25);
-    expectLine({0x1C, 25});
+}
+
+// Backspace takes back the newest whole unit, so the next character never
+// becomes a command's argument: [N] (18 00), Backspace, E must not reach the
+// keyer as 18 45 (PTT on).
+TEST_F(TxTest, BackspaceTakesBackWholeUnits)
+{
+    openKnown();
+    sendStatus(0xC1);
+    const uint8_t sequence[] = {
+        'A',        // kept
+        0x18, 0x00, // [N] as a message run queues it, byte by byte: taken back
+    };
+    for (uint8_t b : sequence)
+        zarn_char(b);
+    zarn_backspace();
+    ASSERT_TRUE(eventually([] { return zarn_queued() == 1; }));
+    zarn_char('E');
+    zarn_buf_wpm(0x18); // an argument that looks like a command
+    zarn_char('F');
+    zarn_backspace();   // F
+    zarn_backspace();   // 1C 18 as one
+    ASSERT_TRUE(eventually([] { return zarn_queued() == 2; }));
+    zarn_char(0x19);    // a command still waiting for its argument ...
+    zarn_backspace();   // ... goes back before anything in the ring
+    zarn_char('G');
+    ASSERT_TRUE(eventually([] { return zarn_queued() == 3; }));
+    sendStatus(0xC0);
+    expectLine({'A', 'E', 'G'});
+    expectThenFence({});
 }
 
 // Backspaces that reach one pass each count: three take back three bytes,
