@@ -117,8 +117,10 @@ void loadAllowList()
 {
     std::vector<AllowProblem> problems;
     std::string error;
-    if (!allow_load(szAllowName, &allowed, &problems, &error))
+    if (!allow_load(szAllowName, &allowed, &problems, &error)) {
         connectLog("\r\nAllow list " + szAllowName + " cannot be read (" + error + "): every peer is refused");
+        return;
+    }
     for (const AllowProblem &p : problems)
         connectLog("\r\nAllow list line " + std::to_string(p.line) + " ignored: " + p.text);
     if (allowed.inUse)
