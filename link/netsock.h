@@ -26,9 +26,11 @@ enum NetLookup {
 
 // Looks a host name up with the system's resolver.
 NetLookup net_lookupName(const std::string &name, NetHost *host, int *code);
-// Looks an address up: its name when it has one, else the dotted address
-// itself as the official name.
-NetLookup net_lookupAddress(uint32_t addr, NetHost *host, int *code);
+// Looks an address up: its name when it has one, else (no name, or a
+// resolver that failed) the dotted address itself as the official name.
+void net_lookupAddress(uint32_t addr, NetHost *host);
+// The resolver's words for a code that a lookup gave back.
+std::string net_lookupReason(int code);
 // A dotted IPv4 address as the classic inet_addr() reads it; false for text
 // that is none, and for 255.255.255.255, which that call cannot tell from
 // an error.

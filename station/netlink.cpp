@@ -81,7 +81,9 @@ bool lookupFailed(NetLookup result, int code)
     case NET_FOUND: return false;
     case NET_HOST_NOT_FOUND: connectLog("\r\nError: Host not found"); break;
     case NET_NO_DATA: connectLog("\r\nError: No data record found"); break;
-    case NET_FAILED: logNumber("\r\nFunction failed with error: ", code); break;
+    case NET_FAILED:
+        connectLog("\r\nFunction failed with error: " + std::to_string(code) + " (" + net_lookupReason(code) + ")");
+        break;
     }
     return true;
 }
@@ -98,17 +100,22 @@ bool findAddress(NetHost *host)
             return false;
         }
         name[sizeof name - 1] = 0;
-        return !lookupFailed(net_lookupName(name, host, &code), code);
+        const NetLookup found = net_lookupName(name, host, &code);
+        return !lookupFailed(found, code);
     }
     const std::string text(zarnf.IPaddress, strnlen(zarnf.IPaddress, sizeof zarnf.IPaddress));
-    if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0])))
-        return !lookupFailed(net_lookupName(text, host, &code), code);
+    if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        // The code is read only after the lookup has set it.
+        const NetLookup found = net_lookupName(text, host, &code);
+        return !lookupFailed(found, code);
+    }
     uint32_t addr;
     if (!net_parseDotted(text, &addr)) {
         connectLog("\r\nThe IPv4 address entered is not legal");
         return false;
     }
-    return !lookupFailed(net_lookupAddress(addr, host, &code), code);
+    net_lookupAddress(addr, host);
+    return true;
 }
 
 // Reads the allow list afresh (the operator may have changed it since the
