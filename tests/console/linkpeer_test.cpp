@@ -6,6 +6,7 @@
 #include "raw_peer.h"
 #include "support/loopback.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <fstream>
@@ -335,6 +336,45 @@ TEST_F(ControlPointAndRawServer, RemoteBreakInStopsAMessage)
     const Bytes next = remote.readPacket(0x22);
     ASSERT_EQ(next.size(), 20u);
     EXPECT_EQ(next[2], 'C');
+}
+
+// A control point whose server stops reading: typing goes on until the send
+// limit ends the connection, and the stream the server then reads to its
+// end holds whole packets only, so no packet is misread.
+TEST(ControlPointAndSilentServer, StreamEndsOnAPacketBoundary)
+{
+    const int port = freeLoopbackPort();
+    const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096; // the server holds little of what is sent
+    setsockopt(listening, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const sockaddr_in sa = loopbackAddress(port);
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    KeyedStation cp;
+    cp.configure([&](StationConfig &c) {
+        c.netCfg = NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT | ROLE_CONTROLPOINT;
+        std::strcpy(c.IPaddress, "127.0.0.1");
+        c.IPport = port;
+    });
+    ASSERT_TRUE(cp.st.start());
+    cp.st.send("click 4011");
+    RawPeer server;
+    server.fd = accept(listening, nullptr, nullptr);
+    close(listening);
+    ASSERT_GE(server.fd, 0);
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    // More than any send buffer holds, typed while nobody reads.
+    // A dump after each line of typing reads the station's output up to it.
+    const std::string closed = "text 1001 4076 Connection Closed";
+    const auto &lines = cp.st.child.lines;
+    for (int i = 0; i < 40 && std::find(lines.begin(), lines.end(), closed) == lines.end(); ++i) {
+        cp.st.send("key 4003 " + std::string(10000, 'e'));
+        cp.st.dump();
+    }
+    ASSERT_NE(std::find(lines.begin(), lines.end(), closed), lines.end());
+    const Bytes got = server.read(64 << 20, 5000);
+    EXPECT_GT(got.size(), 20u);
+    EXPECT_EQ(got.size() % 20, 0u) << got.size() << " bytes";
 }
 
 } // namespace
