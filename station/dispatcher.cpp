@@ -8,7 +8,7 @@
 #include "link/linkstate.h"
 #include "msgsender.h"
 #include "netlink.h"
-#include "sendbox.h"
+#include "peerlog.h"
 
 #include <string>
 
@@ -19,7 +19,7 @@ enum : uint8_t { NO_KEYER_VERSION = 255 };
 void answerVersionRequest()
 {
     if (!(zarnf.netCfg & NETCFG_SERVER)) {
-        connectLog("\r\nprocessIPpacket: client/server mismatch");
+        peerLog("\r\nprocessIPpacket: client/server mismatch");
         return;
     }
     // A keyer that went away since its Open answers as no keyer.
