@@ -2,6 +2,7 @@
 // with zarnsim as its keyer, checked by their window texts and the exact
 // bytes on both keyer lines.
 #include "keyed_station.h"
+#include "support/eventually.h"
 #include "support/loopback.h"
 
 #include <arpa/inet.h>
@@ -35,6 +36,7 @@ protected:
 
     virtual int cpMode() const { return NETCFG_CLIENT; }
     virtual int rsMode() const { return NETCFG_SERVER; }
+    virtual void editControlPoint(StationConfig &) const {}
 
     void SetUp() override
     {
@@ -43,6 +45,7 @@ protected:
             c.zarnState.pincfg = 0x07;
             std::strcpy(c.msg1Buf, "cq [W03]de");
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+            editControlPoint(c);
         });
         rs.configure([&](StationConfig &c) { linkTo(c, rsMode(), ROLE_REMOTESIDE, port); });
         ASSERT_TRUE(rs.start());
@@ -148,6 +151,89 @@ TEST_F(LinkedPair, LinkLossReleasesTheRemoteTuneKey)
     EXPECT_EQ(rs.keyerState("tune"), "0");
 }
 
+// The control point's keyer is unplugged while its operator holds a paddle
+// and the remote transmitter is tuning: the remote side lets both go at
+// once, though the link itself stays up.
+TEST_F(LinkedPair, UnpluggedControlPointKeyerLetsTheRemotePaddleAndTuneGo)
+{
+    cp.st.send("click 4009");
+    ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}, rsMark));
+    cp.control("paddle L");
+    ASSERT_TRUE(rs.waitReceived({0x14, 0x02}, rsMark));
+    ASSERT_EQ(rs.keyerState("soft"), "L");
+    const size_t held = rs.received().size();
+    child_stop(&cp.sim);
+    ASSERT_TRUE(cp.st.expect("text 1001 4078 Local Zarn Closed"));
+    EXPECT_TRUE(rs.waitReceived({0x14, 0x00}, held)) << hexText(rs.received());
+    EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, held)) << hexText(rs.received());
+    EXPECT_EQ(rs.keyerState("soft"), "-");
+    EXPECT_EQ(rs.keyerState("tune"), "0");
+}
+
+// A control point whose keyer echoes what its paddles key (Paddle Echo on).
+class PaddlingControlPoint : public LinkedPair {
+protected:
+    virtual bool letterPaddle() const { return false; }
+    void editControlPoint(StationConfig &c) const override
+    {
+        c.zarnState.modereg = 0x40;
+        if (letterPaddle())
+            c.netCfg |= NETCFG_LETTER_PADDLE;
+    }
+    // Waits until the control point's keyer has echoed a character (a byte
+    // below 0x80 from it) after offset txMark; that character, or 0.
+    uint8_t echoedSince(size_t txMark)
+    {
+        uint8_t echoed = 0;
+        eventually([&] {
+            const Bytes tx = cp.sent();
+            for (size_t i = txMark; i < tx.size() && !echoed; ++i)
+                if (tx[i] >= 0x20 && tx[i] < 0x80)
+                    echoed = tx[i];
+            return echoed != 0;
+        });
+        return echoed;
+    }
+    Bytes remoteSince() const
+    {
+        const Bytes all = rs.received();
+        return Bytes(all.begin() + static_cast<long>(rsMark), all.end());
+    }
+};
+
+// Without Letter Paddle the paddle states key the remote keyer; the letter
+// the control point's keyer echoes for the same sign must not key it again.
+TEST_F(PaddlingControlPoint, SignGoesOnceAsPaddleStates)
+{
+    const size_t txMark = cp.sent().size();
+    cp.control("paddle L");
+    ASSERT_TRUE(rs.waitReceived({0x14, 0x02}, rsMark));
+    cp.control("paddle -");
+    ASSERT_NE(echoedSince(txMark), 0);
+    // A later paddle state goes the same way as the echo, after it: a fence.
+    cp.control("paddle R");
+    ASSERT_TRUE(rs.waitReceived({0x14, 0x01}, rsMark));
+    EXPECT_EQ(hexText(remoteSince()), hexText({0x14, 0x02, 0x14, 0x00, 0x14, 0x01}));
+    cp.control("paddle -");
+}
+
+class LetterPaddlingControlPoint : public PaddlingControlPoint {
+protected:
+    bool letterPaddle() const override { return true; }
+};
+
+// With Letter Paddle the letters go, and the paddle states do not.
+TEST_F(LetterPaddlingControlPoint, SignGoesOnceAsItsLetter)
+{
+    const size_t txMark = cp.sent().size();
+    cp.control("paddle L");
+    cp.control("paddle -");
+    const uint8_t letter = echoedSince(txMark);
+    ASSERT_NE(letter, 0);
+    ASSERT_TRUE(rs.waitReceived({letter}, rsMark));
+    EXPECT_EQ(hexText(remoteSince()), hexText({letter}));
+}
+
 // Exit at the control point closes the link; the server takes the next
 // client.
 TEST_F(LinkedPair, ExitEndsTheLinkAndTheServerTakesTheNextClient)
@@ -238,6 +324,7 @@ TEST(LinkClient, ServerThatIsNotRunningFailsTheConnection)
     ASSERT_TRUE(cp.st.start());
     cp.st.send("click 4011");
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Failed to connect"));
+    EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nFailed to connect: Connection refused"));
     cp.st.send("click 4011");
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Network Connection Closed"));
     EXPECT_EQ(cp.st.finish(), 0);
