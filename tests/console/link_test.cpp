@@ -4,10 +4,14 @@
 #include "keyed_station.h"
 #include "support/eventually.h"
 #include "support/loopback.h"
+#include "support/tempdir.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -328,6 +332,55 @@ TEST(LinkClient, ServerThatIsNotRunningFailsTheConnection)
     cp.st.send("click 4011");
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Network Connection Closed"));
     EXPECT_EQ(cp.st.finish(), 0);
+}
+
+// A client whose resolver cannot be reached (its own mount namespace gives
+// it a resolv.conf that names a server nobody runs): a dotted address still
+// links, named by itself, and a host name fails with the resolver's real
+// code and words.
+class ClientWithoutResolver : public ::testing::Test {
+protected:
+    TempDir dir;
+    KeyedStation cp;
+
+    void SetUp() override
+    {
+        if (std::system("unshare --mount true 2>/dev/null") != 0)
+            GTEST_SKIP() << "needs unshare --mount (root, or CAP_SYS_ADMIN) to give the station its own resolv.conf";
+        std::ofstream(dir / "resolv.conf") << "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n";
+        cp.st.launcher = {"/usr/bin/unshare", "--mount", "/bin/sh", "-c", "mount --bind \"$0\" /etc/resolv.conf && exec \"$@\"",
+                          dir / "resolv.conf"};
+    }
+    void startClient(const char *address, int port)
+    {
+        cp.configure([&](StationConfig &c) {
+            linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port);
+            std::strcpy(c.IPaddress, address);
+        });
+        ASSERT_TRUE(cp.st.start());
+        cp.st.send("click 4011");
+    }
+};
+
+TEST_F(ClientWithoutResolver, DottedAddressLinksNamedByItself)
+{
+    const int port = freeLoopbackPort();
+    const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa = loopbackAddress(port);
+    sa.sin_addr.s_addr = htonl(0x7F000002); // 127.0.0.2: no name in /etc/hosts
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(startClient("127.0.0.2", port));
+    EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nOfficial name: 127.0.0.2"));
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    close(listening);
+}
+
+TEST_F(ClientWithoutResolver, HostNameFailsWithTheResolversCode)
+{
+    ASSERT_NO_FATAL_FAILURE(startClient("nosuchhost", freeLoopbackPort()));
+    EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nFunction failed with error: " + std::to_string(EAI_AGAIN) +
+                             " (Temporary failure in name resolution)"));
 }
 
 } // namespace
