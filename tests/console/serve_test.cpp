@@ -9,12 +9,16 @@
 #include "support/tempdir.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +127,43 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
     EXPECT_TRUE(next.endsWithin(5000));
     EXPECT_TRUE(rs.waitReceived({0x0A, 0x0B, 0x00, 0x18, 0x00}, mark)) << hexText(rs.received());
     EXPECT_EQ(rs.keyerState("tune"), "0");
+}
+
+// A serving remote side as the client, started before its control point:
+// it tries again, with a line for each try, until the server is there; and
+// after that link is lost, until it links again.
+TEST(ServingClient, TriesAgainUntilItLinks)
+{
+    KeyedStation rs;
+    const int port = freeLoopbackPort();
+    rs.configure([&](StationConfig &c) {
+        c.netCfg = NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT | ROLE_REMOTESIDE;
+        std::strcpy(c.IPaddress, "127.0.0.1");
+        c.IPport = port;
+    });
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nFailed to connect: Connection refused"));
+    ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nTrying again in 2 s"));
+    ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nConnect to Server, try 2", 5000));
+    ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nTrying again in 4 s"));
+    const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const sockaddr_in sa = loopbackAddress(port);
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    RawPeer server;
+    server.fd = accept(listening, nullptr, nullptr);
+    ASSERT_GE(server.fd, 0);
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to server.", 10000));
+    server.leave();
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
+    RawPeer again;
+    again.fd = accept(listening, nullptr, nullptr);
+    EXPECT_GE(again.fd, 0);
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to server.", 10000));
+    close(listening);
+    EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
 }
 
 // --config-dir: the configuration and the port links come from the folder
