@@ -210,7 +210,7 @@ bool retryLater()
     if (!keepTrying || isServer())
         return false;
     retryTicks = retryWait;
-    connectLog("\r\nTrying again in " + std::to_string(retryWait * 2) + " s");
+    connectLog("\r\nTrying again in " + std::to_string(retryWait * HEARTBEAT.count()) + " s");
     retryWait = std::min(retryWait * 2, RETRY_MOST_TICKS);
     g_NetPending = 1;
     return true;
@@ -316,7 +316,7 @@ void pauseAccepting(int err)
 {
     if (!acceptShort)
         connectLog("\r\naccept failed: " + std::to_string(err) + " (" + std::strerror(err) +
-                   "): trying again every 2 s");
+                   "): trying again every " + std::to_string(HEARTBEAT.count()) + " s");
     acceptShort = true;
     acceptPaused = true;
     endWatch(sock);
@@ -350,7 +350,6 @@ void onAccept()
         return;
     }
     acceptShort = false;
-    const std::string who = net_dotted(peer) + ":" + std::to_string(peerPort);
     const char *refusal = !allow_permits(allowed, peer) ? "not in the allow list"
                           : client >= 0                 ? "a client is connected already"
                                                         : nullptr;
@@ -360,7 +359,7 @@ void onAccept()
         peerLog("\r\nRefused " + net_dotted(peer) + ": " + refusal);
         return;
     }
-    connectLog("\r\nClient " + who + " connected");
+    connectLog("\r\nClient " + net_dotted(peer) + ":" + std::to_string(peerPort) + " connected");
     client = fd;
     show_network("Connected to Client.");
     connectionBegins(client);
@@ -405,10 +404,6 @@ void onData()
         return;
     connectionEnded();
 }
-
-} // namespace
-
-namespace {
 
 int startLink()
 {

@@ -365,11 +365,8 @@ protected:
 TEST_F(ClientWithoutResolver, DottedAddressLinksNamedByItself)
 {
     const int port = freeLoopbackPort();
-    const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa = loopbackAddress(port);
-    sa.sin_addr.s_addr = htonl(0x7F000002); // 127.0.0.2: no name in /etc/hosts
-    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
-    ASSERT_EQ(listen(listening, 1), 0);
+    const int listening = loopbackListener(port, 0x7F000002); // 127.0.0.2: no name in /etc/hosts
+    ASSERT_GE(listening, 0);
     ASSERT_NO_FATAL_FAILURE(startClient("127.0.0.2", port));
     EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nOfficial name: 127.0.0.2"));
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));

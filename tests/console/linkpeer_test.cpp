@@ -378,12 +378,8 @@ protected:
 
     void SetUp() override
     {
-        listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        const sockaddr_in sa = loopbackAddress(port);
-        ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
-        ASSERT_EQ(listen(listening, 1), 0);
+        listening = loopbackListener(port);
+        ASSERT_GE(listening, 0);
         cp.configure([&](StationConfig &c) {
             c.netCfg = NETCFG_CLIENT | ROLE_CONTROLPOINT;
             std::strcpy(c.IPaddress, "127.0.0.1");
@@ -477,12 +473,8 @@ TEST_F(ControlPointAndRawServer, RemoteBreakInStopsAMessage)
 TEST(ControlPointAndSilentServer, StreamEndsOnAPacketBoundary)
 {
     const int port = freeLoopbackPort();
-    const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int small = 4096; // the server holds little of what is sent
-    setsockopt(listening, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    const sockaddr_in sa = loopbackAddress(port);
-    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
-    ASSERT_EQ(listen(listening, 1), 0);
+    const int listening = loopbackListener(port, INADDR_LOOPBACK, 4096); // it holds little of what is sent
+    ASSERT_GE(listening, 0);
     KeyedStation cp;
     cp.configure([&](StationConfig &c) {
         c.netCfg = NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT | ROLE_CONTROLPOINT;

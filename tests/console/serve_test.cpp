@@ -24,6 +24,15 @@ namespace {
 
 const std::string ONLINE = "text 1001 4078 Local Zarn2 V23 OnLine";
 
+// A station's network set-up: netCfg, and the peer (or the address to
+// listen on) at 127.0.0.1:port.
+void linkOnLoopback(StationConfig &c, int netCfg, int port)
+{
+    c.netCfg = netCfg;
+    std::strcpy(c.IPaddress, "127.0.0.1");
+    c.IPport = port;
+}
+
 bool endedWithEndLine(const Child &c)
 {
     return std::find(c.lines.begin(), c.lines.end(), "end 1001 0") != c.lines.end();
@@ -104,11 +113,7 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
 {
     KeyedStation rs;
     const int port = freeLoopbackPort();
-    rs.configure([&](StationConfig &c) {
-        c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE;
-        std::strcpy(c.IPaddress, "127.0.0.1");
-        c.IPport = port;
-    });
+    rs.configure([&](StationConfig &c) { linkOnLoopback(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); });
     ASSERT_TRUE(rs.startKeyer());
     ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
     ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
@@ -136,22 +141,14 @@ TEST(ServingClient, TriesAgainUntilItLinks)
 {
     KeyedStation rs;
     const int port = freeLoopbackPort();
-    rs.configure([&](StationConfig &c) {
-        c.netCfg = NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT | ROLE_REMOTESIDE;
-        std::strcpy(c.IPaddress, "127.0.0.1");
-        c.IPport = port;
-    });
+    rs.configure([&](StationConfig &c) { linkOnLoopback(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT | ROLE_REMOTESIDE, port); });
     ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
     ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nFailed to connect: Connection refused"));
     ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nTrying again in 2 s"));
     ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nConnect to Server, try 2", 5000));
     ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nTrying again in 4 s"));
-    const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    const sockaddr_in sa = loopbackAddress(port);
-    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
-    ASSERT_EQ(listen(listening, 1), 0);
+    const int listening = loopbackListener(port);
+    ASSERT_GE(listening, 0);
     RawPeer server;
     server.fd = accept(listening, nullptr, nullptr);
     ASSERT_GE(server.fd, 0);
