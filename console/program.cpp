@@ -9,6 +9,7 @@
 #include "resources/dialogs.h"
 #include "station/config.h"
 #include "station/msgsender.h"
+#include "station/netlink.h"
 #include "station/release.h"
 
 namespace {
@@ -35,6 +36,8 @@ int runProgram(const ProgramOptions &opts)
         paths_setConfigDir(opts.configDir);
     deriveFileNames();
     stopsig_catch();
+    if (opts.serve)
+        linkKeepTrying();
     openMessageSender();
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
     endStation();

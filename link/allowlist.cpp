@@ -88,6 +88,14 @@ int readWholeFile(const std::string &path, std::string *text)
     return err;
 }
 
+// Whether path names anything, a symbolic link to nothing among them: a
+// list whose link lost its target was meant to be in force.
+bool somethingThere(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 } // namespace
 
 void allow_parse(const std::string &text, AllowList *list, std::vector<AllowProblem> *problems)
@@ -112,7 +120,7 @@ bool allow_load(const std::string &path, AllowList *list, std::vector<AllowProbl
     *list = AllowList{};
     std::string text;
     const int err = readWholeFile(path, &text);
-    if (err == ENOENT)
+    if (err == ENOENT && !somethingThere(path))
         return true;
     if (err != 0) {
         list->inUse = true;

@@ -12,7 +12,8 @@
 //
 // A missing file leaves the server open to every peer, as it always was.
 // A file that exists lets in only the peers it lists: one with no valid
-// line, or one that cannot be read, lets in nobody.
+// line, or anything in its place that cannot be read (a folder, a file
+// without permission, a symbolic link to nothing), lets in nobody.
 //
 // Names: allow_*. Addresses in network byte order, as link/netsock.h has
 // them. Thread context: the main thread (the link's set-up and accept).
@@ -42,8 +43,9 @@ struct AllowProblem {
 // malformed lines go to *problems.
 void allow_parse(const std::string &text, AllowList *list, std::vector<AllowProblem> *problems);
 // Reads the file at path into *list. Returns false when the file exists but
-// cannot be read; *error then says why, and the list is in use and empty. A
-// missing file gives a list not in use.
+// cannot be read; *error then says why, and the list is in use and empty.
+// Only a missing file (nothing at path, not even a link) gives a list not in
+// use.
 bool allow_load(const std::string &path, AllowList *list, std::vector<AllowProblem> *problems, std::string *error);
 // Whether a peer at addr may connect.
 bool allow_permits(const AllowList &list, uint32_t addr);

@@ -59,18 +59,19 @@ NetLookup net_lookupName(const std::string &name, NetHost *host, int *code)
     return NET_FOUND;
 }
 
-NetLookup net_lookupAddress(uint32_t addr, NetHost *host, int *code)
+void net_lookupAddress(uint32_t addr, NetHost *host)
 {
     const sockaddr_in sa = socketAddress(addr, 0);
     char name[NI_MAXHOST];
     const int rc = getnameinfo(reinterpret_cast<const sockaddr *>(&sa), sizeof sa, name, sizeof name, nullptr, 0, NI_NAMEREQD);
-    if (rc != 0 && rc != EAI_NONAME)
-        return lookupFailure(rc, code);
-    // An address without a name in the resolver still names a host: itself.
+    // An address without a name still names a host: itself. So does one
+    // whose name the resolver cannot tell now (no server, no network): the
+    // address is all a connection needs.
     host->officialName = rc == 0 ? std::string(name) : net_dotted(addr);
     host->addr = addr;
-    return NET_FOUND;
 }
+
+std::string net_lookupReason(int code) { return gai_strerror(code); }
 
 bool net_parseDotted(const std::string &text, uint32_t *addr)
 {
@@ -147,7 +148,7 @@ int net_connectResult(int fd)
     return err;
 }
 
-int net_accept(int listening, uint32_t *peer, int *err)
+int net_accept(int listening, uint32_t *peer, uint16_t *peerPort, int *err)
 {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
@@ -159,6 +160,7 @@ int net_accept(int listening, uint32_t *peer, int *err)
         return -1;
     }
     *peer = sa.sin_addr.s_addr;
+    *peerPort = ntohs(sa.sin_port);
     return fd;
 }
 

@@ -26,9 +26,11 @@ enum NetLookup {
 
 // Looks a host name up with the system's resolver.
 NetLookup net_lookupName(const std::string &name, NetHost *host, int *code);
-// Looks an address up: its name when it has one, else the dotted address
-// itself as the official name.
-NetLookup net_lookupAddress(uint32_t addr, NetHost *host, int *code);
+// Looks an address up: its name when it has one, else (no name, or a
+// resolver that failed) the dotted address itself as the official name.
+void net_lookupAddress(uint32_t addr, NetHost *host);
+// The resolver's words for a code that a lookup gave back.
+std::string net_lookupReason(int code);
 // A dotted IPv4 address as the classic inet_addr() reads it; false for text
 // that is none, and for 255.255.255.255, which that call cannot tell from
 // an error.
@@ -50,7 +52,7 @@ int net_connect(int fd, uint32_t addr, uint16_t port);
 // The outcome of a connection that was under way: 0 or the errno.
 int net_connectResult(int fd);
 // Accepts a waiting connection: its socket (set up like every link socket)
-// and the peer's address, or -1 with *err.
-int net_accept(int listening, uint32_t *peer, int *err);
+// and the peer's address and port, or -1 with *err.
+int net_accept(int listening, uint32_t *peer, uint16_t *peerPort, int *err);
 // Closes fd when it is not -1 and sets it to -1.
 void net_close(int *fd);

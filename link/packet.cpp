@@ -3,15 +3,21 @@
 
 #include <cerrno>
 #include <chrono>
+#include <linux/sockios.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 std::mutex sendLock; // keeps packets whole and in order; guards dataSocket
 int dataSocket = -1; // where packets go; -1 while the link is down
+
+// How soon a full send queue is looked at again.
+constexpr auto ROOM_RECHECK = std::chrono::milliseconds(5);
 
 // Waits until fd takes more bytes, at most until deadline.
 bool waitWritable(int fd, std::chrono::steady_clock::time_point deadline)
@@ -28,11 +34,44 @@ bool waitWritable(int fd, std::chrono::steady_clock::time_point deadline)
     }
 }
 
+// Whether fd's send queue has room for n more bytes. Linux reports twice the
+// size that was asked for, the other half being for its own bookkeeping, so
+// the bytes it holds are measured against half of SO_SNDBUF. A socket that
+// cannot say lets the send decide.
+bool roomFor(int fd, size_t n)
+{
+    int queued = 0, size = 0;
+    socklen_t len = sizeof size;
+    if (ioctl(fd, SIOCOUTQ, &queued) != 0 || getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &len) != 0)
+        return true;
+    return static_cast<size_t>(queued) + n <= static_cast<size_t>(size / 2);
+}
+
+// Waits, at most until deadline, until fd can take n bytes whole. Writable
+// alone is not enough: a send can start in the room left in the last
+// segment and find no buffer for the rest, and a packet cut there is torn
+// for good when the peer stops reading. No event says that the queue has
+// drained below the mark, so a writable socket without the room is asked
+// again shortly; that happens only while the peer is not reading, and never
+// beyond the send limit.
+bool waitForRoom(int fd, size_t n, std::chrono::steady_clock::time_point deadline)
+{
+    while (waitWritable(fd, deadline)) {
+        if (roomFor(fd, n))
+            return true;
+        std::this_thread::sleep_for(ROOM_RECHECK);
+    }
+    return false;
+}
+
 // Sends all of bytes within the limit; false when the socket failed or the
-// peer did not take them in time.
+// peer did not take them in time. Nothing is written until all of it fits,
+// so a peer that stops reading leaves the stream ending on a packet boundary.
 bool sendWhole(int fd, const uint8_t *bytes, size_t n)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LINK_SEND_LIMIT_MS);
+    if (!waitForRoom(fd, n, deadline))
+        return false;
     while (n > 0) {
         const ssize_t put = send(fd, bytes, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (put > 0) {

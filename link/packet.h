@@ -58,8 +58,9 @@ void link_setDataSocket(int fd);
 
 // Builds a packet and sends it whole on the data socket. zarnState may be
 // null: offsets 4 to 18 are then zero. A packet sent while there is no data
-// socket is lost without a report. A packet that the socket does not take
-// whole within LINK_SEND_LIMIT_MS ends the connection (the socket is shut
-// down, which its reader sees as the end of the stream): a stream is never
-// left with part of a packet.
+// socket is lost without a report. A packet is written only once the
+// socket's send queue has room for all of it; one that finds no room within
+// LINK_SEND_LIMIT_MS ends the connection (the socket is shut down, which its
+// reader sees as the end of the stream): a stream is never left with part
+// of a packet.
 void sendPacket(uint8_t cmd, uint8_t p1, uint8_t p2, const ZarnSettings *zarnState);

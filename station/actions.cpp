@@ -80,3 +80,11 @@ bool act_paddles(uint8_t state)
     toPeer(PKT_DIRECTKEY, state);
     return true;
 }
+
+void act_keyerGone()
+{
+    if (!connected() || stationRole() == ROLE_REMOTESIDE)
+        return;
+    toPeer(PKT_DIRECTKEY, 0);
+    toPeer(PKT_KEY, 0);
+}

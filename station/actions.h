@@ -4,8 +4,8 @@
 // the local keyer, or to both, by the link's state and the station's role.
 //
 // Thread context: the main thread, except act_sendByte (also a message
-// sender), act_startMessage and act_paddles (also the keyer's receive
-// thread). The role is read once per action, from one atomic snapshot.
+// sender), act_startMessage, act_paddles and act_keyerGone (also the keyer's
+// receive thread). The role is read once per action, from one atomic snapshot.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +33,7 @@ void act_startMessage(int number, const char *msgBuf);
 // The local keyer's paddle state (0 none, 1 right or both, 2 left) for the
 // peer's keyer, unless "Letter Paddle" keeps paddles local. True when sent.
 bool act_paddles(uint8_t state);
+// The local keyer went away: its paddles and the Tune key can no longer be
+// let go, so while connected the peer's software paddles and tune key go up
+// at once (except at a remote side, whose keyer keys nothing of the peer's).
+void act_keyerGone();

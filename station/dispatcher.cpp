@@ -8,6 +8,7 @@
 #include "link/linkstate.h"
 #include "msgsender.h"
 #include "netlink.h"
+#include "peerlog.h"
 #include "release.h"
 #include "sendbox.h"
 
@@ -30,7 +31,7 @@ Clock::time_point lastRefusal;  // when the last of them came
 void answerVersionRequest()
 {
     if (!(zarnf.netCfg & NETCFG_SERVER)) {
-        connectLog("\r\nprocessIPpacket: client/server mismatch");
+        peerLog("\r\nprocessIPpacket: client/server mismatch");
         return;
     }
     // A keyer that went away since its Open answers as no keyer.

@@ -98,7 +98,11 @@ void onEcho(int ch)
     if (!g_Connected) {
         show_echo(c);
     } else if (isControlPoint()) {
-        sendPacket(PKT_CHAR, c, 0, nullptr);
+        // What a control point's keyer echoes was keyed on its paddles.
+        // Without "Letter Paddle" the paddle states already key the peer,
+        // and the letter as well would key each sign twice.
+        if (g_netCfg & NETCFG_LETTER_PADDLE)
+            sendPacket(PKT_CHAR, c, 0, nullptr);
     } else if (isRemoteSide()) {
         sendPacket(PKT_ECHO, c, 0, nullptr);
     } else {
@@ -130,6 +134,7 @@ void onLineGone(int err)
     const std::string why = err ? std::strerror(err) : "the device hung up";
     connectLog("\r\nLocal Zarn lost: " + zarn_linePath() + ": " + why);
     show_localKeyer("Local Zarn Closed");
+    act_keyerGone();
 }
 
 } // namespace

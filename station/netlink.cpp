@@ -9,10 +9,12 @@
 #include "link/linkstate.h"
 #include "link/netsock.h"
 #include "link/packetstream.h"
+#include "peerlog.h"
 #include "platform/dialog.h"
 #include "release.h"
 #include "sendbox.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -33,6 +35,10 @@ constexpr auto SILENCE_LIMIT = 3 * HEARTBEAT;
 // After the client's connection is made: its speed goes last, this much later.
 constexpr auto CONNECT_SETTLE = std::chrono::milliseconds(250);
 constexpr int FIRST_UNPRIVILEGED_PORT = 1024;
+// An unattended client's waits between tries, in heartbeat ticks: 2 s at
+// first, doubled after each failure, at most a minute.
+constexpr int RETRY_FIRST_TICKS = 1;
+constexpr int RETRY_MOST_TICKS = 30;
 
 Dialog *window = nullptr;  // where the sockets report (the main window)
 int sock = -1;             // the server's listening socket, or the client's connection
@@ -42,6 +48,12 @@ bool listening = false;    // sock listens (server)
 bool connecting = false;   // sock's connection is under way (client)
 PacketStream rx;           // what has come of the next packet
 AllowList allowed;         // the server's allow list, read when it starts listening
+bool acceptShort = false;  // accept failed for want of descriptors or memory; logged once
+bool acceptPaused = false; // ...and sock's watch waits for the next heartbeat tick
+bool keepTrying = false;   // an unattended client that did not link tries again
+int retryTicks = 0;        // heartbeat ticks until the client's next try; 0: none due
+int retryWait = 0;         // the wait before the try after that, in ticks
+int tries = 0;             // connection attempts since the client last linked
 Clock::time_point lastHeard;                 // the last packet from the peer
 std::array<Clock::time_point, 256> pingSent; // when each heartbeat counter value went out
 std::array<bool, 256> pingWaiting{};         // a reply to that value is still due
@@ -81,7 +93,9 @@ bool lookupFailed(NetLookup result, int code)
     case NET_FOUND: return false;
     case NET_HOST_NOT_FOUND: connectLog("\r\nError: Host not found"); break;
     case NET_NO_DATA: connectLog("\r\nError: No data record found"); break;
-    case NET_FAILED: logNumber("\r\nFunction failed with error: ", code); break;
+    case NET_FAILED:
+        connectLog("\r\nFunction failed with error: " + std::to_string(code) + " (" + net_lookupReason(code) + ")");
+        break;
     }
     return true;
 }
@@ -98,17 +112,22 @@ bool findAddress(NetHost *host)
             return false;
         }
         name[sizeof name - 1] = 0;
-        return !lookupFailed(net_lookupName(name, host, &code), code);
+        const NetLookup found = net_lookupName(name, host, &code);
+        return !lookupFailed(found, code);
     }
     const std::string text(zarnf.IPaddress, strnlen(zarnf.IPaddress, sizeof zarnf.IPaddress));
-    if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0])))
-        return !lookupFailed(net_lookupName(text, host, &code), code);
+    if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        // The code is read only after the lookup has set it.
+        const NetLookup found = net_lookupName(text, host, &code);
+        return !lookupFailed(found, code);
+    }
     uint32_t addr;
     if (!net_parseDotted(text, &addr)) {
         connectLog("\r\nThe IPv4 address entered is not legal");
         return false;
     }
-    return !lookupFailed(net_lookupAddress(addr, host, &code), code);
+    net_lookupAddress(addr, host);
+    return true;
 }
 
 // Reads the allow list afresh (the operator may have changed it since the
@@ -117,8 +136,10 @@ void loadAllowList()
 {
     std::vector<AllowProblem> problems;
     std::string error;
-    if (!allow_load(szAllowName, &allowed, &problems, &error))
+    if (!allow_load(szAllowName, &allowed, &problems, &error)) {
         connectLog("\r\nAllow list " + szAllowName + " cannot be read (" + error + "): every peer is refused");
+        return;
+    }
     for (const AllowProblem &p : problems)
         connectLog("\r\nAllow list line " + std::to_string(p.line) + " ignored: " + p.text);
     if (allowed.inUse)
@@ -151,14 +172,17 @@ int startServer(uint32_t addr, uint16_t port)
     return 1;
 }
 
-int startClient(uint32_t addr, uint16_t port)
+// A connect log line with the system's reason for a failed connection.
+void logConnectFailure(int err) { connectLog("\r\nFailed to connect: " + std::string(std::strerror(err))); }
+
+// Starts the connection on sock: 1 when it is made or under way.
+int connectToServer(uint32_t addr, uint16_t port)
 {
-    connectLog("\r\nActivate Async Mode");
     // The socket becomes writable when the connection is made or has failed.
     dlg_watchSocket(window, sock, DLG_SOCK_WRITE);
-    connectLog("\r\nConnect to Server");
     const int rc = net_connect(sock, addr, port);
     if (rc != 0 && rc != EINPROGRESS) {
+        logConnectFailure(rc);
         closeLinkSocket(&sock);
         return 0;
     }
@@ -167,6 +191,54 @@ int startClient(uint32_t addr, uint16_t port)
     if (rc == EINPROGRESS)
         show_network("Waiting...");
     return 1;
+}
+
+int startClient(uint32_t addr, uint16_t port)
+{
+    connectLog("\r\nActivate Async Mode");
+    connectLog("\r\nConnect to Server");
+    return connectToServer(addr, port);
+}
+
+// ---- an unattended client tries again ----
+
+// The client did not link, or lost its link: unattended, it tries again
+// after a wait that grows to a minute. The link stays pending meanwhile, so
+// Close ends the waiting.
+bool retryLater()
+{
+    if (!keepTrying || isServer())
+        return false;
+    retryTicks = retryWait;
+    connectLog("\r\nTrying again in " + std::to_string(retryWait * HEARTBEAT.count()) + " s");
+    retryWait = std::min(retryWait * 2, RETRY_MOST_TICKS);
+    g_NetPending = 1;
+    return true;
+}
+
+bool openSocket()
+{
+    int err = 0;
+    sock = net_socket(&err);
+    if (sock < 0)
+        logNumber("\r\nError at socket(): ", err);
+    return sock >= 0;
+}
+
+void tryAgain()
+{
+    connectLog("\r\nConnect to Server, try " + std::to_string(++tries));
+    NetHost host;
+    const uint16_t port = static_cast<uint16_t>(zarnf.IPport & 0xFFFF);
+    if (!findAddress(&host) || !openSocket() || !connectToServer(host.addr, port))
+        retryLater();
+}
+
+// The heartbeat tick counts down to the next try.
+void retryTick()
+{
+    if (retryTicks > 0 && --retryTicks == 0)
+        tryAgain();
 }
 
 // ---- a connection ----
@@ -195,35 +267,89 @@ void connectionEnded()
     if (isServer()) {
         closeLinkSocket(&client);
         g_NetPending = listening ? 1 : 0;
+        if (listening)
+            connectLog("\r\nListening for the next client");
     } else {
         closeLinkSocket(&sock);
+        retryLater();
     }
+}
+
+// An accept that failed with err and changes nothing for the next one: the
+// connection that was waiting is gone (the peer gave up; accept(2) names the
+// network errors that Linux reports this way), or a signal came.
+bool acceptPassedOver(int err)
+{
+    switch (err) {
+    case EAGAIN:
+    case ECONNABORTED:
+    case EINTR:
+    case EPROTO:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH: return true;
+    default: return false;
+    }
+}
+
+// An accept that failed for want of descriptors or memory: the connection
+// still waits, and would wake the loop at once again.
+bool acceptShortOf(int err) { return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM; }
+
+// The server stops taking connections until the next heartbeat tick, and
+// says so once until a connection is taken again.
+void pauseAccepting(int err)
+{
+    if (!acceptShort)
+        connectLog("\r\naccept failed: " + std::to_string(err) + " (" + std::strerror(err) +
+                   "): trying again every " + std::to_string(HEARTBEAT.count()) + " s");
+    acceptShort = true;
+    acceptPaused = true;
+    endWatch(sock);
+}
+
+void resumeAccepting()
+{
+    if (!acceptPaused)
+        return;
+    acceptPaused = false;
+    dlg_watchSocket(window, sock, DLG_SOCK_READ);
 }
 
 void onAccept()
 {
-    connectLog("\r\nAccepting Request....");
+    if (!acceptShort)
+        connectLog("\r\nAccepting Request....");
     uint32_t peer = 0;
+    uint16_t peerPort = 0;
     int err = 0;
-    const int fd = net_accept(sock, &peer, &err);
+    const int fd = net_accept(sock, &peer, &peerPort, &err);
     if (fd < 0) {
-        if (err == EAGAIN || err == EWOULDBLOCK || err == ECONNABORTED || err == EINTR)
-            return; // the peer gave up before it was taken
-        g_NetPending = 0;
-        logNumber("\r\naccept failed: ", err);
-        closeLinkSocket(&sock);
-        listening = false;
+        if (acceptShortOf(err)) {
+            pauseAccepting(err);
+        } else if (!acceptPassedOver(err)) {
+            g_NetPending = 0;
+            logNumber("\r\naccept failed: ", err);
+            closeLinkSocket(&sock);
+            listening = false;
+        }
         return;
     }
+    acceptShort = false;
     const char *refusal = !allow_permits(allowed, peer) ? "not in the allow list"
                           : client >= 0                 ? "a client is connected already"
                                                         : nullptr;
     if (refusal) {
         int refused = fd;
         net_close(&refused);
-        connectLog("\r\nRefused " + net_dotted(peer) + ": " + refusal);
+        peerLog("\r\nRefused " + net_dotted(peer) + ": " + refusal);
         return;
     }
+    connectLog("\r\nClient " + net_dotted(peer) + ":" + std::to_string(peerPort) + " connected");
     client = fd;
     show_network("Connected to Client.");
     connectionBegins(client);
@@ -236,9 +362,13 @@ void onConnect(int err)
     connecting = false;
     if (err != 0) {
         show_network("Failed to connect");
+        logConnectFailure(err);
         closeLinkSocket(&sock);
+        retryLater();
         return;
     }
+    tries = 1;
+    retryWait = RETRY_FIRST_TICKS;
     connectLog("\r\n--------------End Connect Log------------\r\n");
     show_network("Connected to server.");
     connectionBegins(sock);
@@ -265,13 +395,8 @@ void onData()
     connectionEnded();
 }
 
-} // namespace
-
-int linkStart(Dialog *hwndDlg)
+int startLink()
 {
-    window = hwndDlg;
-    connectLog("\r\nInitializing winsock ");
-    connectLog(isServer() ? "Server..." : "Client...");
     NetHost host;
     if (!findAddress(&host))
         return 0;
@@ -283,15 +408,27 @@ int linkStart(Dialog *hwndDlg)
         addr = 0;
         connectLog("\r\n" + host.officialName + " is a loopback address: listening on every interface (0.0.0.0)");
     }
-    int err = 0;
-    sock = net_socket(&err);
-    if (sock < 0) {
-        logNumber("\r\nError at socket(): ", err);
+    if (!openSocket())
         return 0;
-    }
     const uint16_t port = static_cast<uint16_t>(zarnf.IPport & 0xFFFF);
     return isServer() ? startServer(addr, port) : startClient(addr, port);
 }
+
+} // namespace
+
+int linkStart(Dialog *hwndDlg)
+{
+    window = hwndDlg;
+    tries = 1;
+    retryWait = RETRY_FIRST_TICKS;
+    retryTicks = 0;
+    acceptShort = acceptPaused = false;
+    connectLog("\r\nInitializing winsock ");
+    connectLog(isServer() ? "Server..." : "Client...");
+    return startLink() || retryLater() ? 1 : 0;
+}
+
+void linkKeepTrying() { keepTrying = true; }
 
 void linkOnSocket(Dialog *, int fd, unsigned)
 {
@@ -307,6 +444,9 @@ void linkOnSocket(Dialog *, int fd, unsigned)
 
 void linkHeartbeat()
 {
+    resumeAccepting();
+    retryTick();
+    peerLogTick();
     if (!g_Connected)
         return;
     const auto now = Clock::now();
@@ -337,6 +477,8 @@ void linkClose(Dialog *)
     closeLinkSocket(&client);
     closeLinkSocket(&sock);
     listening = connecting = false;
+    acceptPaused = false;
+    retryTicks = 0;
     stream_reset(&rx);
 }
 
@@ -346,6 +488,8 @@ void linkExit(Dialog *)
     closeLinkSocket(&client);
     closeLinkSocket(&sock);
     listening = connecting = false;
+    acceptPaused = false;
+    retryTicks = 0;
 }
 
 void linkPingReplied(uint8_t echo)

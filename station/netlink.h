@@ -16,7 +16,15 @@
 //     heartbeats;
 //   - listens on every interface when the host's own name means a loopback
 //     address (Debian names its host 127.0.1.1);
-//   - measures the heartbeat's round trip.
+//   - measures the heartbeat's round trip;
+//   - takes a dotted address whose reverse lookup fails as its own name;
+//   - says why a connection failed, and which client (address and port) a
+//     server took, and that it listens again after the client left;
+//   - keeps listening when an accept fails for want of descriptors or
+//     memory: it pauses until the next heartbeat tick and says so once;
+//   - logs a line that a peer can cause at will once a second at most, with
+//     its count (station/peerlog.h);
+//   - unattended (linkKeepTrying), as a client, tries again until it links.
 //
 // Thread context: the main thread only.
 #pragma once
@@ -29,6 +37,10 @@ struct Dialog;
 // 1 when the server listens or the client's connection is under way, 0 on a
 // failure, which the connect log explains.
 int linkStart(Dialog *hwndDlg);
+// An unattended station: a client that could not link, or lost its link,
+// tries again on its own, after 2 s, then waits twice as long each time, up
+// to a minute, with a connect log line for each try. Close ends the trying.
+void linkKeepTrying();
 // A watched socket is ready (DLG_SOCKET): accept, connection outcome, data
 // or the end of the connection.
 void linkOnSocket(Dialog *hwndDlg, int fd, unsigned ready);

@@ -2,15 +2,18 @@
 // with zarnsim as its keyer, checked by their window texts and the exact
 // bytes on both keyer lines.
 #include "keyed_station.h"
-#include "support/loopback.h"
-
 #include "support/eventually.h"
+#include "support/loopback.h"
+#include "support/tempdir.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cstring>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +43,7 @@ protected:
 
     virtual int cpMode() const { return NETCFG_CLIENT; }
     virtual int rsMode() const { return NETCFG_SERVER; }
+    virtual void editControlPoint(StationConfig &) const {}
 
     void SetUp() override
     {
@@ -49,6 +53,7 @@ protected:
             std::strcpy(c.msg1Buf, "cq [W03]de");
             std::strcpy(c.msg2Buf, "[P][K05]PARIS PARIS PARIS PARIS PARIS PARIS");
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+            editControlPoint(c);
         });
         rs.configure([&](StationConfig &c) { linkTo(c, rsMode(), ROLE_REMOTESIDE, port); });
         ASSERT_TRUE(rs.start());
@@ -202,6 +207,88 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageEndCase{"ControlPointExits", MessageEnd::CONTROL_POINT_EXITS},
                       MessageEndCase{"RemoteSideTerminated", MessageEnd::REMOTE_SIDE_TERMINATED}),
     [](const auto &row) { return std::string(row.param.name); });
+// The control point's keyer is unplugged while its operator holds a paddle
+// and the remote transmitter is tuning: the remote side lets both go at
+// once, though the link itself stays up.
+TEST_F(LinkedPair, UnpluggedControlPointKeyerLetsTheRemotePaddleAndTuneGo)
+{
+    cp.st.send("click 4009");
+    ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}, rsMark));
+    cp.control("paddle L");
+    ASSERT_TRUE(rs.waitReceived({0x14, 0x02}, rsMark));
+    ASSERT_EQ(rs.keyerState("soft"), "L");
+    const size_t held = rs.received().size();
+    child_stop(&cp.sim);
+    ASSERT_TRUE(cp.st.expect("text 1001 4078 Local Zarn Closed"));
+    EXPECT_TRUE(rs.waitReceived({0x14, 0x00}, held)) << hexText(rs.received());
+    EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, held)) << hexText(rs.received());
+    EXPECT_EQ(rs.keyerState("soft"), "-");
+    EXPECT_EQ(rs.keyerState("tune"), "0");
+}
+
+// A control point whose keyer echoes what its paddles key (Paddle Echo on).
+class PaddlingControlPoint : public LinkedPair {
+protected:
+    virtual bool letterPaddle() const { return false; }
+    void editControlPoint(StationConfig &c) const override
+    {
+        c.zarnState.modereg = 0x40;
+        if (letterPaddle())
+            c.netCfg |= NETCFG_LETTER_PADDLE;
+    }
+    // Waits until the control point's keyer has echoed a character (a byte
+    // below 0x80 from it) after offset txMark; that character, or 0.
+    uint8_t echoedSince(size_t txMark)
+    {
+        uint8_t echoed = 0;
+        eventually([&] {
+            const Bytes tx = cp.sent();
+            for (size_t i = txMark; i < tx.size() && !echoed; ++i)
+                if (tx[i] >= 0x20 && tx[i] < 0x80)
+                    echoed = tx[i];
+            return echoed != 0;
+        });
+        return echoed;
+    }
+    Bytes remoteSince() const
+    {
+        const Bytes all = rs.received();
+        return Bytes(all.begin() + static_cast<long>(rsMark), all.end());
+    }
+};
+
+// Without Letter Paddle the paddle states key the remote keyer; the letter
+// the control point's keyer echoes for the same sign must not key it again.
+TEST_F(PaddlingControlPoint, SignGoesOnceAsPaddleStates)
+{
+    const size_t txMark = cp.sent().size();
+    cp.control("paddle L");
+    ASSERT_TRUE(rs.waitReceived({0x14, 0x02}, rsMark));
+    cp.control("paddle -");
+    ASSERT_NE(echoedSince(txMark), 0);
+    // A later paddle state goes the same way as the echo, after it: a fence.
+    cp.control("paddle R");
+    ASSERT_TRUE(rs.waitReceived({0x14, 0x01}, rsMark));
+    EXPECT_EQ(hexText(remoteSince()), hexText({0x14, 0x02, 0x14, 0x00, 0x14, 0x01}));
+    cp.control("paddle -");
+}
+
+class LetterPaddlingControlPoint : public PaddlingControlPoint {
+protected:
+    bool letterPaddle() const override { return true; }
+};
+
+// With Letter Paddle the letters go, and the paddle states do not.
+TEST_F(LetterPaddlingControlPoint, SignGoesOnceAsItsLetter)
+{
+    const size_t txMark = cp.sent().size();
+    cp.control("paddle L");
+    cp.control("paddle -");
+    const uint8_t letter = echoedSince(txMark);
+    ASSERT_NE(letter, 0);
+    ASSERT_TRUE(rs.waitReceived({letter}, rsMark));
+    EXPECT_EQ(hexText(remoteSince()), hexText({letter}));
+}
 
 // Exit at the control point closes the link; the server takes the next
 // client.
@@ -293,9 +380,56 @@ TEST(LinkClient, ServerThatIsNotRunningFailsTheConnection)
     ASSERT_TRUE(cp.st.start());
     cp.st.send("click 4011");
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Failed to connect"));
+    EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nFailed to connect: Connection refused"));
     cp.st.send("click 4011");
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Network Connection Closed"));
     EXPECT_EQ(cp.st.finish(), 0);
+}
+
+// A client whose resolver cannot be reached (its own mount namespace gives
+// it a resolv.conf that names a server nobody runs): a dotted address still
+// links, named by itself, and a host name fails with the resolver's real
+// code and words.
+class ClientWithoutResolver : public ::testing::Test {
+protected:
+    TempDir dir;
+    KeyedStation cp;
+
+    void SetUp() override
+    {
+        if (std::system("unshare --mount true 2>/dev/null") != 0)
+            GTEST_SKIP() << "needs unshare --mount (root, or CAP_SYS_ADMIN) to give the station its own resolv.conf";
+        std::ofstream(dir / "resolv.conf") << "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n";
+        cp.st.launcher = {"/usr/bin/unshare", "--mount", "/bin/sh", "-c", "mount --bind \"$0\" /etc/resolv.conf && exec \"$@\"",
+                          dir / "resolv.conf"};
+    }
+    void startClient(const char *address, int port)
+    {
+        cp.configure([&](StationConfig &c) {
+            linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port);
+            std::strcpy(c.IPaddress, address);
+        });
+        ASSERT_TRUE(cp.st.start());
+        cp.st.send("click 4011");
+    }
+};
+
+TEST_F(ClientWithoutResolver, DottedAddressLinksNamedByItself)
+{
+    const int port = freeLoopbackPort();
+    const int listening = loopbackListener(port, 0x7F000002); // 127.0.0.2: no name in /etc/hosts
+    ASSERT_GE(listening, 0);
+    ASSERT_NO_FATAL_FAILURE(startClient("127.0.0.2", port));
+    EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nOfficial name: 127.0.0.2"));
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    close(listening);
+}
+
+TEST_F(ClientWithoutResolver, HostNameFailsWithTheResolversCode)
+{
+    ASSERT_NO_FATAL_FAILURE(startClient("nosuchhost", freeLoopbackPort()));
+    EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nFunction failed with error: " + std::to_string(EAI_AGAIN) +
+                             " (Temporary failure in name resolution)"));
 }
 
 } // namespace

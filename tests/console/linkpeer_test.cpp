@@ -4,17 +4,26 @@
 // give up on.
 #include "keyed_station.h"
 #include "raw_peer.h"
+#include "support/counters.h"
 #include "support/eventually.h"
 #include "support/loopback.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <set>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -248,6 +257,21 @@ INSTANTIATE_TEST_SUITE_P(Ends, PeerLetsGo,
                                            PeerEndCase{"PeerFallsSilent", PeerEnd::FALLS_SILENT}),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// The connect log names each client by address and port, and says when the
+// server listens again after it left.
+TEST_F(RemoteSideAndPeer, ServerNamesItsClientAndListensAgain)
+{
+    sockaddr_in me{};
+    socklen_t len = sizeof me;
+    ASSERT_EQ(getsockname(peer.fd, reinterpret_cast<sockaddr *>(&me), &len), 0);
+    const std::string named = "append 1001 4003 \\r\\nClient 127.0.0.1:" + std::to_string(ntohs(me.sin_port)) + " connected";
+    const auto &lines = rs.st.child.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), named), lines.end());
+    peer.leave();
+    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\nListening for the next client"));
+}
+
 // A peer that sends garbage and leaves mid-packet leaves the station
 // usable for the next one.
 TEST_F(RemoteSideAndPeer, GarbageThenTheNextPeer)
@@ -357,6 +381,76 @@ TEST_F(AllowedPeers, MalformedLineIsReportedOnceAndIgnored)
     EXPECT_EQ(timesLogged("Allow list line 2 ignored: not an address"), 1u);
 }
 
+// Something in the allow list's place that cannot be read refuses every
+// peer, with one line that says why.
+struct UnreadableListCase {
+    const char *name;
+    void (*make)(const std::string &path);
+    const char *why;
+};
+
+const UnreadableListCase unreadableCases[] = {
+    {"Folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "not a regular file"},
+    {"LinkToNothing", [](const std::string &p) { ASSERT_EQ(symlink((p + ".gone").c_str(), p.c_str()), 0); },
+     "No such file or directory"},
+};
+
+class UnreadableAllowList : public AllowedPeers, public ::testing::WithParamInterface<UnreadableListCase> {};
+
+TEST_P(UnreadableAllowList, RefusesEveryPeer)
+{
+    rs.st.dir.make();
+    const std::string list = rs.st.dir.vantrelDir() + "/allow";
+    ASSERT_NO_FATAL_FAILURE(GetParam().make(list));
+    ASSERT_NO_FATAL_FAILURE(startServer(nullptr));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port, "127.0.0.1"));
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\nRefused 127.0.0.1: not in the allow list"));
+    EXPECT_TRUE(peer.endsWithin(5000));
+    EXPECT_EQ(timesLogged("Allow list " + list + " cannot be read (" + GetParam().why + "): every peer is refused"), 1u);
+    EXPECT_EQ(timesLogged("Only peers in the allow list"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnreadableAllowList, ::testing::ValuesIn(unreadableCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// The lowest descriptor number that process pid has free: the limit on
+// descriptors that leaves it none to open.
+rlim_t lowestFreeDescriptor(int pid)
+{
+    std::set<long> used;
+    for (const auto &e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        used.insert(std::stol(e.path().filename().string()));
+    rlim_t n = 0;
+    while (used.count(static_cast<long>(n)))
+        ++n;
+    return n;
+}
+
+// A server that runs out of descriptors cannot take a waiting client: it
+// keeps listening, says so once, does not spin, and takes the client when
+// it can again.
+TEST_F(AllowedPeers, ServerOutOfDescriptorsKeepsListening)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer(nullptr));
+    const int pid = rs.st.child.pid;
+    rlimit usual{};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &usual), 0);
+    const rlimit none{lowestFreeDescriptor(pid), usual.rlim_max};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port, "127.0.0.1"));
+    const std::string failed = "accept failed: 24 (Too many open files)";
+    ASSERT_TRUE(child_waitLine(&rs.st.child, "append 1001 4003 \\r\\n" + failed, 5000, true));
+    // Long enough for the server to try again on a heartbeat tick.
+    const long before = processWakeups(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_LT(processWakeups(pid) - before, 30) << "wake-ups in three seconds short of descriptors";
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &usual, nullptr), 0);
+    expectTaken(&peer);
+    EXPECT_EQ(timesLogged(failed), 1u);
+}
+
 // A control point (the client) and a raw TCP server played by the test as
 // its remote side: the remote keyer's flow stop and break-in, as the remote
 // side reports them, act on the control point.
@@ -369,12 +463,8 @@ protected:
 
     void SetUp() override
     {
-        listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        const sockaddr_in sa = loopbackAddress(port);
-        ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
-        ASSERT_EQ(listen(listening, 1), 0);
+        listening = loopbackListener(port);
+        ASSERT_GE(listening, 0);
         cp.configure([&](StationConfig &c) {
             c.netCfg = NETCFG_CLIENT | ROLE_CONTROLPOINT;
             std::strcpy(c.IPaddress, "127.0.0.1");
@@ -442,6 +532,45 @@ TEST_F(ControlPointAndRawServer, ServerCannotKeyTheControlPointsTransmitter)
     EXPECT_EQ(cp.keyerState("tune"), "0");
 }
 
+// How often the mismatch line was asked for, by the send box's text: each
+// line once, or as often as the count it carries says.
+long mismatchesLogged(const std::string &box, long *lines)
+{
+    const std::string line = "processIPpacket: client/server mismatch";
+    long total = 0;
+    *lines = 0;
+    for (size_t at = box.find(line); at != std::string::npos; at = box.find(line, at + 1)) {
+        ++*lines;
+        long times = 1;
+        std::sscanf(box.c_str() + at + line.size(), " (%ld times)", &times);
+        total += times;
+    }
+    return total;
+}
+
+// A server that floods the control point with version requests (which only
+// a server answers): the control point logs the mismatch at most once a
+// second, with how often it came, and stays responsive.
+TEST_F(ControlPointAndRawServer, FloodOfWrongPacketsIsLoggedWithItsCount)
+{
+    constexpr long FLOOD = 20000;
+    const auto start = std::chrono::steady_clock::now();
+    Bytes flood;
+    for (long i = 0; i < FLOOD; ++i) {
+        const Bytes one = packet(0x21, 0);
+        flood.insert(flood.end(), one.begin(), one.end());
+    }
+    remote.sendBytes(flood);
+    remote.sendBytes(packet(0x33, 77));
+    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:77", 60000));
+    long lines = 0, total = 0;
+    // The count held last goes to the log on a heartbeat tick.
+    eventually([&] { return (total = mismatchesLogged(cp.st.dump()[4003], &lines)) == FLOOD; }, 10000);
+    EXPECT_EQ(total, FLOOD);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(lines, seconds + 2);
+}
+
 TEST_F(ControlPointAndRawServer, RemoteBreakInStopsAMessage)
 {
     remote.sendBytes(packet(0x36, 0x11)); // flow stop: the run waits at its first character
@@ -457,6 +586,41 @@ TEST_F(ControlPointAndRawServer, RemoteBreakInStopsAMessage)
     const Bytes next = remote.readPacket(0x22);
     ASSERT_EQ(next.size(), 20u);
     EXPECT_EQ(next[2], 'C');
+}
+
+// A control point whose server stops reading: typing goes on until the send
+// limit ends the connection, and the stream the server then reads to its
+// end holds whole packets only, so no packet is misread.
+TEST(ControlPointAndSilentServer, StreamEndsOnAPacketBoundary)
+{
+    const int port = freeLoopbackPort();
+    const int listening = loopbackListener(port, INADDR_LOOPBACK, 4096); // it holds little of what is sent
+    ASSERT_GE(listening, 0);
+    KeyedStation cp;
+    cp.configure([&](StationConfig &c) {
+        c.netCfg = NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT | ROLE_CONTROLPOINT;
+        std::strcpy(c.IPaddress, "127.0.0.1");
+        c.IPport = port;
+    });
+    ASSERT_TRUE(cp.st.start());
+    cp.st.send("click 4011");
+    RawPeer server;
+    server.fd = accept(listening, nullptr, nullptr);
+    close(listening);
+    ASSERT_GE(server.fd, 0);
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    // More than any send buffer holds, typed while nobody reads.
+    // A dump after each line of typing reads the station's output up to it.
+    const std::string closed = "text 1001 4076 Connection Closed";
+    const auto &lines = cp.st.child.lines;
+    for (int i = 0; i < 40 && std::find(lines.begin(), lines.end(), closed) == lines.end(); ++i) {
+        cp.st.send("key 4003 " + std::string(10000, 'e'));
+        cp.st.dump();
+    }
+    ASSERT_NE(std::find(lines.begin(), lines.end(), closed), lines.end());
+    const Bytes got = server.read(64 << 20, 5000);
+    EXPECT_GT(got.size(), 20u);
+    EXPECT_EQ(got.size() % 20, 0u) << got.size() << " bytes";
 }
 
 } // namespace

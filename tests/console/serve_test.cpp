@@ -9,16 +9,29 @@
 #include "support/tempdir.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 const std::string ONLINE = "text 1001 4078 Local Zarn2 V23 OnLine";
+
+// A station's network set-up: netCfg, and the peer (or the address to
+// listen on) at 127.0.0.1:port.
+void linkOnLoopback(StationConfig &c, int netCfg, int port)
+{
+    c.netCfg = netCfg;
+    std::strcpy(c.IPaddress, "127.0.0.1");
+    c.IPport = port;
+}
 
 bool endedWithEndLine(const Child &c)
 {
@@ -100,11 +113,7 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
 {
     KeyedStation rs;
     const int port = freeLoopbackPort();
-    rs.configure([&](StationConfig &c) {
-        c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE;
-        std::strcpy(c.IPaddress, "127.0.0.1");
-        c.IPport = port;
-    });
+    rs.configure([&](StationConfig &c) { linkOnLoopback(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); });
     ASSERT_TRUE(rs.startKeyer());
     ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
     ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
@@ -123,6 +132,35 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
     EXPECT_TRUE(next.endsWithin(5000));
     EXPECT_TRUE(rs.waitReceived({0x0A, 0x0B, 0x00, 0x18, 0x00}, mark)) << hexText(rs.received());
     EXPECT_EQ(rs.keyerState("tune"), "0");
+}
+
+// A serving remote side as the client, started before its control point:
+// it tries again, with a line for each try, until the server is there; and
+// after that link is lost, until it links again.
+TEST(ServingClient, TriesAgainUntilItLinks)
+{
+    KeyedStation rs;
+    const int port = freeLoopbackPort();
+    rs.configure([&](StationConfig &c) { linkOnLoopback(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT | ROLE_REMOTESIDE, port); });
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nFailed to connect: Connection refused"));
+    ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nTrying again in 2 s"));
+    ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nConnect to Server, try 2", 5000));
+    ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nTrying again in 4 s"));
+    const int listening = loopbackListener(port);
+    ASSERT_GE(listening, 0);
+    RawPeer server;
+    server.fd = accept(listening, nullptr, nullptr);
+    ASSERT_GE(server.fd, 0);
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to server.", 10000));
+    server.leave();
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
+    RawPeer again;
+    again.fd = accept(listening, nullptr, nullptr);
+    EXPECT_GE(again.fd, 0);
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to server.", 10000));
+    close(listening);
+    EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
 }
 
 // --config-dir: the configuration and the port links come from the folder

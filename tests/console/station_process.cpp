@@ -19,7 +19,8 @@ StationProcess::~StationProcess()
 bool StationProcess::start(const std::vector<std::string> &args, ChildInput input,
                            const std::vector<std::string> &extraEnv)
 {
-    std::vector<std::string> argv = {programPath("vantrel-headless")};
+    std::vector<std::string> argv = launcher;
+    argv.push_back(programPath("vantrel-headless"));
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());

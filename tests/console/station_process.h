@@ -13,6 +13,9 @@ struct StationProcess {
     ConfigFolder dir; // XDG_CONFIG_HOME of the station
     Child child;
     bool serving = false; // started with --serve: it reads no input
+    // A command that runs the station (its program and arguments follow),
+    // such as one that gives it a namespace of its own; empty: none.
+    std::vector<std::string> launcher;
 
     // A station still running at the end of a test is ended (finish) and
     // must exit with status 0: a crash, a hang, or a sanitizer's report

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,17 +117,38 @@ TEST(AllowList, EmptyFileLetsNobodyIn)
     EXPECT_FALSE(allow_permits(list, address("127.0.0.1")));
 }
 
-TEST(AllowList, FolderInTheFilesPlaceIsUnreadableAndLetsNobodyIn)
+// Things in the file's place that cannot be read as a list: each refuses
+// every peer and says why.
+struct UnreadableCase {
+    const char *name;
+    void (*make)(const std::string &path);
+    const char *error;
+};
+
+const UnreadableCase unreadableCases[] = {
+    {"Folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "not a regular file"},
+    {"LinkToNothing", [](const std::string &p) { ASSERT_EQ(symlink((p + ".gone").c_str(), p.c_str()), 0); },
+     "No such file or directory"},
+    {"LinkToItself", [](const std::string &p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); },
+     "Too many levels of symbolic links"},
+};
+
+class UnreadableList : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableList, LetsNobodyIn)
 {
     TempDir dir;
-    ASSERT_EQ(mkdir((dir / "allow").c_str(), 0700), 0);
+    ASSERT_NO_FATAL_FAILURE(GetParam().make(dir / "allow"));
     AllowList list;
     std::vector<AllowProblem> problems;
     std::string error;
     EXPECT_FALSE(allow_load(dir / "allow", &list, &problems, &error));
-    EXPECT_EQ(error, "not a regular file");
+    EXPECT_EQ(error, GetParam().error);
     EXPECT_TRUE(list.inUse);
     EXPECT_FALSE(allow_permits(list, address("127.0.0.1")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, UnreadableList, ::testing::ValuesIn(unreadableCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -26,3 +26,17 @@ int freeLoopbackPort()
         close(fd);
     return ok ? ntohs(sa.sin_port) : 0;
 }
+
+int loopbackListener(int port, uint32_t host, int rcvbuf)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    sockaddr_in sa = loopbackAddress(port);
+    sa.sin_addr.s_addr = htonl(host);
+    const bool ok = fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+                    (rcvbuf == 0 || setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf) == 0) &&
+                    bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0 && listen(fd, 1) == 0;
+    if (!ok && fd >= 0)
+        close(fd);
+    return ok ? fd : -1;
+}

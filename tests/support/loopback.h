@@ -1,4 +1,5 @@
-// Loopback addresses for tests of the link: ports nothing listens on.
+// Loopback addresses for tests of the link: ports nothing listens on, and
+// listening sockets for tests that play a server.
 #pragma once
 
 #include <netinet/in.h>
@@ -9,3 +10,9 @@ sockaddr_in loopbackAddress(int port);
 // A TCP port on 127.0.0.1 that nothing listens on now (the system's choice
 // of a free port, released again at once).
 int freeLoopbackPort();
+
+// A socket that listens on host:port (host in host byte order, 127.0.0.1
+// unless given), for a test that plays a server; -1 when it cannot. A
+// receive buffer of rcvbuf bytes (0: the system's) is passed on to the
+// connections it accepts.
+int loopbackListener(int port, uint32_t host = INADDR_LOOPBACK, int rcvbuf = 0);
