@@ -44,9 +44,13 @@ enum { CHAR_ENTER = 13, CHAR_ESCAPE = 27 };
 bool keepsEnter(const CtlTemplate &c) { return (c.style & CS_MULTILINE) && (c.style & CS_WANTRETURN); }
 
 // The control's own handling of a typed character, after Enter and Escape
-// had their turn at the dialog.
+// had their turn at the dialog. Enter presses a push button.
 void defaultChar(Dialog *dlg, int id, int ch)
 {
+    if (ch == CHAR_ENTER && dlg_control(dlg, id)->kind == CTL_BUTTON) {
+        dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(id), 0);
+        return;
+    }
     if (ch == CHAR_ESCAPE || (ch == CHAR_ENTER && !keepsEnter(*dlg_control(dlg, id))))
         if (dlg_deliverDialogKey(dlg, ch))
             return;
@@ -136,7 +140,7 @@ void dlg_deliverChar(Dialog *dlg, int id, int ch)
 bool dlg_deliverDialogKey(Dialog *dlg, int ch)
 {
     const int command = ch == CHAR_ENTER ? IDOK : ch == CHAR_ESCAPE ? IDCANCEL : 0;
-    if (command == 0 || !dlg_control(dlg, command))
+    if (command == 0 || (command == IDOK && !dlg_control(dlg, IDOK)))
         return false;
     dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(command), 0);
     return true;

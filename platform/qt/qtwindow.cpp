@@ -34,8 +34,10 @@ enum { MAX_RADIO_SHORTCUT = 9 }; // Alt+1 to Alt+9
 // Controls that hold text the operator edits: typing goes only through the layer.
 bool takesText(CtlKind kind) { return kind == CTL_EDIT || kind == CTL_COMBO; }
 
-// Controls that let the mouse through to the window's surface.
-bool mouseTransparent(CtlKind kind) { return kind == CTL_STATIC || kind == CTL_GROUP || kind == CTL_ICON; }
+// Controls that are part of the window's surface: they take no input of
+// their own, and a press on them goes on to the window (a label's tooltip
+// still shows).
+bool surfaceKind(CtlKind kind) { return kind == CTL_STATIC || kind == CTL_GROUP || kind == CTL_ICON; }
 
 // The layer's character code of a key, NOT_A_CHARACTER for keys that stay
 // with the widget, or NOT_LATIN1 for text the layer cannot take.
@@ -69,9 +71,11 @@ QWidget *makeEdit(const CtlTemplate &t, QWidget *parent)
     if (!(t.style & CS_MULTILINE)) {
         auto *e = new QLineEdit(parent);
         e->setFrame(t.style & CS_BORDER);
+        e->setReadOnly(t.style & CS_READONLY);
         return e;
     }
     auto *e = new QPlainTextEdit(parent);
+    e->setReadOnly(t.style & CS_READONLY);
     e->setLineWrapMode((t.style & CS_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     e->setVerticalScrollBarPolicy((t.style & CS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -167,19 +171,20 @@ DialogWindow::DialogWindow(Dialog *d, DialogWindow *owner)
             giveShortcut(static_cast<QAbstractButton *>(w), ++radios);
     }
     widenForIndicators();
-    for (const auto &[id, c] : controls)
-        placeControl(c);
+    templateSize = QSize(pixelsX(t.w), pixelsY(t.h));
 
     // The template gives the size of the window's inside, and its place on
     // the owner's inside; a window without an owner is centred on the screen
     // when it is shown (QDialog does that for a window not placed before).
-    const QSize inside(pixelsX(t.w), pixelsY(t.h));
     if (owner)
-        setGeometry(QRect(owner->geometry().topLeft() + QPoint(pixelsX(t.x), pixelsY(t.y)), inside));
+        setGeometry(QRect(owner->geometry().topLeft() + QPoint(pixelsX(t.x), pixelsY(t.y)), templateSize));
     else
-        resize(inside);
-    if (!(t.style & DS_SIZABLE))
-        setFixedSize(inside);
+        resize(templateSize);
+    if (t.style & DS_SIZABLE)
+        setMinimumSize(templateSize);
+    else
+        setFixedSize(templateSize);
+    placeControls();
 }
 
 // Rounded to the nearest pixel, as dialog managers convert units.
@@ -203,12 +208,20 @@ void DialogWindow::widenForIndicators()
             baseX = std::max(baseX, (4 * c.w->sizeHint().width() + c.t->w - 1) / c.t->w);
 }
 
-void DialogWindow::placeControl(const Control &c)
+// Each control at its place in the template, with the room the window has
+// beyond its template size given as the control's style says (dialog.h).
+void DialogWindow::placeControls()
 {
-    QRect r = toPixels(c.t->x, c.t->y, c.t->w, c.t->h);
-    if (c.t->kind == CTL_COMBO) // the template's height includes the dropped-down list
-        r.setHeight(std::min(r.height(), c.w->sizeHint().height()));
-    c.w->setGeometry(r);
+    const QSize extra = (size() - templateSize).expandedTo(QSize(0, 0));
+    for (const auto &[id, c] : controls) {
+        QRect r = toPixels(c.t->x, c.t->y, c.t->w, c.t->h);
+        if (c.t->kind == CTL_COMBO) // the template's height includes the dropped-down list
+            r.setHeight(std::min(r.height(), c.w->sizeHint().height()));
+        const unsigned s = c.t->style;
+        r.adjust((s & CS_MOVE_X) ? extra.width() : 0, (s & CS_MOVE_Y) ? extra.height() : 0,
+                 (s & (CS_MOVE_X | CS_GROW_W)) ? extra.width() : 0, (s & (CS_MOVE_Y | CS_GROW_H)) ? extra.height() : 0);
+        c.w->setGeometry(r);
+    }
 }
 
 QWidget *DialogWindow::makeControl(const CtlTemplate &t)
@@ -216,9 +229,7 @@ QWidget *DialogWindow::makeControl(const CtlTemplate &t)
     QWidget *w = makeWidget(t);
     if (!(t.style & CS_TABSTOP))
         w->setFocusPolicy(static_cast<Qt::FocusPolicy>(w->focusPolicy() & ~Qt::TabFocus));
-    if (mouseTransparent(t.kind)) {
-        w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    } else {
+    if (!surfaceKind(t.kind)) {
         w->setAttribute(Qt::WA_NoMousePropagation);
         watchInput(w, t.id);
     }
@@ -556,5 +567,6 @@ void DialogWindow::mousePressEvent(QMouseEvent *event)
 void DialogWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    placeControls();
     send(DLG_SIZE, 0, 0);
 }
