@@ -43,15 +43,15 @@ enum { CHAR_ENTER = 13, CHAR_ESCAPE = 27 };
 // dialog's Enter.
 bool keepsEnter(const CtlTemplate &c) { return (c.style & CS_MULTILINE) && (c.style & CS_WANTRETURN); }
 
-// The control's own handling of a typed character, after Enter and Escape
-// had their turn at the dialog. Enter presses a push button.
+// The control's own handling of a typed character, after Enter had its turn
+// at the dialog. Enter presses a push button.
 void defaultChar(Dialog *dlg, int id, int ch)
 {
     if (ch == CHAR_ENTER && dlg_control(dlg, id)->kind == CTL_BUTTON) {
         dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(id), 0);
         return;
     }
-    if (ch == CHAR_ESCAPE || (ch == CHAR_ENTER && !keepsEnter(*dlg_control(dlg, id))))
+    if (ch == CHAR_ENTER && !keepsEnter(*dlg_control(dlg, id)))
         if (dlg_deliverDialogKey(dlg, ch))
             return;
     be->defaultChar(dlg, id, ch);
@@ -128,8 +128,14 @@ intptr_t dlg_callDefault(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, in
     return 0;
 }
 
+// Escape is the dialog's before any control sees it, as a dialog manager
+// takes it before it becomes a character.
 void dlg_deliverChar(Dialog *dlg, int id, int ch)
 {
+    if ((ch & 0xFF) == CHAR_ESCAPE) {
+        dlg_deliverDialogKey(dlg, CHAR_ESCAPE);
+        return;
+    }
     auto it = dlg->ctlProcs.find(id);
     if (it != dlg->ctlProcs.end())
         it->second(dlg, id, DLG_CHAR, static_cast<uintptr_t>(ch & 0xFF), 0);

@@ -1,6 +1,8 @@
-// The about box and Help in a real vantrel-headless station: the box's three
-// lines with the time and date of this build, the ways it closes and the one
-// it ignores, and the help page that Help names and the build installs.
+// The about box and Help in a real vantrel-headless station: the box's
+// lines with the time and date of this build, the system's name, the licence
+// and the help page's place, the ways it closes, and the help page that Help
+// names and the build installs.
+#include "platform/osname.h"
 #include "station_process.h"
 
 #include <ctime>
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int ABOUT_LAST = 4050; // the about box's last control
+constexpr int ABOUT_LAST = 4055; // the about box's last control
 
 void openAbout(StationProcess &st)
 {
@@ -27,14 +29,18 @@ time_t modified(const std::string &path)
     return stat(path.c_str(), &sb) == 0 ? sb.st_mtime : 0;
 }
 
-TEST(AboutBox, ShowsTheProgramThisBuildAndAnEmptySystemName)
+std::string helpPage() { return programPath("vantrel.html"); }
+
+TEST(AboutBox, ShowsTheProgramThisBuildTheSystemTheLicenceAndTheHelpPage)
 {
     StationProcess st;
     ASSERT_TRUE(st.start());
     openAbout(st);
     auto ctls = st.dump(ABOUT_LAST);
     EXPECT_EQ(ctls[4052], "static 1 0 Vantrel - Internet Capable Zarn");
-    EXPECT_EQ(ctls[4049], "static 1 0 Operating System is ");
+    EXPECT_EQ(ctls[4049], "static 1 0 Operating System is " + os_name());
+    EXPECT_EQ(ctls[4053], "static 1 0 GNU General Public License, version 3 or later");
+    EXPECT_EQ(ctls[4055], "edit 1 0 " + helpPage());
     EXPECT_EQ(ctls[1], "button 1 0 OK");
     EXPECT_EQ(ctls[4050], "icon 1 0 8001");
 
@@ -56,14 +62,14 @@ TEST(AboutBox, ShowsTheProgramThisBuildAndAnEmptySystemName)
 struct AboutEndCase {
     const char *name;
     const char *input;
-    const char *end; // the end line, or nullptr when the box stays
+    const char *end; // the end line
 };
 
 const AboutEndCase aboutEnds[] = {
     {"Ok", "click 1", "end 1004 1"},
     {"Enter", "key 1 \\r", "end 1004 1"},
     {"CloseBox", "close", "end 1004 0"},
-    {"EscapeLeavesItOpen", "key 1 \\x1B", nullptr},
+    {"Escape", "key 1 \\x1B", "end 1004 0"},
 };
 
 class AboutEnd : public ::testing::TestWithParam<AboutEndCase> {};
@@ -74,22 +80,13 @@ TEST_P(AboutEnd, ClosesOrStays)
     StationProcess st;
     ASSERT_TRUE(st.start());
     openAbout(st);
-    const size_t from = st.child.lines.size();
     st.send(c.input);
-    if (c.end) {
-        EXPECT_TRUE(st.expect(c.end));
-        EXPECT_EQ(st.topDialog(), "1001");
-        return;
-    }
-    EXPECT_EQ(st.topDialog(), "1004");
-    for (size_t i = from; i < st.child.lines.size(); ++i)
-        EXPECT_FALSE(st.child.lines[i].starts_with("end ")) << st.child.lines[i];
+    EXPECT_TRUE(st.expect(c.end));
+    EXPECT_EQ(st.topDialog(), "1001");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AboutEnd, ::testing::ValuesIn(aboutEnds),
                          [](const auto &row) { return std::string(row.param.name); });
-
-std::string helpPage() { return programPath("vantrel.html"); }
 
 TEST(Help, NamesThePageBesideTheProgramAndTheWindowGoesOn)
 {

@@ -201,6 +201,9 @@ private slots:
     void keyboardOpensTheEditorAndTheAboutBox();
     void keyboardWorksTheSetupDialog();
     void keyboardWorksTheEditor();
+    void editorLeftWithoutSaving_data();
+    void editorLeftWithoutSaving();
+    void aboutBoxKeys_data();
     void aboutBoxKeys();
 
 private:
@@ -372,20 +375,58 @@ void ConsoleDialogsQtTest::keyboardWorksTheEditor()
     });
 }
 
-// Escape leaves the about box open; Enter on OK closes it.
+void ConsoleDialogsQtTest::editorLeftWithoutSaving_data()
+{
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter on Cancel") << int{IDC_MSG_CANCEL} << int{Qt::Key_Return};
+    QTest::newRow("Escape in the message box") << int{IDC_MSG_TEXT} << int{Qt::Key_Escape};
+    QTest::newRow("Escape on Save") << int{IDC_MSG_SAVE} << int{Qt::Key_Escape};
+}
+
+// Typed text, then a key that leaves: the editor closes and the message and
+// its file stay as they were.
+void ConsoleDialogsQtTest::editorLeftWithoutSaving()
+{
+    QFETCH(int, focused);
+    QFETCH(int, key);
+    qtp_runMainWindow([&](QWidget *) {
+        const QByteArray before(zarnf.msg1Buf);
+        bool closed = false;
+        inside(openings[1], [&](QWidget *win) {
+            QVERIFY(activated(win));
+            QWidget *text = qts_focus(qts_control(IDD_MSGEDIT, IDC_MSG_TEXT));
+            QVERIFY(text);
+            qts_type(text, qts_keys("new"));
+            QWidget *target = qts_focus(qts_control(IDD_MSGEDIT, focused));
+            QVERIFY(target);
+            QTest::keyClick(target, static_cast<Qt::Key>(key));
+            closed = qts_window(IDD_MSGEDIT) == nullptr;
+        });
+        QVERIFY(closed);
+        QCOMPARE(QByteArray(zarnf.msg1Buf), before);
+    });
+}
+
+void ConsoleDialogsQtTest::aboutBoxKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter on OK") << int{Qt::Key_Return};
+    QTest::newRow("Escape") << int{Qt::Key_Escape};
+}
+
+// Enter on OK and Escape close the about box.
 void ConsoleDialogsQtTest::aboutBoxKeys()
 {
+    QFETCH(int, key);
     qtp_runMainWindow([&](QWidget *) {
-        bool stayed = false, closed = false;
+        bool closed = false;
         inside(openings[2], [&](QWidget *win) {
             QVERIFY(activated(win));
             QTRY_COMPARE(focusedControl(win), int{IDC_ABOUT_OK});
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            stayed = qts_window(IDD_ABOUT) != nullptr;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
             closed = qts_window(IDD_ABOUT) == nullptr;
         });
-        QVERIFY(stayed);
         QVERIFY(closed);
     });
 }
