@@ -347,6 +347,12 @@ QWidget *DialogWindow::editOf(int id) const
     return c.t->kind == CTL_EDIT ? c.w : nullptr;
 }
 
+int DialogWindow::editId(const QWidget *w) const
+{
+    const auto it = controls.find(w->objectName().toInt());
+    return it != controls.end() && it->second.t->kind == CTL_EDIT && it->second.w == w ? it->first : 0;
+}
+
 void DialogWindow::setControlText(int id, const std::string &text)
 {
     Control &c = controls.at(id);
@@ -489,10 +495,17 @@ bool DialogWindow::keyEvent(int id, QEvent *event)
     // Text composed by an input method arrives instead of keys.
     if (!takesText(controls.at(id).t->kind))
         return false;
-    for (QChar q : static_cast<QInputMethodEvent *>(event)->commitString())
-        if (q.unicode() >= ' ' && q.unicode() <= 0xFF && q.unicode() != CHAR_DEL && !dlg->ended)
-            dlg_deliverChar(dlg, id, q.unicode());
+    typeText(id, static_cast<QInputMethodEvent *>(event)->commitString());
     return true;
+}
+
+void DialogWindow::typeText(int id, const QString &text)
+{
+    for (QChar q : text) {
+        const char16_t u = q.unicode();
+        if (((u >= ' ' && u <= 0xFF && u != CHAR_DEL) || u == CHAR_BACKSPACE) && !dlg->ended)
+            dlg_deliverChar(dlg, id, u);
+    }
 }
 
 bool DialogWindow::mouseEvent(int id, QMouseEvent *event)

@@ -76,6 +76,12 @@ public:
     const CtlTemplate &controlTemplate(int id) const;
     // The edit widget of an edit or combo box (qttext.h), or nullptr.
     QWidget *editOf(int id) const;
+    // The id of the edit box whose widget w is, or 0.
+    int editId(const QWidget *w) const;
+    // Text that arrives in control id other than by keys (an input method,
+    // assistive technology): each character as if typed, those outside
+    // Latin-1 and control characters but Backspace left out.
+    void typeText(int id, const QString &text);
 
     void setControlText(int id, const std::string &text);
     std::string controlText(int id) const;

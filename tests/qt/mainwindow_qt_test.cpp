@@ -97,6 +97,7 @@ private slots:
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void escapeStopsTheSending();
+    void assistiveTechnologyTypes();
     void typingGoesThroughTheInputControls_data();
     void typingGoesThroughTheInputControls();
     void speedArrowsStepTheSpeed();
@@ -391,6 +392,34 @@ void MainWindowQtTest::rightButton()
         qts_press(mainControl(IDC_NET_STATUS), Qt::RightButton, QPoint(2, 2));
         QVERIFY(ran);
         QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+}
+
+// Text that assistive technology puts into a box (an on-screen keyboard,
+// dictation) arrives as typing: the send box keys and shows only what the
+// window accepts (here, with nothing open, nothing but Backspace), the
+// speed box keeps only digits, and the read-only echo line offers no
+// editing. The text reads as the window's bytes, a line break as "\r\n".
+void MainWindowQtTest::assistiveTechnologyTypes()
+{
+    qtp_runMainWindow([](QWidget *) {
+        Dialog *main = g_hMainDlg.load();
+        auto editing = [](int id) { return QAccessible::queryAccessibleInterface(mainControl(id))->editableTextInterface(); };
+        dlg_setText(main, IDC_SEND, "AB");
+        QVERIFY(editing(IDC_SEND));
+        editing(IDC_SEND)->insertText(0, QStringLiteral("cq"));
+        QCOMPARE(dlg_getText(main, IDC_SEND), std::string("AB"));
+        editing(IDC_SEND)->deleteText(0, 1); // Backspace takes the last character
+        QCOMPARE(dlg_getText(main, IDC_SEND), std::string("A"));
+        dlg_setText(main, IDC_WPM, "");
+        editing(IDC_WPM)->insertText(0, QStringLiteral("2x4"));
+        QCOMPARE(dlg_getText(main, IDC_WPM), std::string("24"));
+        QVERIFY(!editing(IDC_ECHO));
+        dlg_setText(main, IDC_SEND, "A\r\nB");
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(mainControl(IDC_SEND))->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 4);
+        QCOMPARE(text->text(0, 4), QStringLiteral("A\r\nB"));
     });
 }
 
