@@ -6,6 +6,7 @@
 #include "resources/ids.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -55,6 +56,9 @@ int charCode(const QKeyEvent &e)
     const int code = text[0].unicode();
     return code <= 0xFF ? code : int{NOT_LATIN1};
 }
+
+// Shift+F10, which desktops give the same meaning as the menu key.
+bool isMenuShortcut(const QKeyEvent &e) { return e.key() == Qt::Key_F10 && e.modifiers() == Qt::ShiftModifier; }
 
 Qt::WindowFlags flagsFor(unsigned style)
 {
@@ -485,6 +489,13 @@ bool DialogWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool DialogWindow::keyEvent(int id, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && isMenuShortcut(*static_cast<QKeyEvent *>(event))) {
+        QWidget *w = control(id);
+        const QPoint at = w->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at));
+        QCoreApplication::sendEvent(w, &menu);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress)
         return typed(id, static_cast<QKeyEvent *>(event));
     if (event->type() == QEvent::KeyRelease) {

@@ -26,8 +26,9 @@
 //   - right button pressed on a control: dlg_deliverRButton(id); on the
 //     window's surface, its labels, group boxes and icons (which take no
 //     input but show their tooltips): dlg_deliverRButton(0);
-//     the menu key on a control that is no edit box: dlg_deliverRButton(id)
-//     when the control has a procedure of its own, else (0);
+//     the menu key or Shift+F10 on a control that is no edit box:
+//     dlg_deliverRButton(id) when the control has a procedure of its own,
+//     else (0); on an edit box they open its own menu;
 //   - scroll bar arrows: DLG_VSCROLL with DLG_SB_LINEUP or DLG_SB_LINEDOWN,
 //     then DLG_SB_ENDSCROLL when the button (or key) is released;
 //   - close box: DLG_CLOSE (the window stays until the procedure ends it);

@@ -217,9 +217,14 @@ void ConsoleDialogsQtTest::looksNeat_data()
     for (const Opening &o : openings)
         for (int percent : {100, 150})
             QTest::newRow(qPrintable(QStringLiteral("%1 at %2 %").arg(o.name).arg(percent))) << QString(o.name) << percent;
+    QTest::newRow("setup at 200 %") << "setup" << 200; // the largest, on a desktop scaled to 200 %
 }
 
-// Screenshots go to screenshots/ in the build folder.
+// A screen of 1920x1080 less a panel and the window's title bar.
+const QSize roomOnAFullHdScreen(1920, 1080 - 2 * 40);
+
+// Screenshots go to screenshots/ in the build folder. Each dialog fits a
+// 1920x1080 screen whose desktop doubles the size of everything.
 void ConsoleDialogsQtTest::looksNeat()
 {
     QFETCH(QString, dialog);
@@ -238,6 +243,9 @@ void ConsoleDialogsQtTest::looksNeat()
             QVERIFY(win->grab().save(file));
             const QStringList problems = untidyControls(*o.tpl);
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+            const QSize atDouble = win->frameGeometry().size() * 200 / percent;
+            QVERIFY2(roomOnAFullHdScreen.expandedTo(atDouble) == roomOnAFullHdScreen,
+                     qPrintable(QStringLiteral("%1x%2 at 200 %").arg(atDouble.width()).arg(atDouble.height())));
         });
     });
     QApplication::setFont(saved);
@@ -316,10 +324,21 @@ void ConsoleDialogsQtTest::boxesAreNamedByTheirLabels()
 }
 
 // The menu key stands in for the right button: on a message button it
-// opens the editor, on any other button the about box.
+// opens the editor, on any other button the about box. Shift+F10 does what
+// the menu key does.
 void ConsoleDialogsQtTest::keyboardOpensTheEditorAndTheAboutBox()
 {
     qtp_runMainWindow([&](QWidget *) {
+        bool shown = false;
+        QString number;
+        qts_whenShown(IDD_MSGEDIT, [&](QWidget *) { number = qtp_textOf(qts_control(IDD_MSGEDIT, IDC_MSG_TITLE)); }, &shown);
+        QTest::keyClick(qts_focus(mainControl(IDC_M2)), Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(shown);
+        QCOMPARE(number, QStringLiteral("Message 2"));
+        qts_whenShown(IDD_ABOUT, [](QWidget *) {}, &shown);
+        QTest::keyClick(qts_focus(mainControl(IDC_SETUP)), Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(shown);
+
         bool ran = false;
         QString title;
         qts_whenShown(IDD_MSGEDIT, [&](QWidget *) { title = qtp_textOf(qts_control(IDD_MSGEDIT, IDC_MSG_TITLE)); }, &ran);
