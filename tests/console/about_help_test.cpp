@@ -39,7 +39,7 @@ TEST(AboutBox, ShowsTheProgramThisBuildTheSystemTheLicenceAndTheHelpPage)
     auto ctls = st.dump(ABOUT_LAST);
     EXPECT_EQ(ctls[4052], "static 1 0 Vantrel - Internet Capable Zarn");
     EXPECT_EQ(ctls[4049], "static 1 0 Operating System is " + os_name());
-    EXPECT_EQ(ctls[4053], "static 1 0 GNU General Public License, version 3 or later");
+    EXPECT_EQ(ctls[4090], "static 1 0 GNU General Public License, version 3 or later");
     EXPECT_EQ(ctls[4055], "edit 1 0 " + helpPage());
     EXPECT_EQ(ctls[1], "button 1 0 OK");
     EXPECT_EQ(ctls[4050], "icon 1 0 8001");
