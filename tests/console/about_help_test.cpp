@@ -114,10 +114,19 @@ TEST(Help, PageHasATableOfContentsWhoseLinksAllLand)
     for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator(); ++it, ++links)
         EXPECT_TRUE(ids.count((*it)[1])) << "a link to #" << (*it)[1] << " lands nowhere";
     EXPECT_GE(links, 6u) << "the table of contents";
+    for (const char *entry : {"#first-start", "#safety", "#differences"})
+        EXPECT_NE(page.find(std::string("<li><a href=\"") + entry + "\""), std::string::npos) << "no contents entry for " << entry;
     for (const char *topic : {"dialout", "com1", "zarnsim", "ControlPoint", "RemoteSide", "Net Server", "Net Client",
                               "1024", "[S25]", "[W03]", "Paddle Echo", "Parameter Error", "Comm Open Failed!",
-                              "No Echo Response", "Failed to connect", "heartbeat"})
+                              "No Echo Response", "Failed to connect", "heartbeat", "First start", "/dev/ttyS0",
+                              "Shift+F10", "10 ms steps", "Escape", "Defaults", "os-release"})
         EXPECT_NE(page.find(topic), std::string::npos) << topic;
+    // One port number in every example, the one the README and the demo use.
+    const std::regex portExample(R"re((?:port|example) (?:<code>)?(\d{4,5}))re");
+    size_t examples = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), portExample); it != std::sregex_iterator(); ++it, ++examples)
+        EXPECT_EQ((*it)[1], "7373") << (*it)[0];
+    EXPECT_GE(examples, 3u);
 }
 
 } // namespace
