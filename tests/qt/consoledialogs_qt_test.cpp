@@ -69,15 +69,6 @@ const Opening &openingOf(const QString &name)
     return openings[0];
 }
 
-// The dialog's window has the keyboard. (A window counts as active for
-// QTest while its owner has the keyboard, and an activation the test asked
-// for earlier may still be on its way.)
-bool activated(QWidget *win)
-{
-    win->activateWindow();
-    return QTest::qWaitFor([win] { return QApplication::activeWindow() == win; });
-}
-
 // Opens the dialog and runs body inside it; the dialog is closed afterwards.
 void inside(const Opening &o, const std::function<void(QWidget *win)> &body)
 {
@@ -267,7 +258,7 @@ void ConsoleDialogsQtTest::tabOrderAndFirstFocus()
     const Opening &o = openingOf(dialog);
     qtp_runMainWindow([&](QWidget *) {
         inside(o, [&](QWidget *win) {
-            QVERIFY(activated(win));
+            QVERIFY(qts_activated(win));
             QTRY_COMPARE(focusedControl(win), first);
             const std::vector<int> expected = tabStops(*o.tpl);
             std::vector<int> visited{focusedControl(win)};
@@ -358,7 +349,7 @@ void ConsoleDialogsQtTest::keyboardWorksTheSetupDialog()
     qtp_runMainWindow([&](QWidget *) {
         bool ended = false;
         inside(openings[0], [&](QWidget *win) {
-            QVERIFY(activated(win));
+            QVERIFY(qts_activated(win));
             auto *client = qts_control<QRadioButton>(IDD_SETUP, IDC_SET_NETCLIENT);
             QVERIFY(!qts_control(IDD_SETUP, IDC_SET_IPADDR)->isEnabled());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::AltModifier);
@@ -379,7 +370,7 @@ void ConsoleDialogsQtTest::keyboardWorksTheEditor()
 {
     qtp_runMainWindow([&](QWidget *) {
         inside(openings[1], [&](QWidget *win) {
-            QVERIFY(activated(win));
+            QVERIFY(qts_activated(win));
             QWidget *text = qts_focus(qts_control(IDD_MSGEDIT, IDC_MSG_TEXT));
             QVERIFY(text);
             qts_type(text, qts_keys("cq "));
@@ -413,7 +404,7 @@ void ConsoleDialogsQtTest::editorLeftWithoutSaving()
         const QByteArray before(zarnf.msg1Buf);
         bool closed = false;
         inside(openings[1], [&](QWidget *win) {
-            QVERIFY(activated(win));
+            QVERIFY(qts_activated(win));
             QWidget *text = qts_focus(qts_control(IDD_MSGEDIT, IDC_MSG_TEXT));
             QVERIFY(text);
             qts_type(text, qts_keys("new"));
@@ -441,7 +432,7 @@ void ConsoleDialogsQtTest::aboutBoxKeys()
     qtp_runMainWindow([&](QWidget *) {
         bool closed = false;
         inside(openings[2], [&](QWidget *win) {
-            QVERIFY(activated(win));
+            QVERIFY(qts_activated(win));
             QTRY_COMPARE(focusedControl(win), int{IDC_ABOUT_OK});
             QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
             closed = qts_window(IDD_ABOUT) == nullptr;

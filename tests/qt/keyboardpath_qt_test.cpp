@@ -46,13 +46,6 @@ void retype(const char *text)
     qts_type(focused(), QtsKeys{QTS_SELECT_ALL} + qts_keys(text));
 }
 
-// The dialog's window has the keyboard.
-bool activated(QWidget *win)
-{
-    win->activateWindow();
-    return QTest::qWaitFor([win] { return QApplication::activeWindow() == win; });
-}
-
 QString shown(int id) { return qtp_textOf(qts_control(IDD_MAIN, id)); }
 
 // The remote side: a server on 127.0.0.1 without a keyer, serving unattended.
@@ -96,13 +89,13 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
     QVERIFY(child_waitLine(&remote, "text 1001 4076 Listening for Request....", PEER_MS));
 
     const int result = qtp_runMainWindow([&](QWidget *win) {
-        QVERIFY(activated(win));
+        QVERIFY(qts_activated(win));
         QTRY_COMPARE(focused(), qts_control(IDD_MAIN, IDC_SEND));
 
         // Setup: Net Client to the remote side, role ControlPoint, no keyer here.
         bool ran = false;
         qts_whenShown(IDD_SETUP, [&](QWidget *setup) {
-            QVERIFY(activated(setup));
+            QVERIFY(qts_activated(setup));
             press(Qt::Key_2, Qt::AltModifier); // Net Client, clicked as a button is: a moment later
             QTRY_VERIFY(qts_control(IDD_SETUP, IDC_SET_IPADDR)->isEnabled());
             QVERIFY(tabTo(IDD_SETUP, IDC_SET_IPADDR));
@@ -137,7 +130,7 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
         // A message stored in the editor (Shift+F10 on M1), then sent.
         QVERIFY(tabTo(IDD_MAIN, IDC_M1));
         qts_whenShown(IDD_MSGEDIT, [&](QWidget *editor) {
-            QVERIFY(activated(editor));
+            QVERIFY(qts_activated(editor));
             QVERIFY(tabTo(IDD_MSGEDIT, IDC_MSG_TEXT));
             qts_type(focused(), qts_keys(" DE TEST"));
             press(Qt::Key_Return); // Enter in the message saves it
@@ -145,7 +138,7 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
         press(Qt::Key_F10, Qt::ShiftModifier);
         QVERIFY(ran);
         QCOMPARE(QByteArray(zarnf.msg1Buf), QByteArray(" DE TEST"));
-        QVERIFY(activated(win));
+        QVERIFY(qts_activated(win));
         QVERIFY(tabTo(IDD_MAIN, IDC_M1));
         press(Qt::Key_Space);
         QTRY_VERIFY(shown(IDC_SEND).endsWith(QStringLiteral("CQ DE TEST")));
@@ -165,7 +158,7 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
         // The about box, with Shift+F10 on Help, and away with Escape.
         QVERIFY(tabTo(IDD_MAIN, IDC_HELP));
         qts_whenShown(IDD_ABOUT, [&](QWidget *about) {
-            QVERIFY(activated(about));
+            QVERIFY(qts_activated(about));
             press(Qt::Key_Escape);
         }, &ran);
         press(Qt::Key_F10, Qt::ShiftModifier);
@@ -173,7 +166,7 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
         QVERIFY(!qts_window(IDD_ABOUT));
 
         // Close ends the link; Exit ends the program.
-        QVERIFY(activated(win));
+        QVERIFY(qts_activated(win));
         QVERIFY(tabTo(IDD_MAIN, IDC_OPEN));
         press(Qt::Key_Return);
         QCOMPARE(shown(IDC_NET_STATUS), QStringLiteral("Network Connection Closed"));
