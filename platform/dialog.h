@@ -78,6 +78,7 @@ enum : unsigned {
     CS_GROW_H = 0x1000,
     CS_MOVE_X = 0x2000,
     CS_MOVE_Y = 0x4000,
+    CS_QUIET = 0x8000,     // static with a name: what it shows is read on request, never announced (a blinking mark)
 };
 
 // A bounded edit (CS_BOUNDED) keeps the newest part of its text, so that a
@@ -111,7 +112,9 @@ enum : unsigned {
 // button, check box, radio button or group box; for an edit or list box the
 // text of the label or group box just before it in the template, so a label
 // is put in front of the box it names. A control that none of this names, or
-// a label whose text the program changes, has a name of its own.
+// a label whose text the program changes, has a name of its own; such a
+// label is read as its name and what it shows, and a change is announced
+// unless the label is CS_QUIET.
 struct CtlTemplate {
     int id;
     CtlKind kind;

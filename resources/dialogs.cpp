@@ -38,7 +38,7 @@ const CtlTemplate mainControls[] = {
     {IDC_WAIT, CTL_STATIC, "", 100, 104, 20, 8, CS_MOVE_Y, "Wait mark"},
     {IDC_NET_STATUS, CTL_STATIC, "", 4, 116, 92, 8, CS_MOVE_Y, "Network"},
     {IDC_PADDLE, CTL_STATIC, "", 100, 116, 16, 8, CS_CENTER | CS_MOVE_Y, "Paddles"},
-    {IDC_HEARTBEAT, CTL_STATIC, "", 120, 116, 12, 8, CS_CENTER | CS_MOVE_Y, "Heartbeat"},
+    {IDC_HEARTBEAT, CTL_STATIC, "", 120, 116, 12, 8, CS_CENTER | CS_QUIET | CS_MOVE_Y, "Heartbeat"},
     // The keyer's break-in and tune states, in the free room right of the
     // busy and wait marks.
     {IDC_BREAKIN_MARK, CTL_STATIC, "", 120, 92, 16, 8, CS_MOVE_Y, "Break-in mark"},

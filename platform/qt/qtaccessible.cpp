@@ -29,7 +29,9 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.editable = !readOnly();
         s.readOnly = readOnly();
-        s.multiLine = plain != nullptr;
+        // A digits-only box holds one number, whatever widget shows it.
+        const int id = win->editId(widget());
+        s.multiLine = plain && !(id && (win->controlTemplate(id).style & CS_NUMBER));
         s.selectableText = true;
         return s;
     }

@@ -373,7 +373,9 @@ void DialogWindow::setControlText(int id, const std::string &text)
 }
 
 // A label with a name of its own is read as its name and what it shows
-// ("Busy mark: Busy"), or as its name alone while it shows nothing.
+// ("Busy mark: Busy"), or as its name alone while it shows nothing. A quiet
+// label keeps its name, so that a screen reader does not speak each change,
+// and tells what it shows as its description.
 void DialogWindow::showInLabel(const Control &c, const std::string &text)
 {
     const QString shown = qttext_toWidget(text);
@@ -381,7 +383,13 @@ void DialogWindow::showInLabel(const Control &c, const std::string &text)
     if (!c.t->name)
         return;
     const QString name = qttext_toWidget(c.t->name);
-    c.w->setAccessibleName(shown.trimmed().isEmpty() ? name : name + QStringLiteral(": ") + shown);
+    if (c.t->style & CS_QUIET) {
+        if (c.w->accessibleName() != name)
+            c.w->setAccessibleName(name);
+        c.w->setAccessibleDescription(shown.trimmed());
+    } else {
+        c.w->setAccessibleName(shown.trimmed().isEmpty() ? name : name + QStringLiteral(": ") + shown);
+    }
 }
 
 std::string DialogWindow::controlText(int id) const

@@ -98,6 +98,7 @@ private slots:
     void enterPressesTheFocusedButton();
     void escapeStopsTheSending();
     void assistiveTechnologyTypes();
+    void screenReaderHearsNoHeartbeat();
     void typingGoesThroughTheInputControls_data();
     void typingGoesThroughTheInputControls();
     void speedArrowsStepTheSpeed();
@@ -420,6 +421,28 @@ void MainWindowQtTest::assistiveTechnologyTypes()
         QVERIFY(text);
         QCOMPARE(text->characterCount(), 4);
         QCOMPARE(text->text(0, 4), QStringLiteral("A\r\nB"));
+    });
+}
+
+// The heartbeat mark blinks with every reply: its name stays, so a screen
+// reader speaks no blink, and what it shows is its description. The network
+// label's name changes with it, so its changes are spoken. The WPM box reads
+// as one line.
+void MainWindowQtTest::screenReaderHearsNoHeartbeat()
+{
+    qtp_runMainWindow([](QWidget *) {
+        Dialog *main = g_hMainDlg.load();
+        QAccessibleInterface *mark = QAccessible::queryAccessibleInterface(mainControl(IDC_HEARTBEAT));
+        for (const char *shown : {"+", " ", "+"}) {
+            dlg_setText(main, IDC_HEARTBEAT, shown);
+            QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Heartbeat"));
+            QCOMPARE(mark->text(QAccessible::Description), QString::fromLatin1(shown).trimmed());
+        }
+        dlg_setText(main, IDC_NET_STATUS, "Connected to server.");
+        QCOMPARE(QAccessible::queryAccessibleInterface(mainControl(IDC_NET_STATUS))->text(QAccessible::Name),
+                 QStringLiteral("Network: Connected to server."));
+        QVERIFY(!QAccessible::queryAccessibleInterface(mainControl(IDC_WPM))->state().multiLine);
+        QVERIFY(QAccessible::queryAccessibleInterface(mainControl(IDC_SEND))->state().multiLine);
     });
 }
 
