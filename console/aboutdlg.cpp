@@ -1,4 +1,5 @@
-// The about box.
+// The about box: the program, this build, the operating system, the licence
+// and where the help page lies.
 #include "aboutdlg.h"
 
 #include "resources/ids.h"
@@ -23,14 +24,20 @@ std::string singleBlanks(std::string date)
 }
 const std::string build_date = singleBlanks(__DATE__);
 
+// The licence, on a line of its own.
+const char licence[] =
+    "GNU General Public License, version 3 or later";
+
 void openAbout(Dialog *hwnd)
 {
     char line[64];
     dlg_setText(hwnd, IDC_ABOUT_TITLE, "Vantrel - Internet Capable Zarn");
     std::snprintf(line, sizeof line, "Ver %s, Built %s, %s ", sw_version, build_time, build_date.c_str());
     dlg_setText(hwnd, IDC_ABOUT_VERSION, line);
-    std::snprintf(line, sizeof line, "Operating System is %.15s", szOSname.c_str());
+    std::snprintf(line, sizeof line, "Operating System is %s", szOSname.c_str());
     dlg_setText(hwnd, IDC_ABOUT_OS, line);
+    dlg_setText(hwnd, IDC_ABOUT_LICENCE, licence);
+    dlg_setText(hwnd, IDC_ABOUT_HELP, szHelpName);
 }
 
 } // namespace
@@ -45,8 +52,12 @@ intptr_t AboutDlgProc(Dialog *hwnd, unsigned message, uintptr_t wParam, intptr_t
         openAbout(hwnd);
         return 1;
     case DLG_COMMAND:
+        if (wParam == IDCANCEL) { // Escape, as the close box
+            dlg_end(hwnd, 0);
+            return 1;
+        }
         if (wParam != IDC_ABOUT_OK)
-            return 0; // Escape's cancel command among them
+            return 0;
         dlg_end(hwnd, 1);
         return 1;
     default:

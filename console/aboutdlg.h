@@ -1,7 +1,7 @@
 // The about box, dialog 1004: the program's name, its version with the time
-// and date of this build, and the operating-system family (empty here, so
-// that line ends after its blank). OK, Enter and the close box close it;
-// Escape does not.
+// and date of this build, the operating system's name (os-release), the
+// licence and where the help page lies. OK and Enter close it with 1; the
+// close box and Escape with 0.
 //
 // Thread context: the main thread.
 #pragma once

@@ -220,7 +220,8 @@ void onCommand(Dialog *hwndDlg, int id)
     case IDC_SETUP: runSetup(hwndDlg); break;
     case IDC_HELP: showHelp(hwndDlg); break;
     case IDC_EXIT: exitMainDialog(hwndDlg); break;
-    default: break; // Enter and Escape (ids 1 and 2) do nothing
+    case IDCANCEL: clearStation(hwndDlg); break; // Escape stops the sending at once
+    default: break; // Enter (id 1) does nothing
     }
 }
 
@@ -254,7 +255,7 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t 
     case DLG_CHAR:
         typedChar(hwndDlg, static_cast<uint8_t>(wParam));
         return 1;
-    case DLG_SIZE: // the controls keep their places
+    case DLG_SIZE: // the dialog layer gives the room to the echo line and the send box
         return 1;
     case DLG_CLOSE:
         exitMainDialog(hwndDlg);

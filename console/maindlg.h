@@ -1,4 +1,5 @@
-// The main window: the operator's console, dialog 1001.
+// The main window: the operator's console, dialog 1001. Escape presses
+// Clear: the sending stops at once; only Exit and the close box end it.
 //
 // Thread context: MainDlgProc runs on the main thread. Other threads reach the
 // window's controls only through the dialog layer (platform/dialog.h).

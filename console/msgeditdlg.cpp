@@ -91,6 +91,7 @@ intptr_t onCommand(Dialog *hDlg, int id)
     case IDC_MSG_RESTORE: restore(hDlg); return 1;
     case IDC_MSG_SAVE: save(hDlg); return 1;
     case IDC_MSG_CANCEL: dlg_end(hDlg, 1); return 1;
+    case IDCANCEL: dlg_end(hDlg, 0); return 1; // Escape leaves as the close box does
     default: return 0;
     }
 }

@@ -2,7 +2,8 @@
 // by the message button that opens it) and inserts the tokens of the
 // keyer's buffered commands at the caret. "Save" stores the text (at most
 // 255 characters) and saves the configuration; "Restore" puts the stored text
-// back; "Cancel" leaves it. Enter in the message box acts as "Save".
+// back; "Cancel", Escape and the close box leave it. Enter in the message box
+// acts as "Save"; on a focused button Enter presses that button.
 //
 // Thread context: the main thread. A message run copies its text under
 // g_msgTextLock, and Save writes it under the same lock, so a run never

@@ -168,12 +168,12 @@ int32_t netMode() { return zarnf.netCfg & NETCFG_MODE_MASK; }
 
 // ---- opening ----------------------------------------------------------------
 
-int keyerModeIndex()
+int keyerModeIndex(const ZarnSettings &zs)
 {
-    const uint8_t pin = settings().pincfg;
+    const uint8_t pin = zs.pincfg;
     const int variant = (pin & 0x80) ? 0x80 : (pin & 0x40) ? 0x40 : 0x00;
     for (int i = 0; i < static_cast<int>(std::size(keyerModes)); ++i)
-        if (keyerModes[i].mode == (settings().modereg & MODE_KEYER_MASK) &&
+        if (keyerModes[i].mode == (zs.modereg & MODE_KEYER_MASK) &&
             (keyerModes[i].ultimatic == UNCHANGED || keyerModes[i].ultimatic == variant))
             return i;
     return -1;
@@ -194,12 +194,10 @@ void showNetworkMode(Dialog *hDlg)
             dlg_check(hDlg, m.radio, true);
 }
 
-// The sidetone list; "Paddle Only" is offered for a Zarn2 only. A Zarn1
-// selects its tone by the whole byte.
-void showSidetone(Dialog *hDlg)
+// The sidetone; "Paddle Only" is offered for a Zarn2 only. A Zarn1 selects
+// its tone by the whole byte.
+void showSidetone(Dialog *hDlg, uint8_t st)
 {
-    fillList(hDlg, IDC_SET_FREQ, tones);
-    const uint8_t st = settings().stconst;
     if (!g_isZarn2) {
         dlg_listSelect(hDlg, IDC_SET_FREQ, st - 1);
         dlg_check(hDlg, IDC_SET_PADDLEONLY, false);
@@ -211,11 +209,46 @@ void showSidetone(Dialog *hDlg)
     dlg_enable(hDlg, IDC_SET_PADDLEONLY, true);
 }
 
-void showOutputs(Dialog *hDlg)
+// The "Output Setup" entry that pin selects for the current model.
+int outputIndex(uint8_t pin)
 {
-    fillList(hDlg, IDC_SET_OUTPUT, outputsOfModel());
-    dlg_check(hDlg, IDC_SET_ENABLEPTT, settings().pincfg & PIN_PTT);
-    dlg_listSelect(hDlg, IDC_SET_OUTPUT, pincfgToIndex());
+    if (!g_isZarn2) {
+        if (pin & PIN_PTT)
+            return 0;
+        if (pin & PIN_SIDETONE)
+            return 1;
+        return (pin & PIN_KEY1) ? 2 : 3;
+    }
+    const int tone = (pin & PIN_SIDETONE) ? 1 : 0;
+    if (pin & PIN_KEY1)
+        return tone;
+    if (pin & PIN_KEY2)
+        return 2 + tone;
+    return -1; // no keying output: no entry says so, none is chosen
+}
+
+// Every control bound to the keyer settings shows zs.
+void showKeyerSettings(Dialog *hDlg, const ZarnSettings &zs)
+{
+    for (const SettingBox &b : settingBoxes)
+        dlg_setUInt(hDlg, b.id, zs.*b.field);
+    dlg_listSelect(hDlg, IDC_SET_MODE, keyerModeIndex(zs));
+    dlg_listSelect(hDlg, IDC_SET_HANG, (zs.pincfg & PIN_HANG_MASK) >> 4);
+    dlg_setUInt(hDlg, IDC_SET_MAXWPM, zs.minwpm + zs.wpmrange);
+    dlg_setUInt(hDlg, IDC_SET_MINWPM, zs.minwpm);
+    tickBoxes(hDlg, modeBoxes, zs.modereg);
+    tickBoxes(hDlg, echoBoxes, zs.modereg);
+    showSidetone(hDlg, zs.stconst);
+    dlg_check(hDlg, IDC_SET_ENABLEPTT, zs.pincfg & PIN_PTT);
+    dlg_listSelect(hDlg, IDC_SET_OUTPUT, outputIndex(zs.pincfg));
+}
+
+// "Defaults": the keyer settings of a first start, shown for Done to store;
+// the speed is the pot's no longer. Port and network stay as shown.
+void showDefaults(Dialog *hDlg)
+{
+    showKeyerSettings(hDlg, ZARN_FIRST_START_SETTINGS);
+    dlg_check(hDlg, IDC_SET_POTLOCK, ZARN_FIRST_START_SETTINGS.speed == 0);
 }
 
 void showPorts(Dialog *hDlg)
@@ -256,20 +289,13 @@ void openSetup(Dialog *hDlg)
     fillList(hDlg, IDC_SET_MODE, keyerModes);
     fillList(hDlg, IDC_SET_HANG, hangTimes);
     fillList(hDlg, IDC_SET_ROLE, roles);
-    for (const SettingBox &b : settingBoxes)
-        dlg_setUInt(hDlg, b.id, settings().*b.field);
+    fillList(hDlg, IDC_SET_FREQ, tones);
+    fillList(hDlg, IDC_SET_OUTPUT, outputsOfModel());
     dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
     showNetworkMode(hDlg);
-    dlg_listSelect(hDlg, IDC_SET_MODE, keyerModeIndex());
     dlg_listSelect(hDlg, IDC_SET_ROLE, roleIndex());
-    dlg_listSelect(hDlg, IDC_SET_HANG, (settings().pincfg & PIN_HANG_MASK) >> 4);
-    dlg_setUInt(hDlg, IDC_SET_MAXWPM, settings().minwpm + settings().wpmrange);
-    dlg_setUInt(hDlg, IDC_SET_MINWPM, settings().minwpm);
     showPotLock(hDlg);
-    tickBoxes(hDlg, modeBoxes, settings().modereg);
-    tickBoxes(hDlg, echoBoxes, settings().modereg);
-    showSidetone(hDlg);
-    showOutputs(hDlg);
+    showKeyerSettings(hDlg, settings());
     showPorts(hDlg);
     showNetwork(hDlg);
 }
@@ -459,8 +485,8 @@ void done(Dialog *hDlg)
     dlg_end(hDlg, 0);
 }
 
-// Commands: TRUE for Done and Cancel, FALSE for the enabling reactions and
-// the rest ("Defaults" does nothing).
+// Commands: TRUE for Done and Cancel, FALSE for the enabling reactions,
+// "Defaults" and the rest.
 intptr_t onCommand(Dialog *hDlg, int id)
 {
     for (const RadioReaction &r : radioReactions)
@@ -470,6 +496,8 @@ intptr_t onCommand(Dialog *hDlg, int id)
         dlg_enable(hDlg, IDC_SET_PORT, dlg_isChecked(hDlg, IDC_SET_PORTENABLE));
     else if (id == IDC_SET_IPOVERRIDE)
         dlg_enable(hDlg, IDC_SET_IPADDR, dlg_isChecked(hDlg, IDC_SET_IPOVERRIDE));
+    else if (id == IDC_SET_DEFAULTS)
+        showDefaults(hDlg);
     else if (id == IDC_SET_DONE)
         done(hDlg);
     else if (id == IDC_CANCEL)
@@ -479,23 +507,7 @@ intptr_t onCommand(Dialog *hDlg, int id)
 
 } // namespace
 
-int pincfgToIndex()
-{
-    const uint8_t pin = settings().pincfg;
-    if (!g_isZarn2) {
-        if (pin & PIN_PTT)
-            return 0;
-        if (pin & PIN_SIDETONE)
-            return 1;
-        return (pin & PIN_KEY1) ? 2 : 3;
-    }
-    const int tone = (pin & PIN_SIDETONE) ? 1 : 0;
-    if (pin & PIN_KEY1)
-        return tone;
-    if (pin & PIN_KEY2)
-        return 2 + tone;
-    return -1; // no keying output: no entry says so, none is chosen
-}
+int pincfgToIndex() { return outputIndex(settings().pincfg); }
 
 intptr_t KeyerSetup(Dialog *hDlg, unsigned message, uintptr_t wParam, intptr_t)
 {

@@ -2,7 +2,8 @@
 // stored messages. It shows zarnf when it opens; Done tests the numbers,
 // stores the controls into zarnf field by field and, when every test passed,
 // saves the configuration, pushes the settings to the keyers and closes.
-// Changes of port and network take effect at the next Open.
+// Changes of port and network take effect at the next Open. "Defaults"
+// shows the keyer settings of a first start, for Done to store.
 //
 // A Done that fails keeps what it stored up to the failure (the boxes
 // accepted before the failing one, a valid speed pair, the port and network

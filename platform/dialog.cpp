@@ -43,11 +43,15 @@ enum { CHAR_ENTER = 13, CHAR_ESCAPE = 27 };
 // dialog's Enter.
 bool keepsEnter(const CtlTemplate &c) { return (c.style & CS_MULTILINE) && (c.style & CS_WANTRETURN); }
 
-// The control's own handling of a typed character, after Enter and Escape
-// had their turn at the dialog.
+// The control's own handling of a typed character, after Enter had its turn
+// at the dialog. Enter presses a push button.
 void defaultChar(Dialog *dlg, int id, int ch)
 {
-    if (ch == CHAR_ESCAPE || (ch == CHAR_ENTER && !keepsEnter(*dlg_control(dlg, id))))
+    if (ch == CHAR_ENTER && dlg_control(dlg, id)->kind == CTL_BUTTON) {
+        dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(id), 0);
+        return;
+    }
+    if (ch == CHAR_ENTER && !keepsEnter(*dlg_control(dlg, id)))
         if (dlg_deliverDialogKey(dlg, ch))
             return;
     be->defaultChar(dlg, id, ch);
@@ -124,8 +128,14 @@ intptr_t dlg_callDefault(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, in
     return 0;
 }
 
+// Escape is the dialog's before any control sees it, as a dialog manager
+// takes it before it becomes a character.
 void dlg_deliverChar(Dialog *dlg, int id, int ch)
 {
+    if ((ch & 0xFF) == CHAR_ESCAPE) {
+        dlg_deliverDialogKey(dlg, CHAR_ESCAPE);
+        return;
+    }
     auto it = dlg->ctlProcs.find(id);
     if (it != dlg->ctlProcs.end())
         it->second(dlg, id, DLG_CHAR, static_cast<uintptr_t>(ch & 0xFF), 0);
@@ -136,7 +146,7 @@ void dlg_deliverChar(Dialog *dlg, int id, int ch)
 bool dlg_deliverDialogKey(Dialog *dlg, int ch)
 {
     const int command = ch == CHAR_ENTER ? IDOK : ch == CHAR_ESCAPE ? IDCANCEL : 0;
-    if (command == 0 || !dlg_control(dlg, command))
+    if (command == 0 || (command == IDOK && !dlg_control(dlg, IDOK)))
         return false;
     dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(command), 0);
     return true;

@@ -68,6 +68,17 @@ enum : unsigned {
     CS_CENTER = 0x080,     // static: centred text
     CS_WANTRETURN = 0x100, // multi-line edit: Enter is a character, not the default button
     CS_BOUNDED = 0x200,    // edit: keeps only its newest text (dlg_tail below)
+    CS_READONLY = 0x400,   // edit: shows text the program writes; the operator only reads and selects it
+    // In a dialog with a sizing border (DS_SIZABLE) the window's room beyond
+    // its template size goes to these: the control grows with the window's
+    // width (CS_GROW_W) or height (CS_GROW_H), or keeps its distance to the
+    // right edge (CS_MOVE_X) or to the bottom (CS_MOVE_Y). Other controls
+    // keep their places and sizes.
+    CS_GROW_W = 0x800,
+    CS_GROW_H = 0x1000,
+    CS_MOVE_X = 0x2000,
+    CS_MOVE_Y = 0x4000,
+    CS_QUIET = 0x8000,     // static with a name: what it shows is read on request, never announced (a blinking mark)
 };
 
 // A bounded edit (CS_BOUNDED) keeps the newest part of its text, so that a
@@ -92,7 +103,7 @@ constexpr DlgTail dlg_tail(unsigned style)
 
 // Dialog styles (bit set).
 enum : unsigned {
-    DS_SIZABLE = 0x01,   // sizing border
+    DS_SIZABLE = 0x01,   // sizing border; the template's size is the smallest
     DS_MINMAX = 0x02,    // minimize and maximize boxes
     DS_SYSMODAL = 0x04,  // stays above every other window
 };
@@ -101,7 +112,9 @@ enum : unsigned {
 // button, check box, radio button or group box; for an edit or list box the
 // text of the label or group box just before it in the template, so a label
 // is put in front of the box it names. A control that none of this names, or
-// a label whose text the program changes, has a name of its own.
+// a label whose text the program changes, has a name of its own; such a
+// label is read as its name and what it shows, and a change is announced
+// unless the label is CS_QUIET.
 struct CtlTemplate {
     int id;
     CtlKind kind;
@@ -130,11 +143,13 @@ using CtlProc = intptr_t (*)(Dialog *dlg, int id, unsigned msg, uintptr_t wParam
 enum : unsigned { MB_OK = 0x00, MB_ICONEXCLAMATION = 0x30 };
 enum : int { IDOK = 1, IDCANCEL = 2 };
 
-// Enter and Escape. Escape, and Enter anywhere but in a multi-line edit with
-// CS_WANTRETURN, are the dialog's: DLG_COMMAND IDOK for Enter when the
-// dialog has a control IDOK, DLG_COMMAND IDCANCEL for Escape when it has a
-// control IDCANCEL. Otherwise the control has the key: a multi-line edit
-// takes Enter as a line break, other controls ignore both.
+// Enter and Escape. Enter on a push button is that button's DLG_COMMAND, as
+// Space is. Escape, and Enter anywhere else but in a multi-line edit with
+// CS_WANTRETURN, are the dialog's: DLG_COMMAND IDCANCEL for Escape, whether
+// or not the dialog has a control IDCANCEL (its procedure decides what
+// Escape does), and DLG_COMMAND IDOK for Enter when the dialog has a control
+// IDOK. Otherwise the control has the key: a multi-line edit takes Enter as
+// a line break, other controls ignore it.
 
 // Runs dlg modally with procedure proc until dlg_end(); returns its result.
 int dlg_run(const DlgTemplate *tpl, Dialog *owner, DlgProc proc, intptr_t initParam);

@@ -65,10 +65,11 @@ void dlg_setBackend(const DlgBackend *backend);
 // For backends: looks up a control of the dialog's template, or nullptr.
 const CtlTemplate *dlg_control(const Dialog *dlg, int id);
 // For backends: delivers a character typed into control id, through the
-// control's procedure when it has one.
+// control's procedure when it has one; Escape (27) goes to the dialog.
 void dlg_deliverChar(Dialog *dlg, int id, int ch);
 // For backends: Enter (13) or Escape (27) that no control took, as the
-// dialog's command (dialog.h); false when the dialog has no control for it.
+// dialog's command (dialog.h); false for an Enter that the dialog has no
+// control IDOK for.
 bool dlg_deliverDialogKey(Dialog *dlg, int ch);
 // For backends: delivers a right-button press on control id (0: the surface).
 void dlg_deliverRButton(Dialog *dlg, int id);

@@ -8,38 +8,42 @@ namespace {
 constexpr unsigned EDIT = CS_BORDER | CS_TABSTOP;
 constexpr unsigned BUTTON = CS_TABSTOP;
 
+// The send box is the first Tab stop, so the keyboard starts there; the echo
+// line only shows what the keyers echo. A larger window gives its room to
+// the two: the controls below them keep to the bottom edge, the speed
+// controls and the buttons at the right to the right edge.
 const CtlTemplate mainControls[] = {
-    {IDC_ECHO, CTL_EDIT, "", 4, 4, 160, 12, EDIT | CS_AUTOHSCROLL | CS_BOUNDED, "Echo line"},
-    {IDC_SEND, CTL_EDIT, "", 4, 20, 160, 24, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL | CS_BOUNDED, "Send box"},
-    {IDC_MSGS_GROUP, CTL_GROUP, "Msgs", 4, 48, 56, 40, 0},
-    {IDC_M1, CTL_BUTTON, "M1", 8, 60, 16, 12, BUTTON},
-    {IDC_M2, CTL_BUTTON, "M2", 24, 60, 16, 12, BUTTON},
-    {IDC_M3, CTL_BUTTON, "M3", 40, 60, 16, 12, BUTTON},
-    {IDC_M4, CTL_BUTTON, "M4", 8, 72, 16, 12, BUTTON},
-    {IDC_M5, CTL_BUTTON, "M5", 24, 72, 16, 12, BUTTON},
-    {IDC_M6, CTL_BUTTON, "M6", 40, 72, 16, 12, BUTTON},
-    {IDC_CONTROL_GROUP, CTL_GROUP, "Control", 64, 48, 56, 40, 0},
-    {IDC_CLEAR, CTL_BUTTON, "Clear", 68, 60, 24, 12, BUTTON},
-    {IDC_TUNE, CTL_BUTTON, "Tune", 92, 60, 24, 12, BUTTON},
-    {IDC_PAUSE, CTL_BUTTON, "Pause", 68, 72, 24, 12, BUTTON},
-    {IDC_OPEN, CTL_BUTTON, "Open", 92, 72, 24, 12, BUTTON},
-    {IDC_WPM_GROUP, CTL_GROUP, "WPM", 124, 48, 40, 32, 0},
-    {IDC_WPM, CTL_EDIT, "", 128, 60, 20, 12, EDIT | CS_NUMBER | CS_MULTILINE | CS_AUTOHSCROLL | CS_WANTRETURN},
-    {IDC_WPM_ARROWS, CTL_SCROLLBAR, "", 148, 56, 11, 20, 0, "WPM up and down"},
-    {IDC_HELP, CTL_BUTTON, "Help", 136, 84, 28, 12, BUTTON},
-    {IDC_LOCAL_STATUS, CTL_STATIC, "", 4, 92, 92, 8, 0, "Local keyer"},
-    {IDC_BUSY, CTL_STATIC, "", 100, 92, 20, 8, 0, "Busy mark"},
-    {IDC_SETUP, CTL_BUTTON, "Setup", 136, 100, 28, 12, BUTTON},
-    {IDC_REMOTE_STATUS, CTL_STATIC, "", 4, 104, 92, 8, 0, "Remote keyer"},
-    {IDC_WAIT, CTL_STATIC, "", 100, 104, 20, 8, 0, "Wait mark"},
-    {IDC_NET_STATUS, CTL_STATIC, "", 4, 116, 92, 8, 0, "Network"},
-    {IDC_PADDLE, CTL_STATIC, "", 100, 116, 16, 8, CS_CENTER, "Paddles"},
-    {IDC_HEARTBEAT, CTL_STATIC, "", 120, 116, 12, 8, CS_CENTER, "Heartbeat"},
+    {IDC_ECHO, CTL_EDIT, "", 4, 4, 160, 12, CS_BORDER | CS_AUTOHSCROLL | CS_BOUNDED | CS_READONLY | CS_GROW_W, "Echo line"},
+    {IDC_SEND, CTL_EDIT, "", 4, 20, 160, 24, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL | CS_BOUNDED | CS_GROW_W | CS_GROW_H, "Send box"},
+    {IDC_MSGS_GROUP, CTL_GROUP, "Msgs", 4, 48, 56, 40, CS_MOVE_Y},
+    {IDC_M1, CTL_BUTTON, "M1", 8, 60, 16, 12, BUTTON | CS_MOVE_Y},
+    {IDC_M2, CTL_BUTTON, "M2", 24, 60, 16, 12, BUTTON | CS_MOVE_Y},
+    {IDC_M3, CTL_BUTTON, "M3", 40, 60, 16, 12, BUTTON | CS_MOVE_Y},
+    {IDC_M4, CTL_BUTTON, "M4", 8, 72, 16, 12, BUTTON | CS_MOVE_Y},
+    {IDC_M5, CTL_BUTTON, "M5", 24, 72, 16, 12, BUTTON | CS_MOVE_Y},
+    {IDC_M6, CTL_BUTTON, "M6", 40, 72, 16, 12, BUTTON | CS_MOVE_Y},
+    {IDC_CONTROL_GROUP, CTL_GROUP, "Control", 64, 48, 56, 40, CS_MOVE_Y},
+    {IDC_CLEAR, CTL_BUTTON, "Clear", 68, 60, 24, 12, BUTTON | CS_MOVE_Y},
+    {IDC_TUNE, CTL_BUTTON, "Tune", 92, 60, 24, 12, BUTTON | CS_MOVE_Y},
+    {IDC_PAUSE, CTL_BUTTON, "Pause", 68, 72, 24, 12, BUTTON | CS_MOVE_Y},
+    {IDC_OPEN, CTL_BUTTON, "Open", 92, 72, 24, 12, BUTTON | CS_MOVE_Y},
+    {IDC_WPM_GROUP, CTL_GROUP, "WPM", 124, 48, 40, 32, CS_MOVE_Y | CS_MOVE_X},
+    {IDC_WPM, CTL_EDIT, "", 128, 60, 20, 12, EDIT | CS_NUMBER | CS_MULTILINE | CS_AUTOHSCROLL | CS_WANTRETURN | CS_MOVE_Y | CS_MOVE_X},
+    {IDC_WPM_ARROWS, CTL_SCROLLBAR, "", 148, 56, 11, 20, CS_MOVE_Y | CS_MOVE_X, "WPM up and down"},
+    {IDC_HELP, CTL_BUTTON, "Help", 136, 84, 28, 12, BUTTON | CS_MOVE_Y | CS_MOVE_X},
+    {IDC_LOCAL_STATUS, CTL_STATIC, "", 4, 92, 92, 8, CS_MOVE_Y, "Local keyer"},
+    {IDC_BUSY, CTL_STATIC, "", 100, 92, 20, 8, CS_MOVE_Y, "Busy mark"},
+    {IDC_SETUP, CTL_BUTTON, "Setup", 136, 100, 28, 12, BUTTON | CS_MOVE_Y | CS_MOVE_X},
+    {IDC_REMOTE_STATUS, CTL_STATIC, "", 4, 104, 92, 8, CS_MOVE_Y, "Remote keyer"},
+    {IDC_WAIT, CTL_STATIC, "", 100, 104, 20, 8, CS_MOVE_Y, "Wait mark"},
+    {IDC_NET_STATUS, CTL_STATIC, "", 4, 116, 92, 8, CS_MOVE_Y, "Network"},
+    {IDC_PADDLE, CTL_STATIC, "", 100, 116, 16, 8, CS_CENTER | CS_MOVE_Y, "Paddles"},
+    {IDC_HEARTBEAT, CTL_STATIC, "", 120, 116, 12, 8, CS_CENTER | CS_QUIET | CS_MOVE_Y, "Heartbeat"},
     // The keyer's break-in and tune states, in the free room right of the
     // busy and wait marks.
-    {IDC_BREAKIN_MARK, CTL_STATIC, "", 120, 92, 16, 8, 0, "Break-in mark"},
-    {IDC_TUNE_MARK, CTL_STATIC, "", 120, 104, 16, 8, 0, "Key-down mark"},
-    {IDC_EXIT, CTL_BUTTON, "Exit", 136, 116, 28, 12, BUTTON},
+    {IDC_BREAKIN_MARK, CTL_STATIC, "", 120, 92, 16, 8, CS_MOVE_Y, "Break-in mark"},
+    {IDC_TUNE_MARK, CTL_STATIC, "", 120, 104, 16, 8, CS_MOVE_Y, "Key-down mark"},
+    {IDC_EXIT, CTL_BUTTON, "Exit", 136, 116, 28, 12, BUTTON | CS_MOVE_Y | CS_MOVE_X},
 };
 
 constexpr unsigned SETTING = EDIT | CS_AUTOHSCROLL;
@@ -129,12 +133,17 @@ const CtlTemplate msgEditControls[] = {
     {IDC_MSG_CANCEL, CTL_BUTTON, "Cancel", 184, 116, 44, 16, BUTTON},
 };
 
+// Below the three lines of old, the licence and the help page's place (a
+// read-only box, so that the path can be selected and copied).
 const CtlTemplate aboutControls[] = {
-    {IDC_ABOUT_OK, CTL_BUTTON, "OK", 104, 56, 45, 15, BUTTON},
-    {IDC_ABOUT_TITLE, CTL_STATIC, "", 52, 8, 148, 8, CS_CENTER, "Program"},
-    {IDC_ABOUT_VERSION, CTL_STATIC, "", 52, 24, 148, 8, CS_CENTER, "Version"},
-    {IDC_ABOUT_OS, CTL_STATIC, "", 52, 40, 148, 8, CS_CENTER, "Operating system"},
+    {IDC_ABOUT_OK, CTL_BUTTON, "OK", 112, 90, 45, 15, BUTTON},
+    {IDC_ABOUT_TITLE, CTL_STATIC, "", 52, 8, 200, 8, CS_CENTER, "Program"},
+    {IDC_ABOUT_VERSION, CTL_STATIC, "", 52, 24, 200, 8, CS_CENTER, "Version"},
+    {IDC_ABOUT_OS, CTL_STATIC, "", 52, 40, 200, 8, CS_CENTER, "Operating system"},
     {IDC_ABOUT_ICON, CTL_ICON, "8001", 12, 12, 32, 28, CS_CENTER | CS_BORDER, "Vantrel icon"},
+    {IDC_ABOUT_LICENCE, CTL_STATIC, "", 52, 56, 200, 8, CS_CENTER, "Licence"},
+    {IDC_ABOUT_HELP_LABEL, CTL_STATIC, "Help page", 12, 74, 38, 8, 0},
+    {IDC_ABOUT_HELP, CTL_EDIT, "", 52, 72, 200, 12, CS_BORDER | CS_TABSTOP | CS_AUTOHSCROLL | CS_READONLY},
 };
 
 template <size_t N> constexpr int countOf(const CtlTemplate (&)[N]) { return static_cast<int>(N); }
@@ -154,5 +163,5 @@ const DlgTemplate dlgMsgEdit = {
 };
 
 const DlgTemplate dlgAbout = {
-    IDD_ABOUT, "About Vantrel", 6, 18, 210, 78, DS_SYSMODAL, aboutControls, countOf(aboutControls),
+    IDD_ABOUT, "About Vantrel", 6, 18, 260, 112, DS_SYSMODAL, aboutControls, countOf(aboutControls),
 };

@@ -133,4 +133,7 @@ enum : int {
     IDC_ABOUT_VERSION = 4044,
     IDC_ABOUT_OS = 4049,
     IDC_ABOUT_ICON = 4050,
+    IDC_ABOUT_LICENCE = 4090,     // the licence
+    IDC_ABOUT_HELP_LABEL = 4054,  // "Help page"
+    IDC_ABOUT_HELP = 4055,        // where the help page lies
 };

@@ -2,6 +2,7 @@
 #include "config.h"
 
 #include "platform/dialog.h"
+#include "platform/osname.h"
 #include "platform/paths.h"
 
 #include <atomic>
@@ -24,7 +25,7 @@ void deriveFileNames()
     szConfigName = paths_configDir() + "/vantrel.cfg";
     szHelpName = paths_programFile("vantrel.html");
     szAllowName = paths_configDir() + "/allow";
-    szOSname.clear();
+    szOSname = os_name();
 }
 
 void setFirstStartConfig(StationConfig *cfg)

@@ -66,7 +66,7 @@ extern StationConfig zarnf;
 extern std::string szConfigName; // the station configuration file
 extern std::string szHelpName;   // the program's help page
 extern std::string szAllowName;  // a server's allow list (link/allowlist.h)
-extern std::string szOSname;     // the operating-system family; empty on this platform
+extern std::string szOSname;     // the operating system's name (os-release)
 // Held while a message text of zarnf is copied or changed, so that a message
 // run never starts from a half-written text.
 extern std::mutex g_msgTextLock;

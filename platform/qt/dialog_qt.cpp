@@ -5,6 +5,7 @@
 
 #include "platform/dialog_backend.h"
 #include "platform/mainthread.h"
+#include "qtaccessible.h"
 #include "qttext.h"
 #include "qtwindow.h"
 
@@ -227,6 +228,7 @@ void qtdlg_install()
     mt_init();
     mt_setWakeHook(wakeMainThread);
     dlg_setBackend(&qtBackend);
+    qtaccessible_install();
     QApplication::setWindowIcon(qtwindow_programIcon());
 }
 

@@ -6,6 +6,7 @@
 #include "resources/ids.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -34,8 +35,10 @@ enum { MAX_RADIO_SHORTCUT = 9 }; // Alt+1 to Alt+9
 // Controls that hold text the operator edits: typing goes only through the layer.
 bool takesText(CtlKind kind) { return kind == CTL_EDIT || kind == CTL_COMBO; }
 
-// Controls that let the mouse through to the window's surface.
-bool mouseTransparent(CtlKind kind) { return kind == CTL_STATIC || kind == CTL_GROUP || kind == CTL_ICON; }
+// Controls that are part of the window's surface: they take no input of
+// their own, and a press on them goes on to the window (a label's tooltip
+// still shows).
+bool surfaceKind(CtlKind kind) { return kind == CTL_STATIC || kind == CTL_GROUP || kind == CTL_ICON; }
 
 // The layer's character code of a key, NOT_A_CHARACTER for keys that stay
 // with the widget, or NOT_LATIN1 for text the layer cannot take.
@@ -54,6 +57,9 @@ int charCode(const QKeyEvent &e)
     return code <= 0xFF ? code : int{NOT_LATIN1};
 }
 
+// Shift+F10, which desktops give the same meaning as the menu key.
+bool isMenuShortcut(const QKeyEvent &e) { return e.key() == Qt::Key_F10 && e.modifiers() == Qt::ShiftModifier; }
+
 Qt::WindowFlags flagsFor(unsigned style)
 {
     Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -69,9 +75,11 @@ QWidget *makeEdit(const CtlTemplate &t, QWidget *parent)
     if (!(t.style & CS_MULTILINE)) {
         auto *e = new QLineEdit(parent);
         e->setFrame(t.style & CS_BORDER);
+        e->setReadOnly(t.style & CS_READONLY);
         return e;
     }
     auto *e = new QPlainTextEdit(parent);
+    e->setReadOnly(t.style & CS_READONLY);
     e->setLineWrapMode((t.style & CS_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     e->setVerticalScrollBarPolicy((t.style & CS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -167,19 +175,20 @@ DialogWindow::DialogWindow(Dialog *d, DialogWindow *owner)
             giveShortcut(static_cast<QAbstractButton *>(w), ++radios);
     }
     widenForIndicators();
-    for (const auto &[id, c] : controls)
-        placeControl(c);
+    templateSize = QSize(pixelsX(t.w), pixelsY(t.h));
 
     // The template gives the size of the window's inside, and its place on
     // the owner's inside; a window without an owner is centred on the screen
     // when it is shown (QDialog does that for a window not placed before).
-    const QSize inside(pixelsX(t.w), pixelsY(t.h));
     if (owner)
-        setGeometry(QRect(owner->geometry().topLeft() + QPoint(pixelsX(t.x), pixelsY(t.y)), inside));
+        setGeometry(QRect(owner->geometry().topLeft() + QPoint(pixelsX(t.x), pixelsY(t.y)), templateSize));
     else
-        resize(inside);
-    if (!(t.style & DS_SIZABLE))
-        setFixedSize(inside);
+        resize(templateSize);
+    if (t.style & DS_SIZABLE)
+        setMinimumSize(templateSize);
+    else
+        setFixedSize(templateSize);
+    placeControls();
 }
 
 // Rounded to the nearest pixel, as dialog managers convert units.
@@ -203,12 +212,20 @@ void DialogWindow::widenForIndicators()
             baseX = std::max(baseX, (4 * c.w->sizeHint().width() + c.t->w - 1) / c.t->w);
 }
 
-void DialogWindow::placeControl(const Control &c)
+// Each control at its place in the template, with the room the window has
+// beyond its template size given as the control's style says (dialog.h).
+void DialogWindow::placeControls()
 {
-    QRect r = toPixels(c.t->x, c.t->y, c.t->w, c.t->h);
-    if (c.t->kind == CTL_COMBO) // the template's height includes the dropped-down list
-        r.setHeight(std::min(r.height(), c.w->sizeHint().height()));
-    c.w->setGeometry(r);
+    const QSize extra = (size() - templateSize).expandedTo(QSize(0, 0));
+    for (const auto &[id, c] : controls) {
+        QRect r = toPixels(c.t->x, c.t->y, c.t->w, c.t->h);
+        if (c.t->kind == CTL_COMBO) // the template's height includes the dropped-down list
+            r.setHeight(std::min(r.height(), c.w->sizeHint().height()));
+        const unsigned s = c.t->style;
+        r.adjust((s & CS_MOVE_X) ? extra.width() : 0, (s & CS_MOVE_Y) ? extra.height() : 0,
+                 (s & (CS_MOVE_X | CS_GROW_W)) ? extra.width() : 0, (s & (CS_MOVE_Y | CS_GROW_H)) ? extra.height() : 0);
+        c.w->setGeometry(r);
+    }
 }
 
 QWidget *DialogWindow::makeControl(const CtlTemplate &t)
@@ -216,9 +233,7 @@ QWidget *DialogWindow::makeControl(const CtlTemplate &t)
     QWidget *w = makeWidget(t);
     if (!(t.style & CS_TABSTOP))
         w->setFocusPolicy(static_cast<Qt::FocusPolicy>(w->focusPolicy() & ~Qt::TabFocus));
-    if (mouseTransparent(t.kind)) {
-        w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    } else {
+    if (!surfaceKind(t.kind)) {
         w->setAttribute(Qt::WA_NoMousePropagation);
         watchInput(w, t.id);
     }
@@ -336,6 +351,12 @@ QWidget *DialogWindow::editOf(int id) const
     return c.t->kind == CTL_EDIT ? c.w : nullptr;
 }
 
+int DialogWindow::editId(const QWidget *w) const
+{
+    const auto it = controls.find(w->objectName().toInt());
+    return it != controls.end() && it->second.t->kind == CTL_EDIT && it->second.w == w ? it->first : 0;
+}
+
 void DialogWindow::setControlText(int id, const std::string &text)
 {
     Control &c = controls.at(id);
@@ -352,7 +373,9 @@ void DialogWindow::setControlText(int id, const std::string &text)
 }
 
 // A label with a name of its own is read as its name and what it shows
-// ("Busy mark: Busy"), or as its name alone while it shows nothing.
+// ("Busy mark: Busy"), or as its name alone while it shows nothing. A quiet
+// label keeps its name, so that a screen reader does not speak each change,
+// and tells what it shows as its description.
 void DialogWindow::showInLabel(const Control &c, const std::string &text)
 {
     const QString shown = qttext_toWidget(text);
@@ -360,7 +383,13 @@ void DialogWindow::showInLabel(const Control &c, const std::string &text)
     if (!c.t->name)
         return;
     const QString name = qttext_toWidget(c.t->name);
-    c.w->setAccessibleName(shown.trimmed().isEmpty() ? name : name + QStringLiteral(": ") + shown);
+    if (c.t->style & CS_QUIET) {
+        if (c.w->accessibleName() != name)
+            c.w->setAccessibleName(name);
+        c.w->setAccessibleDescription(shown.trimmed());
+    } else {
+        c.w->setAccessibleName(shown.trimmed().isEmpty() ? name : name + QStringLiteral(": ") + shown);
+    }
 }
 
 std::string DialogWindow::controlText(int id) const
@@ -468,6 +497,13 @@ bool DialogWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool DialogWindow::keyEvent(int id, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && isMenuShortcut(*static_cast<QKeyEvent *>(event))) {
+        QWidget *w = control(id);
+        const QPoint at = w->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at));
+        QCoreApplication::sendEvent(w, &menu);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress)
         return typed(id, static_cast<QKeyEvent *>(event));
     if (event->type() == QEvent::KeyRelease) {
@@ -478,10 +514,17 @@ bool DialogWindow::keyEvent(int id, QEvent *event)
     // Text composed by an input method arrives instead of keys.
     if (!takesText(controls.at(id).t->kind))
         return false;
-    for (QChar q : static_cast<QInputMethodEvent *>(event)->commitString())
-        if (q.unicode() >= ' ' && q.unicode() <= 0xFF && q.unicode() != CHAR_DEL && !dlg->ended)
-            dlg_deliverChar(dlg, id, q.unicode());
+    typeText(id, static_cast<QInputMethodEvent *>(event)->commitString());
     return true;
+}
+
+void DialogWindow::typeText(int id, const QString &text)
+{
+    for (QChar q : text) {
+        const char16_t u = q.unicode();
+        if (((u >= ' ' && u <= 0xFF && u != CHAR_DEL) || u == CHAR_BACKSPACE) && !dlg->ended)
+            dlg_deliverChar(dlg, id, u);
+    }
 }
 
 bool DialogWindow::mouseEvent(int id, QMouseEvent *event)
@@ -556,5 +599,6 @@ void DialogWindow::mousePressEvent(QMouseEvent *event)
 void DialogWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    placeControls();
     send(DLG_SIZE, 0, 0);
 }

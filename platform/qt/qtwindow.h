@@ -7,8 +7,10 @@
 // width (taken over the 52 letters, as dialog managers define it) and the
 // vertical one the font's height; x pixels = x units * base / 4, y pixels =
 // y units * base / 8. Each rectangle's corners are converted, so controls that
-// touch in units touch in pixels. Controls are placed absolutely and keep
-// their places when the window is resized. Where a check box's or radio
+// touch in units touch in pixels. The window opens at its template's size; a
+// sizable one grows from there (never below it), and its controls move and
+// grow with the room beyond the template as their styles say (dialog.h).
+// Where a check box's or radio
 // button's indicator and text would not fit its width, the horizontal base
 // grows by whole pixels until all fit. A dialog that ends is hidden at once.
 //
@@ -22,9 +24,11 @@
 //     (arrows, Delete, Tab, Escape, shortcuts with Ctrl or Alt) go to the
 //     widget as usual;
 //   - right button pressed on a control: dlg_deliverRButton(id); on the
-//     window's surface, its labels, group boxes and icons: dlg_deliverRButton(0);
-//     the menu key on a control that is no edit box: dlg_deliverRButton(id)
-//     when the control has a procedure of its own, else (0);
+//     window's surface, its labels, group boxes and icons (which take no
+//     input but show their tooltips): dlg_deliverRButton(0);
+//     the menu key or Shift+F10 on a control that is no edit box:
+//     dlg_deliverRButton(id) when the control has a procedure of its own,
+//     else (0); on an edit box they open its own menu;
 //   - scroll bar arrows: DLG_VSCROLL with DLG_SB_LINEUP or DLG_SB_LINEDOWN,
 //     then DLG_SB_ENDSCROLL when the button (or key) is released;
 //   - close box: DLG_CLOSE (the window stays until the procedure ends it);
@@ -73,6 +77,12 @@ public:
     const CtlTemplate &controlTemplate(int id) const;
     // The edit widget of an edit or combo box (qttext.h), or nullptr.
     QWidget *editOf(int id) const;
+    // The id of the edit box whose widget w is, or 0.
+    int editId(const QWidget *w) const;
+    // Text that arrives in control id other than by keys (an input method,
+    // assistive technology): each character as if typed, those outside
+    // Latin-1 and control characters but Backspace left out.
+    void typeText(int id, const QString &text);
 
     void setControlText(int id, const std::string &text);
     std::string controlText(int id) const;
@@ -100,7 +110,7 @@ private:
     QRect toPixels(int x, int y, int w, int h) const;
     QWidget *makeControl(const CtlTemplate &t);
     void widenForIndicators();
-    void placeControl(const Control &c);
+    void placeControls();
     void nameControl(const CtlTemplate &t, const CtlTemplate *before);
     void setName(int id, const QString &name);
     void giveShortcut(QAbstractButton *radio, int number);
@@ -119,6 +129,7 @@ private:
 
     Dialog *dlg;                          // the layer's record of this dialog
     int baseX, baseY;                     // dialog base units of the window's font, in pixels
+    QSize templateSize;                   // the template's size in pixels: the size it opens at
     std::map<int, Control> controls;      // by control id
     std::map<const QObject *, int> keyIds;   // widgets that get the keys of a control, to its id
     std::map<const QObject *, int> mouseIds; // widgets that get the mouse presses of a control, to its id

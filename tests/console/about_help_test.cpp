@@ -1,6 +1,8 @@
-// The about box and Help in a real vantrel-headless station: the box's three
-// lines with the time and date of this build, the ways it closes and the one
-// it ignores, and the help page that Help names and the build installs.
+// The about box and Help in a real vantrel-headless station: the box's
+// lines with the time and date of this build, the system's name, the licence
+// and the help page's place, the ways it closes, and the help page that Help
+// names and the build installs.
+#include "platform/osname.h"
 #include "station_process.h"
 
 #include <ctime>
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int ABOUT_LAST = 4050; // the about box's last control
+constexpr int ABOUT_LAST = 4055; // the about box's last control
 
 void openAbout(StationProcess &st)
 {
@@ -27,14 +29,18 @@ time_t modified(const std::string &path)
     return stat(path.c_str(), &sb) == 0 ? sb.st_mtime : 0;
 }
 
-TEST(AboutBox, ShowsTheProgramThisBuildAndAnEmptySystemName)
+std::string helpPage() { return programPath("vantrel.html"); }
+
+TEST(AboutBox, ShowsTheProgramThisBuildTheSystemTheLicenceAndTheHelpPage)
 {
     StationProcess st;
     ASSERT_TRUE(st.start());
     openAbout(st);
     auto ctls = st.dump(ABOUT_LAST);
     EXPECT_EQ(ctls[4052], "static 1 0 Vantrel - Internet Capable Zarn");
-    EXPECT_EQ(ctls[4049], "static 1 0 Operating System is ");
+    EXPECT_EQ(ctls[4049], "static 1 0 Operating System is " + os_name());
+    EXPECT_EQ(ctls[4090], "static 1 0 GNU General Public License, version 3 or later");
+    EXPECT_EQ(ctls[4055], "edit 1 0 " + helpPage());
     EXPECT_EQ(ctls[1], "button 1 0 OK");
     EXPECT_EQ(ctls[4050], "icon 1 0 8001");
 
@@ -56,14 +62,14 @@ TEST(AboutBox, ShowsTheProgramThisBuildAndAnEmptySystemName)
 struct AboutEndCase {
     const char *name;
     const char *input;
-    const char *end; // the end line, or nullptr when the box stays
+    const char *end; // the end line
 };
 
 const AboutEndCase aboutEnds[] = {
     {"Ok", "click 1", "end 1004 1"},
     {"Enter", "key 1 \\r", "end 1004 1"},
     {"CloseBox", "close", "end 1004 0"},
-    {"EscapeLeavesItOpen", "key 1 \\x1B", nullptr},
+    {"Escape", "key 1 \\x1B", "end 1004 0"},
 };
 
 class AboutEnd : public ::testing::TestWithParam<AboutEndCase> {};
@@ -74,22 +80,13 @@ TEST_P(AboutEnd, ClosesOrStays)
     StationProcess st;
     ASSERT_TRUE(st.start());
     openAbout(st);
-    const size_t from = st.child.lines.size();
     st.send(c.input);
-    if (c.end) {
-        EXPECT_TRUE(st.expect(c.end));
-        EXPECT_EQ(st.topDialog(), "1001");
-        return;
-    }
-    EXPECT_EQ(st.topDialog(), "1004");
-    for (size_t i = from; i < st.child.lines.size(); ++i)
-        EXPECT_FALSE(st.child.lines[i].starts_with("end ")) << st.child.lines[i];
+    EXPECT_TRUE(st.expect(c.end));
+    EXPECT_EQ(st.topDialog(), "1001");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AboutEnd, ::testing::ValuesIn(aboutEnds),
                          [](const auto &row) { return std::string(row.param.name); });
-
-std::string helpPage() { return programPath("vantrel.html"); }
 
 TEST(Help, NamesThePageBesideTheProgramAndTheWindowGoesOn)
 {
@@ -117,10 +114,19 @@ TEST(Help, PageHasATableOfContentsWhoseLinksAllLand)
     for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator(); ++it, ++links)
         EXPECT_TRUE(ids.count((*it)[1])) << "a link to #" << (*it)[1] << " lands nowhere";
     EXPECT_GE(links, 6u) << "the table of contents";
+    for (const char *entry : {"#first-start", "#safety", "#differences"})
+        EXPECT_NE(page.find(std::string("<li><a href=\"") + entry + "\""), std::string::npos) << "no contents entry for " << entry;
     for (const char *topic : {"dialout", "com1", "zarnsim", "ControlPoint", "RemoteSide", "Net Server", "Net Client",
                               "1024", "[S25]", "[W03]", "Paddle Echo", "Parameter Error", "Comm Open Failed!",
-                              "No Echo Response", "Failed to connect", "heartbeat"})
+                              "No Echo Response", "Failed to connect", "heartbeat", "First start", "/dev/ttyS0",
+                              "Shift+F10", "10 ms steps", "Escape", "Defaults", "os-release"})
         EXPECT_NE(page.find(topic), std::string::npos) << topic;
+    // One port number in every example, the one the README and the demo use.
+    const std::regex portExample(R"re((?:port|example) (?:<code>)?(\d{4,5}))re");
+    size_t examples = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), portExample); it != std::sregex_iterator(); ++it, ++examples)
+        EXPECT_EQ((*it)[1], "7373") << (*it)[0];
+    EXPECT_GE(examples, 3u);
 }
 
 } // namespace

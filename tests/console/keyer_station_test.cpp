@@ -349,6 +349,27 @@ TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
     EXPECT_EQ(ctls[4003], "edit 1 0 ");
 }
 
+// Enter on a push button presses it, as Space does: here Pause.
+TEST_F(OpenStation, EnterOnAButtonPressesIt)
+{
+    ks.st.send("key 4010 \\r");
+    EXPECT_TRUE(ks.st.expect("text 1001 4010 Go"));
+    ASSERT_TRUE(ks.waitReceived({0x06, 0x01}, mark));
+}
+
+// Escape, wherever the keyboard is, stops the sending as Clear does: the
+// run ends and the keyer's buffer is cleared.
+TEST_F(FlowStoppedStation, EscapeStopsAMessageRunAsClearDoes)
+{
+    stopTheFlow();
+    ks.st.send("click 4005");
+    ASSERT_TRUE(ks.st.expectAppends(4003, oneByOne("PARIS PARIS PARIS PARIS PARIS PARIS PARIS P")));
+    ks.st.send("key 4003 \\x1B");
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 "));
+    ASSERT_TRUE(ks.waitReceived({0x0A}, mark));
+    EXPECT_EQ(ks.st.topDialog(), "1001");
+}
+
 TEST_F(OpenStation, SpeedArrowsStopAtTheLimitsAndSendTheSpeedAgain)
 {
     ks.st.send("scroll 4054 up");

@@ -117,6 +117,9 @@ const EndCase endCases[] = {
     {"EnterInTheMessageBox", {"set 4027 NEW", "key 4027 \\r"}, "end 1003 1", true},
     {"Cancel", {"set 4027 NEW", "click 4050"}, "end 1003 1", false},
     {"CloseBox", {"set 4027 NEW", "close"}, "end 1003 0", false},
+    {"EnterOnSave", {"set 4027 NEW", "key 1 \\r"}, "end 1003 1", true},
+    {"EnterOnCancel", {"set 4027 NEW", "key 4050 \\r"}, "end 1003 1", false},
+    {"Escape", {"set 4027 NEW", "key 4027 \\x1B"}, "end 1003 0", false},
 };
 
 class EditorEnd : public ::testing::TestWithParam<EndCase> {};

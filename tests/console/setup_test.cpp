@@ -219,7 +219,18 @@ const DoneCase doneCases[] = {
      [](StationConfig &c) { c.zarnState.modereg = MODE_PADDLE_ECHO | MODE_SERIAL_ECHO; }},
     {"NetworkTurnedOffKeepsTheRole", [](StationConfig &c) { c.netCfg = NETCFG_SERVER | ROLE_CONTROLPOINT; },
      {"click 4055"}, {}, [](StationConfig &c) { c.netCfg = ROLE_CONTROLPOINT; }},
-    {"DefaultsChangesNothing", unchanged, {"click 4064"}, {}, unchanged},
+    // The output set-up of a first start names no output; Done stores the
+    // list's entry for it, "P3=Off, P5=Key". The speed is no keyer setting.
+    {"DefaultsThenDoneStoresTheFirstStartKeyerSettings",
+     [](StationConfig &c) {
+         c.zarnState = {MODE_SWAP | MODE_AUTOSPACE | 0x30, 22, 3, 45, 11, 12, 8, 30, 13, 14, 25, 40, 60, 0x20 | PIN_PTT | PIN_KEY1, 255};
+     },
+     {"click 4064"}, {},
+     [](StationConfig &c) {
+         c.zarnState = ZARN_FIRST_START_SETTINGS;
+         c.zarnState.speed = 22;
+         c.zarnState.pincfg = PIN_KEY2;
+     }},
 };
 
 void PrintTo(const DoneCase &c, std::ostream *os) { *os << c.name; }
@@ -319,6 +330,37 @@ TEST(SetupOpening, ShowsTheStoredRecord)
     };
     for (const auto &[id, text] : shown)
         EXPECT_EQ(ctls[id], text) << "control " << id;
+}
+
+// "Defaults" shows the keyer settings of a first start and leaves the port
+// and the network as they were; until Done nothing is stored or saved.
+TEST(SetupDefaults, ShowsTheFirstStartKeyerSettingsAndSavesNothing)
+{
+    StationConfig cfg = baseRecord();
+    cfg.zarnState = {MODE_SWAP | MODE_SERIAL_ECHO | 0x30, 22, 3, 45, 11, 12, 8, 30, 13, 14, 25, 40, 60, 0x20 | PIN_PTT, 255};
+    cfg.netCfg = NETCFG_CLIENT | ROLE_CONTROLPOINT;
+    cfg.comPort = 3;
+    KeyedStation ks;
+    startStation(ks, cfg);
+    openSetup(ks);
+    ks.st.send("click 4064");
+    auto ctls = ks.st.dump(4088);
+    const std::map<int, std::string> shown = {
+        {4021, "edit 1 0 50"},          {4022, "edit 1 0 0"},        {4023, "edit 1 0 0"},
+        {4017, "edit 1 0 0"},           {4014, "edit 1 0 0"},        {4024, "edit 1 0 0"},
+        {4018, "edit 1 0 50"},          {4013, "edit 1 0 50"},       {4025, "combo 1 0 Iambic B"},
+        {4026, "combo 1 0 1.0 Word"},   {4045, "edit 1 0 25"},       {4046, "edit 1 0 5"},
+        {4038, "check 1 0 Swap"},       {4039, "check 1 0 AutoSpace"}, {4041, "check 1 1 Paddle Dog"},
+        {4042, "check 1 0 Paddle Echo"}, {4043, "check 1 0 Serial Echo"}, {4053, "combo 1 0 800 Hz"},
+        {4020, "combo 1 0 P3=Off, P5=Key"}, {4063, "check 1 0 Enable PTT"}, {4047, "check 0 0 Pot Lock"},
+        {4068, "combo 1 0 com3"},       {4056, "radio 1 1 Net Client"}, {4088, "combo 1 0 ControlPoint"},
+    };
+    for (const auto &[id, text] : shown)
+        EXPECT_EQ(ctls[id], text) << "control " << id;
+    ks.st.send("click 2");
+    ASSERT_TRUE(ks.st.expect("end 1002 0"));
+    EXPECT_EQ(differences(cfg, ks.storedConfig()), "");
+    EXPECT_EQ(differences(cfg, recordInMemory(ks)), "");
 }
 
 // ---- enabling -----------------------------------------------------------------

@@ -69,15 +69,6 @@ const Opening &openingOf(const QString &name)
     return openings[0];
 }
 
-// The dialog's window has the keyboard. (A window counts as active for
-// QTest while its owner has the keyboard, and an activation the test asked
-// for earlier may still be on its way.)
-bool activated(QWidget *win)
-{
-    win->activateWindow();
-    return QTest::qWaitFor([win] { return QApplication::activeWindow() == win; });
-}
-
 // Opens the dialog and runs body inside it; the dialog is closed afterwards.
 void inside(const Opening &o, const std::function<void(QWidget *win)> &body)
 {
@@ -201,6 +192,9 @@ private slots:
     void keyboardOpensTheEditorAndTheAboutBox();
     void keyboardWorksTheSetupDialog();
     void keyboardWorksTheEditor();
+    void editorLeftWithoutSaving_data();
+    void editorLeftWithoutSaving();
+    void aboutBoxKeys_data();
     void aboutBoxKeys();
 
 private:
@@ -214,9 +208,14 @@ void ConsoleDialogsQtTest::looksNeat_data()
     for (const Opening &o : openings)
         for (int percent : {100, 150})
             QTest::newRow(qPrintable(QStringLiteral("%1 at %2 %").arg(o.name).arg(percent))) << QString(o.name) << percent;
+    QTest::newRow("setup at 200 %") << "setup" << 200; // the largest, on a desktop scaled to 200 %
 }
 
-// Screenshots go to screenshots/ in the build folder.
+// A screen of 1920x1080 less a panel and the window's title bar.
+const QSize roomOnAFullHdScreen(1920, 1080 - 2 * 40);
+
+// Screenshots go to screenshots/ in the build folder. Each dialog fits a
+// 1920x1080 screen whose desktop doubles the size of everything.
 void ConsoleDialogsQtTest::looksNeat()
 {
     QFETCH(QString, dialog);
@@ -235,6 +234,9 @@ void ConsoleDialogsQtTest::looksNeat()
             QVERIFY(win->grab().save(file));
             const QStringList problems = untidyControls(*o.tpl);
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+            const QSize atDouble = win->frameGeometry().size() * 200 / percent;
+            QVERIFY2(roomOnAFullHdScreen.expandedTo(atDouble) == roomOnAFullHdScreen,
+                     qPrintable(QStringLiteral("%1x%2 at 200 %").arg(atDouble.width()).arg(atDouble.height())));
         });
     });
     QApplication::setFont(saved);
@@ -256,7 +258,7 @@ void ConsoleDialogsQtTest::tabOrderAndFirstFocus()
     const Opening &o = openingOf(dialog);
     qtp_runMainWindow([&](QWidget *) {
         inside(o, [&](QWidget *win) {
-            QVERIFY(activated(win));
+            QVERIFY(qts_activated(win));
             QTRY_COMPARE(focusedControl(win), first);
             const std::vector<int> expected = tabStops(*o.tpl);
             std::vector<int> visited{focusedControl(win)};
@@ -313,10 +315,21 @@ void ConsoleDialogsQtTest::boxesAreNamedByTheirLabels()
 }
 
 // The menu key stands in for the right button: on a message button it
-// opens the editor, on any other button the about box.
+// opens the editor, on any other button the about box. Shift+F10 does what
+// the menu key does.
 void ConsoleDialogsQtTest::keyboardOpensTheEditorAndTheAboutBox()
 {
     qtp_runMainWindow([&](QWidget *) {
+        bool shown = false;
+        QString number;
+        qts_whenShown(IDD_MSGEDIT, [&](QWidget *) { number = qtp_textOf(qts_control(IDD_MSGEDIT, IDC_MSG_TITLE)); }, &shown);
+        QTest::keyClick(qts_focus(mainControl(IDC_M2)), Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(shown);
+        QCOMPARE(number, QStringLiteral("Message 2"));
+        qts_whenShown(IDD_ABOUT, [](QWidget *) {}, &shown);
+        QTest::keyClick(qts_focus(mainControl(IDC_SETUP)), Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(shown);
+
         bool ran = false;
         QString title;
         qts_whenShown(IDD_MSGEDIT, [&](QWidget *) { title = qtp_textOf(qts_control(IDD_MSGEDIT, IDC_MSG_TITLE)); }, &ran);
@@ -336,7 +349,7 @@ void ConsoleDialogsQtTest::keyboardWorksTheSetupDialog()
     qtp_runMainWindow([&](QWidget *) {
         bool ended = false;
         inside(openings[0], [&](QWidget *win) {
-            QVERIFY(activated(win));
+            QVERIFY(qts_activated(win));
             auto *client = qts_control<QRadioButton>(IDD_SETUP, IDC_SET_NETCLIENT);
             QVERIFY(!qts_control(IDD_SETUP, IDC_SET_IPADDR)->isEnabled());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::AltModifier);
@@ -357,7 +370,7 @@ void ConsoleDialogsQtTest::keyboardWorksTheEditor()
 {
     qtp_runMainWindow([&](QWidget *) {
         inside(openings[1], [&](QWidget *win) {
-            QVERIFY(activated(win));
+            QVERIFY(qts_activated(win));
             QWidget *text = qts_focus(qts_control(IDD_MSGEDIT, IDC_MSG_TEXT));
             QVERIFY(text);
             qts_type(text, qts_keys("cq "));
@@ -372,20 +385,58 @@ void ConsoleDialogsQtTest::keyboardWorksTheEditor()
     });
 }
 
-// Escape leaves the about box open; Enter on OK closes it.
+void ConsoleDialogsQtTest::editorLeftWithoutSaving_data()
+{
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter on Cancel") << int{IDC_MSG_CANCEL} << int{Qt::Key_Return};
+    QTest::newRow("Escape in the message box") << int{IDC_MSG_TEXT} << int{Qt::Key_Escape};
+    QTest::newRow("Escape on Save") << int{IDC_MSG_SAVE} << int{Qt::Key_Escape};
+}
+
+// Typed text, then a key that leaves: the editor closes and the message and
+// its file stay as they were.
+void ConsoleDialogsQtTest::editorLeftWithoutSaving()
+{
+    QFETCH(int, focused);
+    QFETCH(int, key);
+    qtp_runMainWindow([&](QWidget *) {
+        const QByteArray before(zarnf.msg1Buf);
+        bool closed = false;
+        inside(openings[1], [&](QWidget *win) {
+            QVERIFY(qts_activated(win));
+            QWidget *text = qts_focus(qts_control(IDD_MSGEDIT, IDC_MSG_TEXT));
+            QVERIFY(text);
+            qts_type(text, qts_keys("new"));
+            QWidget *target = qts_focus(qts_control(IDD_MSGEDIT, focused));
+            QVERIFY(target);
+            QTest::keyClick(target, static_cast<Qt::Key>(key));
+            closed = qts_window(IDD_MSGEDIT) == nullptr;
+        });
+        QVERIFY(closed);
+        QCOMPARE(QByteArray(zarnf.msg1Buf), before);
+    });
+}
+
+void ConsoleDialogsQtTest::aboutBoxKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter on OK") << int{Qt::Key_Return};
+    QTest::newRow("Escape") << int{Qt::Key_Escape};
+}
+
+// Enter on OK and Escape close the about box.
 void ConsoleDialogsQtTest::aboutBoxKeys()
 {
+    QFETCH(int, key);
     qtp_runMainWindow([&](QWidget *) {
-        bool stayed = false, closed = false;
+        bool closed = false;
         inside(openings[2], [&](QWidget *win) {
-            QVERIFY(activated(win));
+            QVERIFY(qts_activated(win));
             QTRY_COMPARE(focusedControl(win), int{IDC_ABOUT_OK});
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            stayed = qts_window(IDD_ABOUT) != nullptr;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
             closed = qts_window(IDD_ABOUT) == nullptr;
         });
-        QVERIFY(stayed);
         QVERIFY(closed);
     });
 }

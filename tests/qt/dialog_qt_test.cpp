@@ -45,10 +45,10 @@ constexpr unsigned EDIT = CS_BORDER | CS_TABSTOP;
 
 const CtlTemplate allKindsControls[] = {
     {ID_LINE, CTL_EDIT, "line", 4, 4, 100, 12, EDIT | CS_AUTOHSCROLL},
-    {ID_MULTI, CTL_EDIT, "", 4, 20, 100, 36, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL},
-    {ID_NUMBER, CTL_EDIT, "", 110, 4, 30, 12, EDIT | CS_NUMBER},
+    {ID_MULTI, CTL_EDIT, "", 4, 20, 100, 36, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL | CS_GROW_W | CS_GROW_H},
+    {ID_NUMBER, CTL_EDIT, "", 110, 4, 30, 12, EDIT | CS_NUMBER | CS_MOVE_X},
     {ID_GROUP, CTL_GROUP, "Group", 4, 60, 100, 40, 0},
-    {ID_BUTTON, CTL_BUTTON, "Button", 8, 72, 40, 12, CS_TABSTOP},
+    {ID_BUTTON, CTL_BUTTON, "Button", 8, 72, 40, 12, CS_TABSTOP | CS_MOVE_X | CS_MOVE_Y},
     {ID_CHECK, CTL_CHECK, "Check", 52, 72, 48, 10, CS_TABSTOP},
     {ID_RADIO1, CTL_RADIO, "One", 8, 86, 40, 10, 0},
     {ID_RADIO2, CTL_RADIO, "Two", 52, 86, 40, 10, 0},
@@ -171,7 +171,7 @@ private slots:
     void ownedDialogSitsOnItsOwner();
     void layoutFollowsTheFont_data();
     void layoutFollowsTheFont();
-    void controlsKeepTheirPlacesOnResize();
+    void controlsGrowAndMoveOnResize();
     void typing_data();
     void typing();
     void typingIntoSubclassedControlReachesItsProcedure();
@@ -331,21 +331,34 @@ void DialogQtTest::layoutFollowsTheFont()
     QApplication::setFont(saved);
 }
 
-void DialogQtTest::controlsKeepTheirPlacesOnResize()
+// A larger window gives its extra room to the controls whose styles ask
+// for it; it never gets smaller than its template, where every control is
+// back in its place.
+void DialogQtTest::controlsGrowAndMoveOnResize()
 {
     runDialog(allKinds, [&](Dialog *) {
         QWidget *win = qts_window(allKinds.id);
         QVERIFY(win);
+        const QSize opened = win->size();
+        QCOMPARE(win->minimumSize(), opened);
         std::map<int, QRect> before;
         for (const CtlTemplate &c : allKindsControls)
             before[c.id] = qts_control(allKinds.id, c.id)->geometry();
         const size_t sizes = messages(DLG_SIZE).size();
-        for (QSize s : {win->size() * 2, win->size() / 2}) {
-            win->resize(s);
-            QTRY_COMPARE(win->size(), s);
-            for (const CtlTemplate &c : allKindsControls)
-                QCOMPARE(qts_control(allKinds.id, c.id)->geometry(), before[c.id]);
+        const QSize extra(opened.width(), opened.height() / 2);
+        win->resize(opened + extra);
+        QTRY_COMPARE(win->size(), opened + extra);
+        for (const CtlTemplate &c : allKindsControls) {
+            const bool moveX = c.style & CS_MOVE_X, moveY = c.style & CS_MOVE_Y;
+            const QRect expected = before[c.id].adjusted(moveX ? extra.width() : 0, moveY ? extra.height() : 0,
+                                                         (moveX || (c.style & CS_GROW_W)) ? extra.width() : 0,
+                                                         (moveY || (c.style & CS_GROW_H)) ? extra.height() : 0);
+            QVERIFY2(qts_control(allKinds.id, c.id)->geometry() == expected, qPrintable(QStringLiteral("control %1").arg(c.id)));
         }
+        win->resize(opened / 2);
+        QTRY_COMPARE(win->size(), opened);
+        for (const CtlTemplate &c : allKindsControls)
+            QCOMPARE(qts_control(allKinds.id, c.id)->geometry(), before[c.id]);
         QTRY_VERIFY(messages(DLG_SIZE).size() >= sizes + 2);
     });
 }
@@ -561,22 +574,27 @@ void DialogQtTest::closeBoxOnlyAsks()
 void DialogQtTest::escapeAndEnter_data()
 {
     QTest::addColumn<bool>("hasEscapeId"); // the dialog has a control with id 2
+    QTest::addColumn<int>("focused");      // the control that has the keyboard
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("command");      // the command that results, or 0
-    QTest::newRow("Escape without a control 2") << false << int{Qt::Key_Escape} << 0;
-    QTest::newRow("Escape with a control 2") << true << int{Qt::Key_Escape} << int{ID_ESCAPE};
-    QTest::newRow("Enter") << true << int{Qt::Key_Return} << 0;
-    QTest::newRow("Enter on the keypad") << false << int{Qt::Key_Enter} << 0;
+    QTest::newRow("Escape without a control 2") << false << int{ID_LINE} << int{Qt::Key_Escape} << int{IDCANCEL};
+    QTest::newRow("Escape with a control 2") << true << int{ID_LINE} << int{Qt::Key_Escape} << int{ID_ESCAPE};
+    QTest::newRow("Enter") << true << int{ID_LINE} << int{Qt::Key_Return} << 0;
+    QTest::newRow("Enter on the keypad") << false << int{ID_LINE} << int{Qt::Key_Enter} << 0;
+    QTest::newRow("Enter on a push button presses it") << false << int{ID_BUTTON} << int{Qt::Key_Return} << int{ID_BUTTON};
+    QTest::newRow("keypad Enter on a push button presses it") << true << int{ID_ESCAPE} << int{Qt::Key_Enter} << int{ID_ESCAPE};
+    QTest::newRow("Enter on a check box is the dialog's") << false << int{ID_CHECK} << int{Qt::Key_Return} << 0;
 }
 
 void DialogQtTest::escapeAndEnter()
 {
     QFETCH(bool, hasEscapeId);
+    QFETCH(int, focused);
     QFETCH(int, key);
     QFETCH(int, command);
     const DlgTemplate &tpl = hasEscapeId ? withEscape : allKinds;
     runDialog(tpl, [&](Dialog *) {
-        QWidget *target = qts_focus(qts_control(tpl.id, ID_LINE));
+        QWidget *target = qts_focus(qts_control(tpl.id, focused));
         QVERIFY(target);
         QTest::keyClick(target, static_cast<Qt::Key>(key));
         QVERIFY(qts_window(tpl.id)); // neither key closes the dialog by itself

@@ -13,6 +13,7 @@
 #include "support/configfolder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -87,7 +89,16 @@ private slots:
     void opensAsTheStationConsole();
     void layoutFollowsTheFont_data();
     void layoutFollowsTheFont();
-    void controlsKeepTheirPlacesOnResize();
+    void growsWithTheWindow();
+    void screenshots_data();
+    void screenshots();
+    void roundTripShowsAsTheNetworkLabelsTooltip();
+    void keyboardStartsInTheSendBox();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void escapeStopsTheSending();
+    void assistiveTechnologyTypes();
+    void screenReaderHearsNoHeartbeat();
     void typingGoesThroughTheInputControls_data();
     void typingGoesThroughTheInputControls();
     void speedArrowsStepTheSpeed();
@@ -158,19 +169,150 @@ void MainWindowQtTest::layoutFollowsTheFont()
     QApplication::setFont(saved);
 }
 
-void MainWindowQtTest::controlsKeepTheirPlacesOnResize()
+// A larger window widens the echo line and the send box and makes the send
+// box taller; the rest keeps to the bottom edge (and the right column to
+// the right edge), in size and in order. It never gets smaller than it opens.
+void MainWindowQtTest::growsWithTheWindow()
 {
     qtp_runMainWindow([](QWidget *win) {
+        const QSize opened = win->size();
+        QCOMPARE(win->minimumSize(), opened);
         std::map<int, QRect> before;
         for (const ControlLook &c : mainWindowControls)
             before[c.id] = mainControl(c.id)->geometry();
-        for (QSize s : {win->size() * 3 / 2, win->size() * 2 / 3}) {
-            win->resize(s);
-            QTRY_COMPARE(win->size(), s);
-            for (const ControlLook &c : mainWindowControls)
-                QCOMPARE(mainControl(c.id)->geometry(), before[c.id]);
-        }
+        const QSize extra(opened.width() / 2, opened.height());
+        win->resize(opened + extra);
+        QTRY_COMPARE(win->size(), opened + extra);
+        QCOMPARE(mainControl(IDC_ECHO)->geometry(), before[IDC_ECHO].adjusted(0, 0, extra.width(), 0));
+        QCOMPARE(mainControl(IDC_SEND)->geometry(), before[IDC_SEND].adjusted(0, 0, extra.width(), extra.height()));
+        for (int id : {IDC_M1, IDC_CLEAR, IDC_OPEN, IDC_LOCAL_STATUS, IDC_NET_STATUS, IDC_HEARTBEAT})
+            QCOMPARE(mainControl(id)->geometry(), before[id].translated(0, extra.height()));
+        for (int id : {IDC_WPM, IDC_WPM_ARROWS, IDC_HELP, IDC_SETUP, IDC_EXIT})
+            QCOMPARE(mainControl(id)->geometry(), before[id].translated(extra.width(), extra.height()));
+        win->resize(opened / 2);
+        QTRY_COMPARE(win->size(), opened);
+        for (const ControlLook &c : mainWindowControls)
+            QCOMPARE(mainControl(c.id)->geometry(), before[c.id]);
         QVERIFY(qts_window(IDD_MAIN)); // resizing ends nothing
+    });
+}
+
+void MainWindowQtTest::screenshots_data()
+{
+    QTest::addColumn<int>("percent"); // of the application's font size
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("main-150") << 150 << false;
+    QTest::newRow("main-maximised") << 100 << true;
+}
+
+// For the eye, in screenshots/ of the build folder; the connect log's lines
+// fill the send box.
+void MainWindowQtTest::screenshots()
+{
+    QFETCH(int, percent);
+    QFETCH(bool, maximised);
+    const QFont saved = QApplication::font();
+    QFont font = saved;
+    font.setPointSizeF(saved.pointSizeF() * percent / 100);
+    QApplication::setFont(font);
+    qtp_runMainWindow([&](QWidget *win) {
+        if (maximised)
+            win->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        if (maximised)
+            QTRY_VERIFY(win->width() > 2 * win->minimumWidth());
+        Dialog *main = g_hMainDlg.load();
+        dlg_setText(main, IDC_ECHO, "CQ CQ DE TEST");
+        dlg_setText(main, IDC_SEND, "Opening com1\r\nFailed to connect\r\nListening for Request....\r\nCQ CQ DE TEST");
+        dlg_setText(main, IDC_NET_STATUS, "Listening for Request....");
+        QTest::qWait(50);
+        const QString dir = QStringLiteral(VANTREL_SCREENSHOT_DIR);
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(win->grab().save(dir + QStringLiteral("/%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+    });
+    QApplication::setFont(saved);
+}
+
+// The round trip of the last heartbeat shows as the network label's
+// tooltip when the mouse rests on the label.
+void MainWindowQtTest::roundTripShowsAsTheNetworkLabelsTooltip()
+{
+    qtp_runMainWindow([](QWidget *win) {
+        QVERIFY(qts_focus(mainControl(IDC_SEND)));
+        dlg_showRoundTrip(g_hMainDlg.load(), IDC_NET_STATUS, 0.2);
+        QWidget *label = mainControl(IDC_NET_STATUS);
+        const QPoint at = label->geometry().topLeft() + QPoint(3, label->height() / 2);
+        QCOMPARE(win->childAt(at), label);
+        QTest::mouseMove(win->windowHandle(), at);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Round trip: 0.20 ms"));
+        QToolTip::hideText();
+    });
+}
+
+// The keyboard starts in the send box. The echo line is read-only and out
+// of the Tab chain: Tab from the last control comes round to the send box.
+void MainWindowQtTest::keyboardStartsInTheSendBox()
+{
+    qtp_runMainWindow([](QWidget *win) {
+        win->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win));
+        QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+        QAccessibleInterface *echo = QAccessible::queryAccessibleInterface(mainControl(IDC_ECHO));
+        QVERIFY(echo);
+        QVERIFY(echo->state().readOnly);
+        QVERIFY(!QAccessible::queryAccessibleInterface(mainControl(IDC_SEND))->state().readOnly);
+        QWidget *exit = qts_focus(mainControl(IDC_EXIT));
+        QVERIFY(exit);
+        QTest::keyClick(exit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+        QTest::keyClick(mainControl(IDC_SEND), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), mainControl(IDC_EXIT));
+    });
+}
+
+void MainWindowQtTest::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int{Qt::Key_Return};
+    QTest::newRow("keypad Enter") << int{Qt::Key_Enter};
+}
+
+// Enter on Pause presses Pause, once, and the keyboard goes back to the
+// send box as after a click.
+void MainWindowQtTest::enterPressesTheFocusedButton()
+{
+    QFETCH(int, key);
+    g_Pause = 0; // the flag outlives a run of the window
+    qtp_runMainWindow([&](QWidget *) {
+        QWidget *pause = qts_focus(mainControl(IDC_PAUSE));
+        QVERIFY(pause);
+        QTest::keyClick(pause, static_cast<Qt::Key>(key));
+        QCOMPARE(qtp_textOf(mainControl(IDC_PAUSE)), QStringLiteral("Go"));
+        QCOMPARE(int{g_Pause}, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+}
+
+// Escape anywhere in the window is Clear: the send box empties and Pause
+// and Tune are let go. The window stays.
+void MainWindowQtTest::escapeStopsTheSending()
+{
+    g_Pause = 0;
+    qtp_runMainWindow([](QWidget *) {
+        Dialog *main = g_hMainDlg.load();
+        dlg_setText(main, IDC_SEND, "CQ CQ");
+        qts_click(mainControl(IDC_PAUSE));
+        QCOMPARE(qtp_textOf(mainControl(IDC_PAUSE)), QStringLiteral("Go"));
+        for (int id : {IDC_SEND, IDC_M3}) {
+            QWidget *target = qts_focus(mainControl(id));
+            QVERIFY(target);
+            QTest::keyClick(target, Qt::Key_Escape);
+        }
+        QCOMPARE(qtp_textOf(mainControl(IDC_SEND)), QString());
+        QCOMPARE(qtp_textOf(mainControl(IDC_PAUSE)), QStringLiteral("Pause"));
+        QCOMPARE(int{g_Pause}, 0);
+        QVERIFY(qts_window(IDD_MAIN));
     });
 }
 
@@ -251,6 +393,56 @@ void MainWindowQtTest::rightButton()
         qts_press(mainControl(IDC_NET_STATUS), Qt::RightButton, QPoint(2, 2));
         QVERIFY(ran);
         QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+}
+
+// Text that assistive technology puts into a box (an on-screen keyboard,
+// dictation) arrives as typing: the send box keys and shows only what the
+// window accepts (here, with nothing open, nothing but Backspace), the
+// speed box keeps only digits, and the read-only echo line offers no
+// editing. The text reads as the window's bytes, a line break as "\r\n".
+void MainWindowQtTest::assistiveTechnologyTypes()
+{
+    qtp_runMainWindow([](QWidget *) {
+        Dialog *main = g_hMainDlg.load();
+        auto editing = [](int id) { return QAccessible::queryAccessibleInterface(mainControl(id))->editableTextInterface(); };
+        dlg_setText(main, IDC_SEND, "AB");
+        QVERIFY(editing(IDC_SEND));
+        editing(IDC_SEND)->insertText(0, QStringLiteral("cq"));
+        QCOMPARE(dlg_getText(main, IDC_SEND), std::string("AB"));
+        editing(IDC_SEND)->deleteText(0, 1); // Backspace takes the last character
+        QCOMPARE(dlg_getText(main, IDC_SEND), std::string("A"));
+        dlg_setText(main, IDC_WPM, "");
+        editing(IDC_WPM)->insertText(0, QStringLiteral("2x4"));
+        QCOMPARE(dlg_getText(main, IDC_WPM), std::string("24"));
+        QVERIFY(!editing(IDC_ECHO));
+        dlg_setText(main, IDC_SEND, "A\r\nB");
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(mainControl(IDC_SEND))->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 4);
+        QCOMPARE(text->text(0, 4), QStringLiteral("A\r\nB"));
+    });
+}
+
+// The heartbeat mark blinks with every reply: its name stays, so a screen
+// reader speaks no blink, and what it shows is its description. The network
+// label's name changes with it, so its changes are spoken. The WPM box reads
+// as one line.
+void MainWindowQtTest::screenReaderHearsNoHeartbeat()
+{
+    qtp_runMainWindow([](QWidget *) {
+        Dialog *main = g_hMainDlg.load();
+        QAccessibleInterface *mark = QAccessible::queryAccessibleInterface(mainControl(IDC_HEARTBEAT));
+        for (const char *shown : {"+", " ", "+"}) {
+            dlg_setText(main, IDC_HEARTBEAT, shown);
+            QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Heartbeat"));
+            QCOMPARE(mark->text(QAccessible::Description), QString::fromLatin1(shown).trimmed());
+        }
+        dlg_setText(main, IDC_NET_STATUS, "Connected to server.");
+        QCOMPARE(QAccessible::queryAccessibleInterface(mainControl(IDC_NET_STATUS))->text(QAccessible::Name),
+                 QStringLiteral("Network: Connected to server."));
+        QVERIFY(!QAccessible::queryAccessibleInterface(mainControl(IDC_WPM))->state().multiLine);
+        QVERIFY(QAccessible::queryAccessibleInterface(mainControl(IDC_SEND))->state().multiLine);
     });
 }
 

@@ -71,6 +71,12 @@ QtsKeys operator+(QtsKeys a, const QtsKeys &b)
     return a;
 }
 
+bool qts_activated(QWidget *win)
+{
+    win->activateWindow();
+    return QTest::qWaitFor([win] { return QApplication::activeWindow() == win; });
+}
+
 QWidget *qts_focus(QWidget *control)
 {
     QWidget *win = control->window();

@@ -43,6 +43,11 @@ QtsKeys qts_keys(const char *latin1); // a key for each character
 QtsKeys operator+(QtsKeys a, const QtsKeys &b);
 extern const QtsKey QTS_BACKSPACE, QTS_ENTER, QTS_LEFT, QTS_DELETE, QTS_SELECT_ALL;
 
+// Gives win the keyboard and waits until it has it. (A window counts as
+// active for QTest while its owner has the keyboard, and an activation asked
+// for earlier may still be on its way.)
+bool qts_activated(QWidget *win);
+
 // Activates control's window and focuses control as a click would; returns
 // the widget that then receives keys, or nullptr when that failed.
 QWidget *qts_focus(QWidget *control);

@@ -3,6 +3,7 @@
 // link, the kept permissions, a save that fails part-way, and the failures
 // that reach the operator.
 #include "platform/dialog_headless.h"
+#include "platform/osname.h"
 #include "station/config.h"
 #include "support/configfolder.h"
 
@@ -348,7 +349,7 @@ TEST(ConfigNames, ComeFromTheConfigurationFolderAndTheProgramFolder)
     deriveFileNames();
     EXPECT_EQ(szConfigName, dir.configFile());
     EXPECT_EQ(szHelpName.substr(szHelpName.rfind('/')), "/vantrel.html");
-    EXPECT_EQ(szOSname, "");
+    EXPECT_EQ(szOSname, os_name());
     setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
     setenv("HOME", dir.path.c_str(), 1);
     deriveFileNames();
