@@ -463,6 +463,10 @@ void zarntx_start()
         ringEmpty();
         txSignalled = false;
     }
+    // The open command leaves the keyer neither tuned nor paused, with its
+    // software paddle up: what was sent before a close no longer holds.
+    newTune = newPause = newDirect = 0;
+    curTune = curPause = curDirect = 0;
     closeTx = 0;
     abortTx = false;
     mt_start(txWorker, zarnTxThread);
@@ -635,6 +639,8 @@ int zarn_mergechar(uint8_t c1, uint8_t c2)
 int zarn_cancel_bufwpm() { return zarn_char(ZARN_BUF_CANCEL_WPM); }
 
 int zarn_buffered_null() { return zarn_char(ZARN_BUF_NULL); }
+
+int zarn_unitLength(uint8_t b) { return unitLength(b); }
 
 int zarn_xoff()
 {

@@ -2,6 +2,7 @@
 #include "dispatcher.h"
 
 #include "appstate.h"
+#include "backlog.h"
 #include "config.h"
 #include "display.h"
 #include "keyer/zarnmgr.h"
@@ -16,6 +17,8 @@ namespace {
 
 enum : uint8_t { NO_KEYER_VERSION = 255 };
 
+bool versionAsked = false; // a PKT_GETVERSION waits for its answer
+
 void answerVersionRequest()
 {
     if (!(zarnf.netCfg & NETCFG_SERVER)) {
@@ -25,6 +28,15 @@ void answerVersionRequest()
     // A keyer that went away since its Open answers as no keyer.
     const bool keyer = g_zarnIsOpen && zarn_getstatus() >= 0;
     sendPacket(PKT_VERSION, keyer ? g_zarnVersion.load() : uint8_t{NO_KEYER_VERSION}, 0, nullptr);
+}
+
+void peerVersion(uint8_t version)
+{
+    if (version == NO_KEYER_VERSION && !versionAsked)
+        show_remoteKeyer("Remote Zarn Closed");
+    else
+        show_remoteKeyer("Remote Zarn Ver:" + std::to_string(version));
+    versionAsked = false;
 }
 
 // The peer keyer's status: its flow stop holds this station's typing and
@@ -39,6 +51,14 @@ void peerStatus(uint8_t bits)
     show_breakIn(bits & ZARN_ST_BREAKIN);
     show_tune(bits & ZARN_ST_BUTTONS);
     show_wait(bits & ZARN_ST_WAIT);
+}
+
+// The newest character that has not gone to the keyer: from the backlog,
+// else from the ring or the keyer's own buffer.
+void peerBackspace()
+{
+    if (!backlog_backspace())
+        zarn_backspace();
 }
 
 // Keyer outputs that a station without the transmitter must not drive: PTT
@@ -79,15 +99,15 @@ void processIPpacket(const LinkPacket *pkt)
     linkHeard();
     switch (pkt->cmd) {
     case PKT_GETVERSION: answerVersionRequest(); break;
-    case PKT_CHAR: zarn_char(pkt->p1); break;
+    case PKT_CHAR: backlog_put(pkt->p1); break;
     case PKT_SETTINGS: zarn_send_defaults(&pkt->zarnState); break;
     case PKT_WPM: zarn_wpm(pkt->p1); break;
     case PKT_PING: sendPacket(PKT_PINGREPLY, pkt->p1, 0, nullptr); break;
-    case PKT_CLEARBUF: zarn_clearbuf(); break;
+    case PKT_CLEARBUF: backlog_clearAll(); break;
     case PKT_PAUSE: zarn_pause(pkt->p1); break;
     case PKT_KEY: zarn_key(pkt->p1); break;
-    case PKT_BACKSPACE: zarn_backspace(); break;
-    case PKT_VERSION: show_remoteKeyer("Remote Zarn Ver:" + std::to_string(pkt->p1)); break;
+    case PKT_BACKSPACE: peerBackspace(); break;
+    case PKT_VERSION: peerVersion(pkt->p1); break;
     case PKT_ECHO: show_echo(pkt->p1); break;
     case PKT_STATUS: peerStatus(pkt->p1); break;
     case PKT_PINGREPLY:
@@ -97,6 +117,12 @@ void processIPpacket(const LinkPacket *pkt)
     case PKT_DIRECTKEY: zarn_directkey(pkt->p1); break;
     default: break; // codes without a meaning are ignored
     }
+}
+
+void askPeerVersion()
+{
+    versionAsked = true;
+    sendPacket(PKT_GETVERSION, 0, 0, nullptr);
 }
 
 void update_defaults()

@@ -13,6 +13,11 @@
 // byte is not the sync byte is counted (g_IPerrors) and dropped.
 void processIPpacket(const LinkPacket *pkt);
 
+// Asks the peer for its keyer's revision (PKT_GETVERSION). The answer shows
+// as "Remote Zarn Ver:N"; a PKT_VERSION 255 that comes unasked says that the
+// peer's keyer went away, and shows as "Remote Zarn Closed".
+void askPeerVersion();
+
 // Loads the configured keyer settings into the local keyer, adjusted to the
 // station's role while connected, and, at a connected control point, sends
 // the remote side its settings. zarnf is unchanged afterwards.
