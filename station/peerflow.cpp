@@ -24,10 +24,14 @@ bool reportsStatus() { return g_Connected && stationRole() != ROLE_CONTROLPOINT;
 
 bool keyerGone() { return g_zarnIsOpen && zarn_getstatus() < 0; }
 
+// The flow stop of the whole way. The keyer's own flow stop only holds the
+// ring, which the backlog stands in front of: it is not the peer's business.
+bool holdPeer() { return backlog_xoff() || keyerGone(); }
+
 // The status bits with the flow stop of the whole way; reportLock held.
 void sendStatus(uint8_t bits)
 {
-    const bool xoff = (bits & ZARN_ST_XOFF) || backlog_xoff() || keyerGone();
+    const bool xoff = holdPeer();
     const auto status = static_cast<uint8_t>(xoff ? bits | ZARN_ST_XOFF : bits & ~ZARN_ST_XOFF);
     sendPacket(PKT_STATUS, status, 0, nullptr);
     lastXoff = xoff;
@@ -48,10 +52,8 @@ void peerflow_changed()
         lastXoff = NOTHING_SENT; // the next connection hears of the next change
         return;
     }
-    const uint8_t bits = g_zarnStatus;
-    const bool xoff = (bits & ZARN_ST_XOFF) || backlog_xoff() || keyerGone();
-    if (static_cast<int>(xoff) != lastXoff)
-        sendStatus(bits);
+    if (static_cast<int>(holdPeer()) != lastXoff)
+        sendStatus(g_zarnStatus);
 }
 
 void peerflow_keyerGone()

@@ -1,9 +1,10 @@
 // The flow stop this station reports to its peer. A station that keys for
 // its peer (a remote side, a converse station) sends its keyer's status as
 // PKT_STATUS; the flow-stop bit of that status covers the whole way to the
-// keyer: it is set while the keyer reports flow stop, while the keyer
-// backlog is above its high mark (backlog.h), or while the keyer has gone
-// away. A peer that follows the wire contract stops sending text while the
+// keyer: it is set while the keyer backlog is above its high mark
+// (backlog.h), or while the keyer has gone away, whatever the keyer itself
+// reports (its own flow stop holds only the send ring, and the backlog takes
+// what the ring cannot). A peer that follows the wire contract stops sending text while the
 // bit is set, and needs nothing new to do so.
 //
 // A status packet goes out on every status event of the keyer (as before),
