@@ -23,17 +23,17 @@
 // so pauses and busy stretches hold text in the remote side and make the
 // control point refuse typing, as with a real keyer.
 //
-// The stored messages are plain text (upper-cased by the message sender), of
-// at most MESSAGE_MOST characters. Plain: a run stopped inside a bracketed
-// token, as typing and the Close after a drop stop runs, leaves the token
-// parser in the middle of it for the next run, which then puts arbitrary
-// command bytes among the keyer's text; the keyer acting on them (a software
-// paddle breaking in drops its buffer) is not what the soak is after. Short:
-// the control point sends a message as fast as the remote keyer's flow
-// allows, paced by nothing else, and the remote side queues it in its 64-byte
-// send ring, dropping what finds the ring full. Two messages (the tail of one
-// still queued while the keyer held the flow, and the next one let go when it
-// resumed) and a burst of typing fit: 2 x 28 + 8 = 64.
+// The stored messages are plain text (upper-cased by the message sender), up
+// to the full 255 characters, and typing comes in bursts of up to a paste's
+// length, each character as fast as the control point takes it. Plain: a run
+// stopped inside a bracketed token, as typing and the Close after a drop stop
+// runs, leaves the token parser in the middle of it for the next run, which
+// then puts arbitrary command bytes among the keyer's text; the keyer acting
+// on them (a software paddle breaking in drops its buffer) is not what the
+// soak is after. The control point sends as fast as the remote side's flow
+// stop allows, and the remote side holds what its keyer cannot take yet in
+// its backlog, so nothing is lost but what waits there when a drop or a
+// Clear comes.
 //
 // At the end the operator releases a pause, sets the top speed and waits
 // until the remote keyer has everything sent so far; then presses Clear
@@ -87,13 +87,14 @@ constexpr Range ACTION_GAP = {100, 600};      // between two actions of the oper
 constexpr Range DROP_GAP = {5000, 20000};     // between two drops
 constexpr Range SHORT_DROP_GAP = {1500, 3000}; // so that a short run has a few
 constexpr Range PAUSE_LENGTH = {300, 3000};
-constexpr Range BURST_LENGTH = {1, 8}; // characters typed at once
+constexpr Range BURST_LENGTH = {1, 120}; // characters typed at once, up to a paste
 // A station's answer to a press, or a heartbeat, on a loaded machine under a
 // sanitizer.
 constexpr int ANSWER_MS = 15000;
-// The remote keyer taking the text still queued at the end: at most its own
-// buffer and the remote side's ring, about 200 characters, at the top speed.
-constexpr int ARRIVAL_MS = 90000;
+// The remote keyer taking the text still queued at the end: its own buffer
+// and what the remote side holds up to its flow stop, several hundred
+// characters, at the top speed.
+constexpr int ARRIVAL_MS = 300000;
 // A message run's thread ending after its last character.
 constexpr int RUN_END_MS = 5000;
 // Speeds the operator chooses from (the arrows' range); the top speed drains
@@ -113,12 +114,15 @@ struct Message {
     const char *text;
 };
 // The messages the operator sends at random (M1 to M5), and the last one
-// (M6), each of at most MESSAGE_MOST characters (see the top of this file).
-constexpr size_t MESSAGE_MOST = 28;
+// (M6), each of at most MESSAGE_MOST characters, the most a message holds.
+constexpr size_t MESSAGE_MOST = 255;
 constexpr Message MESSAGES[] = {
-    {IDC_M1, "cq cq de Vantrel Vantrel k"},
-    {IDC_M2, "ur 599 599 op ada ada bk"},
-    {IDC_M3, "rig 100w ant dipole 12m"},
+    {IDC_M1, "cq cq cq de Vantrel Vantrel Vantrel cq cq cq de Vantrel Vantrel Vantrel cq cq cq de Vantrel Vant"
+             "rel Vantrel cq cq cq de Vantrel Vantrel Vantrel cq cq cq de Vantrel Vantrel Vantrel cq cq cq de "
+             "Vantrel Vantrel Vantrel cq cq cq de Vantrel Vantrel Vantrel pse"},
+    {IDC_M2, "ur rst 599 599 5nn op ada ada qth lisboa lisboa hw cpy? ur rst 599 599 5nn op ada ada qth "
+             "lisboa lisboa hw cpy? ur rst 599 599 5nn op ada ada qth lisboa lisboa hw cpy? bk"},
+    {IDC_M3, "rig 100w ant dipole 12m up wx sunny temp 21c rig 100w ant dipole 12m up wx sunny temp 21c"},
     {IDC_M4, "73 es gud dx"},
     {IDC_M5, "QRL? qrl?"},
 };
