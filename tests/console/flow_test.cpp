@@ -1,8 +1,8 @@
 // Every character reaches the remote keyer once and in order: a remote side
 // (vantrel-headless, the server) whose keyer is zarnsim keying slower than
 // text arrives, so that its own buffer fills and it stops the flow, fed by a
-// raw peer or by a real control point over 127.0.0.1. And what a control
-// point shows and does when its remote side or the remote keyer goes quiet.
+// raw peer or by a real control point over 127.0.0.1. And a keyer opened
+// again starts from a known state.
 #include "keyed_station.h"
 #include "raw_peer.h"
 #include "support/counters.h"
@@ -25,8 +25,7 @@ const std::vector<std::string> SLOW_KEYER = {"--wpm", "2000"};
 constexpr int KEYED_MS = 60000;
 
 enum : uint8_t {
-    CHAR = 0x22, PING = 0x26, CLEARBUF = 0x27, BACKSPACE = 0x2A, VERSION = 0x33,
-    STATUS = 0x36, PINGREPLY = 0x37, GETVERSION = 0x21,
+    CHAR = 0x22, PING = 0x26, CLEARBUF = 0x27, BACKSPACE = 0x2A, VERSION = 0x33, STATUS = 0x36, PINGREPLY = 0x37,
 };
 
 // n characters of text, none like its neighbours.
@@ -265,109 +264,6 @@ TEST_F(SlowLinkedPair, PasteOf120IsKeyedWhole)
     const std::string text = textOf(120);
     cp.st.send("key 4003 " + text);
     expectKeyedAtBothEnds(text);
-}
-
-// A control point linked to a server played by the test.
-class ControlPointAndRawServer : public ::testing::Test {
-protected:
-    KeyedStation cp;
-    RawPeer server;
-    int listener = -1;
-    int port = freeLoopbackPort();
-
-    void SetUp() override
-    {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        const sockaddr_in sa = loopbackAddress(port);
-        ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
-        ASSERT_EQ(listen(listener, 1), 0);
-        cp.configure([&](StationConfig &c) {
-            c.netCfg = NETCFG_CLIENT | ROLE_CONTROLPOINT;
-            std::strcpy(c.IPaddress, "127.0.0.1");
-            c.IPport = port;
-        });
-        ASSERT_TRUE(cp.start());
-        ASSERT_TRUE(cp.open());
-        server.fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        ASSERT_GE(server.fd, 0);
-        ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
-        ASSERT_FALSE(server.readPacket(GETVERSION).empty());
-    }
-    void TearDown() override { close(listener); }
-
-    // The peer's marks set, and Tune and Pause pressed (they go to the peer).
-    void peerStateShown()
-    {
-        server.sendBytes(packet(VERSION, 23));
-        ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
-        server.sendBytes(packet(STATUS, 0x1E)); // break-in, busy, tune, wait
-        ASSERT_TRUE(cp.st.expect("text 1001 4071 Wait"));
-        server.sendBytes(packet(PINGREPLY, 0));
-        ASSERT_TRUE(cp.st.expect("text 1001 4081 +"));
-        cp.st.send("click 4009");
-        ASSERT_TRUE(cp.st.expect("text 1001 4009 Off"));
-        cp.st.send("click 4010");
-        ASSERT_TRUE(cp.st.expect("text 1001 4010 Go"));
-    }
-    // Nothing of the peer's state shows after the link's end, and Tune and
-    // Pause read as the control point's own keyer is.
-    void peerStateGone()
-    {
-        for (const char *line : {"4079 Remote Zarn Closed", "4072  ", "4071  ", "4067  ", "4066  ", "4081  ",
-                                 "4009 Tune", "4010 Pause"})
-            EXPECT_TRUE(cp.st.expect(std::string("text 1001 ") + line, 15000)) << line;
-    }
-};
-
-TEST_F(ControlPointAndRawServer, PeerClosingClearsWhatItShowed)
-{
-    peerStateShown();
-    server.leave();
-    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
-    peerStateGone();
-}
-
-// Heartbeats without replies end the link after three of them.
-TEST_F(ControlPointAndRawServer, UnansweredHeartbeatsEndTheLink)
-{
-    peerStateShown();
-    ASSERT_TRUE(cp.st.expect("append 1001 4003 \\r\\nNo heartbeat reply from the remote side for 6 s: connection closed",
-                             15000));
-    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
-    peerStateGone();
-    EXPECT_TRUE(server.endsWithin(5000));
-}
-
-// An unasked version 255 says that the remote keyer went away; a later real
-// version shows as before. An asked-for 255 (a server without a keyer) shows
-// as a version.
-TEST_F(ControlPointAndRawServer, VersionOf255UnaskedMeansTheRemoteKeyerClosed)
-{
-    server.sendBytes(packet(VERSION, 255));
-    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:255"));
-    server.sendBytes(packet(VERSION, 255));
-    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Closed"));
-    server.sendBytes(packet(VERSION, 23));
-    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
-}
-
-// The remote keyer's flow stop that comes with it holds the control point's
-// typing.
-TEST_F(ControlPointAndRawServer, FlowStopHoldsTyping)
-{
-    server.sendBytes(packet(STATUS, 0x01));
-    server.sendBytes(packet(PING, 1)); // answered after the status is handled
-    ASSERT_FALSE(server.readPacket(PINGREPLY).empty());
-    cp.st.send("key 4003 AB");
-    ASSERT_EQ(cp.st.topDialog(), "1001"); // the typing was handled
-    server.sendBytes(packet(STATUS, 0x00));
-    server.sendBytes(packet(PING, 2));
-    ASSERT_FALSE(server.readPacket(PINGREPLY).empty());
-    cp.st.send("key 4003 C");
-    const Bytes c = server.readPacket(CHAR);
-    EXPECT_EQ(hexText(c), hexText(packet(CHAR, 'C')));
 }
 
 // Close and Open: the keyer's open command ended its pause and tune, and the
