@@ -3,8 +3,8 @@
 
 #include "appstate.h"
 #include "backlog.h"
-#include "display.h"
 #include "config.h"
+#include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
 #include "link/packet.h"

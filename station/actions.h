@@ -21,9 +21,9 @@ void act_sendByte(uint8_t ch);
 void act_backspace();
 // A new speed: to the peer while connected, and to the local keyer.
 void act_speed(uint8_t wpm);
-// Clear: the backlog, the ring and the keyer's buffer emptied (the peer's
-// too while connected), pause
-// and tune off where the keyer is driven from here.
+// Clear: the keyer backlog, the send ring and the keyer's buffer emptied
+// (the peer's too while connected), pause and tune off where the keyer is
+// driven from here.
 void act_clear();
 void act_tune(uint8_t on);
 // Tune and Pause let go on the local keyer, and their buttons read so: when

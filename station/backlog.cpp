@@ -254,7 +254,11 @@ bool backlog_backspace()
 void backlog_clearAll()
 {
     changeBacklog([] {
+        // The arguments still to come of a command that waited go too: they
+        // must not become text.
+        const int pending = tailMissing + skipArgs;
         emptyBacklog();
+        skipArgs = pending;
         zarn_clearbuf();
     });
 }

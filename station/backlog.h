@@ -10,7 +10,8 @@
 // one byte of text), so the keyer never gets part of a command from it; a
 // command whose arguments have not come yet waits for them. What finds the
 // backlog full is dropped, whole units at a time (a dropped command takes its
-// arguments with it); backlog_tick() logs how many once the burst is over.
+// arguments with it, also those that come after a Clear); backlog_tick()
+// logs how many once the burst is over.
 //
 // The ring is fed where text arrives and by a feeder thread of this module,
 // which sleeps until the keyer reports that its ring drained (the keyer's

@@ -105,15 +105,18 @@ TEST_F(Backlog, FlowStopBetweenTheMarks)
     EXPECT_EQ(backlog_xoff(), 0);
 }
 
-// Clear drops what waits here and in the ring before the keyer's clear.
+// Clear drops what waits here and in the ring before the keyer's clear,
+// and the argument still to come of a command it cut (a message run may
+// finish its character after the Clear).
 TEST_F(Backlog, ClearDropsEverythingWaiting)
 {
     fillRing();
     put(Bytes(100, 'x'));
+    put({ZARN_BUF_WPM});
     backlog_clearAll();
     EXPECT_EQ(backlog_count(), 0);
     sendStatus(0xC0);
-    put({'Z'});
+    put({'A', 'Z'});
     expectLine({0x0A, 'Z'});
     expectThenFence({});
 }
