@@ -24,6 +24,20 @@ const std::vector<std::string> SLOW_KEYER = {"--wpm", "2000"};
 // Keying a few hundred characters at that speed, on a loaded machine.
 constexpr int KEYED_MS = 60000;
 
+// A sanitizer's own bookkeeping grows the station's memory with every block
+// freed: memory is judged only without one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 enum : uint8_t {
     CHAR = 0x22, PING = 0x26, CLEARBUF = 0x27, BACKSPACE = 0x2A, VERSION = 0x33, STATUS = 0x36, PINGREPLY = 0x37,
 };
@@ -190,7 +204,8 @@ TEST_F(SlowRemoteAndPeer, FloodIsDroppedWithOneLogLine)
     // The backlog's 4 KB and what the keyer took meanwhile were kept.
     EXPECT_GT(dropped, 90000);
     EXPECT_LT(dropped, 100000 - 4096);
-    EXPECT_LT(processRssKb(rs.st.child.pid) - rssBefore, 400);
+    if (!SANITIZED)
+        EXPECT_LT(processRssKb(rs.st.child.pid) - rssBefore, 400);
 }
 
 // The remote keyer goes away: the peer is told to stop, and that the keyer
