@@ -204,8 +204,9 @@ TEST_F(SlowRemoteAndPeer, FloodIsDroppedWithOneLogLine)
     // The backlog's 4 KB and what the keyer took meanwhile were kept.
     EXPECT_GT(dropped, 90000);
     EXPECT_LT(dropped, 100000 - 4096);
-    if (!SANITIZED)
+    if (!SANITIZED) {
         EXPECT_LT(processRssKb(rs.st.child.pid) - rssBefore, 400);
+    }
 }
 
 // The remote keyer goes away: the peer is told to stop, and that the keyer
