@@ -44,7 +44,7 @@
 //     remote keyer's line: per segment a prefix, and the two stretches
 //     waited for at the end whole;
 //   - zarnsim reported nothing (a byte dropped for a full buffer: a station
-//     sent text while its keyer held the flow);
+//     sent text long after its keyer stopped the flow);
 //   - each station ended with status 0;
 //   - each station holds as many descriptors and threads at the end (linked
 //     again after the last drop, settled) as at the start (linked the first
@@ -75,6 +75,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,15 @@ constexpr uint8_t MIN_WPM = 20, WPM_RANGE = 60, START_WPM = 40;
 // cached stack with their touched pages (tens of kB). Runs of a few minutes
 // grow by less than 30 kB.
 constexpr long RSS_MARGIN_KB = 512;
+
+// The keyers' text buffer: flow stop above 64 bytes as usual, and room
+// behind it for what a keyer finds waiting on its terminal when it runs
+// again after the machine held it back. A pseudo-terminal has no baud rate:
+// the station's bytes pile up there meanwhile (a real keyer takes each one as
+// the line brings it), and on a loaded machine a few hundred milliseconds of
+// them overflowed a 128-byte buffer before the keyer could report its flow
+// stop. A station that ignores the flow stop still overflows this one.
+const std::vector<std::string> KEYER_ARGS = {"--buffer", "1024"};
 
 const std::string TYPED_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 /?.,=";
 
@@ -253,7 +263,7 @@ private:
 
 bool Soak::startRemote(int port, std::string *why)
 {
-    if (!remoteKeyer.start(remote.dir.path, {}, why) ||
+    if (!remoteKeyer.start(remote.dir.path, KEYER_ARGS, why) ||
         !remote.startOn(remoteKeyer.device(), [&](StationConfig &c) {
             bench_linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port);
         }, why))
@@ -275,7 +285,7 @@ bool Soak::startControl(std::string *why)
             std::strcpy(buffers[i], MESSAGES[i].text);
         std::strcpy(c.msg6Buf, LAST_MESSAGE.text);
     };
-    if (!controlKeyer.start(control.dir.path, {}, why) || !control.startOn(controlKeyer.device(), configure, why))
+    if (!controlKeyer.start(control.dir.path, KEYER_ARGS, why) || !control.startOn(controlKeyer.device(), configure, why))
         return false;
     control.send(click(IDC_OPEN));
     *why = "the link did not come up";
