@@ -12,6 +12,7 @@
 #include "setupdlg.h"
 #include "station/actions.h"
 #include "station/appstate.h"
+#include "station/backlog.h"
 #include "station/bringup.h"
 #include "station/config.h"
 #include "station/msgsender.h"
@@ -137,7 +138,7 @@ void openStation(Dialog *hwndDlg)
         return;
     dlg_setText(hwndDlg, IDC_OPEN, "Close");
     std::this_thread::sleep_for(std::chrono::milliseconds(OPEN_SETTLE_MS));
-    g_Pause = 0;
+    act_releaseTuneAndPause();
 }
 
 // Close: a message run ends (it must not go on by itself after the next
@@ -227,8 +228,10 @@ void onCommand(Dialog *hwndDlg, int id)
 
 void onTimer(unsigned timerId)
 {
-    if (timerId == HEARTBEAT_TIMER)
-        linkHeartbeat();
+    if (timerId != HEARTBEAT_TIMER)
+        return;
+    linkHeartbeat();
+    backlog_tick();
 }
 
 // The speed arrows: one step within the speed's limits, then the speed is

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/stopsignal.h"
 #include "resources/dialogs.h"
+#include "station/backlog.h"
 #include "station/config.h"
 #include "station/msgsender.h"
 #include "station/netlink.h"
@@ -17,13 +18,15 @@ namespace {
 // The program's end, the sources of work stopped before their consumers: no
 // message run may start any more (a keyer pushbutton now starts nothing) and
 // the running one stops; calls into the gone windows return at once, so the
-// sender threads end; the transmitter is released while the keyer's threads
+// sender threads end; the text waiting for the keyer is dropped and its
+// feeder ends; the transmitter is released while the keyer's threads
 // still run; then they end without another byte to the keyer.
 void endStation()
 {
     closeMessageSender();
     mt_shutdown();
     joinMessageSenders();
+    backlog_stop();
     releaseTransmitter();
     zarn_exit();
 }
@@ -39,6 +42,7 @@ int runProgram(const ProgramOptions &opts)
     if (opts.serve)
         linkKeepTrying();
     openMessageSender();
+    backlog_start();
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
     endStation();
     stopsig_end();

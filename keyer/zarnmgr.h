@@ -21,6 +21,9 @@
 //     another thread, so the main thread may wait for it.
 //   - Requests and the queueing operations may be called from any thread.
 //     The send ring is changed under one lock, never held across a write.
+//   - Each open starts from a known keyer: the keyer's open command ends
+//     its tune, pause and software paddle, so the last-sent and wanted
+//     values of these three start at 0 again.
 //   - Each request pass serves the requests made before it began, in a
 //     fixed order (clear, settings that differ from the last sent, tune,
 //     pot request, pause, software paddle, load, backspace, modes, close);
@@ -96,6 +99,12 @@ enum : uint8_t {
     ZARN_BUF_CANCEL_WPM = 0x1E, // back to the speed before ZARN_BUF_WPM
     ZARN_BUF_NULL = 0x1F,       // nothing
 };
+// How many bytes make the unit of queued text that begins with byte b: a
+// buffered command with its arguments, anything else alone. Any thread.
+int zarn_unitLength(uint8_t b);
+// Whether byte b can begin a unit of queued text: a character (zarn_isChar)
+// or a buffered command's code. Any thread.
+bool zarn_beginsUnit(uint8_t b);
 
 // ---- serial line ------------------------------------------------------------
 // Port N opens $XDG_CONFIG_HOME/vantrel/comN when that exists (even as a

@@ -182,7 +182,6 @@ int unitLength(uint8_t b)
 }
 
 // A byte that may begin a unit: a printable character or a buffered command.
-bool beginsUnit(uint8_t b) { return zarn_isChar(b) || (b >= ZARN_BUF_PTT && b <= ZARN_BUF_NULL); }
 
 struct TextUnit {
     uint8_t bytes[MAX_UNIT];
@@ -245,7 +244,7 @@ int queueTextByte(uint8_t ch)
     int rc = ZARN_OK;
     {
         std::lock_guard<std::mutex> g(sendLock);
-        if (partialCount == 0 && !beginsUnit(ch))
+        if (partialCount == 0 && !zarn_beginsUnit(ch))
             return ZARN_ERR_NOTTEXT;
         partialUnit[partialCount++] = ch;
         if (partialCount < unitLength(partialUnit[0]))
@@ -522,6 +521,10 @@ void zarntx_start()
         ringEmpty();
         txSignalled = false;
     }
+    // The open command leaves the keyer neither tuned nor paused, with its
+    // software paddle up: what was sent before a close no longer holds.
+    newTune = newPause = newDirect = 0;
+    curTune = curPause = curDirect = 0;
     closeTx = 0;
     abortTx = false;
     mt_start(txWorker, zarnTxThread);
@@ -727,6 +730,10 @@ int zarn_buffered_null()
     const uint8_t code = ZARN_BUF_NULL;
     return queueIfOpen(&code, 1);
 }
+
+int zarn_unitLength(uint8_t b) { return unitLength(b); }
+
+bool zarn_beginsUnit(uint8_t b) { return zarn_isChar(b) || (b >= ZARN_BUF_PTT && b <= ZARN_BUF_NULL); }
 
 int zarn_xoff()
 {

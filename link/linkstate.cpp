@@ -30,7 +30,8 @@ namespace {
 
 std::mutex flowLock;                // taken by waiters around their test, and by flow_changed
 std::condition_variable flowMoved;  // flow_changed() was called
-std::once_flag flowHookOnce;        // the keyer's flow hook is installed by the first waiter
+std::once_flag flowHookOnce;        // the keyer's flow hook is installed once
+std::atomic<void (*)()> flowListener{nullptr}; // told of every flow change (flow_setListener)
 
 } // namespace
 
@@ -38,13 +39,24 @@ void flow_changed()
 {
     // Taking the lock orders the change before a waiter's next test, so a
     // change made between a waiter's test and its sleep still wakes it.
-    std::lock_guard<std::mutex> g(flowLock);
-    flowMoved.notify_all();
+    {
+        std::lock_guard<std::mutex> g(flowLock);
+        flowMoved.notify_all();
+    }
+    if (auto listener = flowListener.load())
+        listener();
 }
+
+void flow_watchKeyer()
+{
+    std::call_once(flowHookOnce, [] { zarn_setFlowHook(flow_changed); });
+}
+
+void flow_setListener(void (*listener)()) { flowListener.store(listener); }
 
 bool flow_wait(const std::function<bool()> &stop)
 {
-    std::call_once(flowHookOnce, [] { zarn_setFlowHook(flow_changed); });
+    flow_watchKeyer();
     std::unique_lock<std::mutex> g(flowLock);
     for (;;) {
         if (stop())

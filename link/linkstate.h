@@ -28,6 +28,14 @@ int zarn_xoff_ip();
 // answers (the keyer, through its flow hook; the link's state; the peer's
 // status) or what a waiter's stop condition looks at calls flow_changed().
 void flow_changed();
+// Installs flow_changed() as the keyer's flow hook (once; flow_wait() does it
+// too), so that the keyer's flow changes reach flow_changed().
+void flow_watchKeyer();
+// One more party that flow_changed() tells, after the waiters: the station's
+// keyer backlog, which feeds the keyer's send ring as it drains. It runs on
+// the caller's thread, possibly with the keyer's locks held, so it must not
+// call into the keyer. nullptr removes it.
+void flow_setListener(void (*listener)());
 // Sleeps until zarn_xoff_ip() lets a byte go (true) or stop() holds (false);
 // stop() is tested first. Any thread but the main thread, which must not
 // wait for other threads.

@@ -77,9 +77,14 @@ static long droppedBytes = 0;       // text bytes that found the buffer full
 
 static int potOffset() { return std::clamp(potWpm - settings[SET_MINWPM], 0, 63); }
 
-// The keying speed when no buffered speed is in force: the set speed, or
-// with speed 0 the pot's.
-static int baseWpm() { return settings[SET_SPEED] ? settings[SET_SPEED] : settings[SET_MINWPM] + potOffset(); }
+// The keying speed when no buffered speed is in force: --wpm, else the set
+// speed, or with speed 0 the pot's.
+static int baseWpm()
+{
+    if (config.fixedWpm)
+        return config.fixedWpm;
+    return settings[SET_SPEED] ? settings[SET_SPEED] : settings[SET_MINWPM] + potOffset();
+}
 
 static int statusBits()
 {

@@ -20,6 +20,7 @@ static const char *const kUsage =
     "  --xoff-high N     flow stop once more than N bytes are buffered (default 64)\n"
     "  --xoff-low N      flow stop clears once fewer than N are buffered (default 32)\n"
     "  --pot WPM         the speed pot's position at start (default 20)\n"
+    "  --wpm WPM         key at WPM whatever the settings and the pot say (1..60000)\n"
     "  --help            print this text\n";
 
 // Parses a whole decimal number within lo..hi.
@@ -46,6 +47,7 @@ static const NumberOption kNumberOptions[] = {
     {"--xoff-high", &SimOptions::xoffHigh, 0, 4096},
     {"--xoff-low", &SimOptions::xoffLow, 0, 4096},
     {"--pot", &SimOptions::potWpm, 0, 255},
+    {"--wpm", &SimOptions::fixedWpm, 1, 60000},
 };
 
 static bool isPathOption(const std::string &name) { return name == "--link" || name == "--log" || name == "--control"; }

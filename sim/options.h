@@ -21,6 +21,7 @@ struct SimOptions {
     int xoffHigh = 64;       // --xoff-high: flow stop once more than this many bytes are buffered
     int xoffLow = 32;        // --xoff-low: flow stop clears once fewer than this many are buffered
     int potWpm = 20;         // --pot: the speed pot's position at start, in WPM
+    int fixedWpm = 0;        // --wpm: the keying speed whatever the settings and the pot say; 0 for theirs
 };
 
 // Parses the command line into *opts. Returns 1 to run, 0 when --help was

@@ -2,7 +2,9 @@
 #include "actions.h"
 
 #include "appstate.h"
+#include "backlog.h"
 #include "config.h"
+#include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
 #include "link/packet.h"
@@ -23,14 +25,14 @@ void act_sendByte(uint8_t ch)
 {
     if (connected())
         toPeer(PKT_CHAR, ch);
-    zarn_char(ch);
+    backlog_put(ch);
 }
 
 void act_backspace()
 {
     if (connected())
         toPeer(PKT_BACKSPACE, 0);
-    else
+    else if (!backlog_backspace())
         zarn_backspace();
 }
 
@@ -57,6 +59,16 @@ void act_tune(uint8_t on)
         toPeer(PKT_KEY, on);
     else
         zarn_key(on);
+}
+
+void act_releaseTuneAndPause()
+{
+    g_Tune = 0;
+    g_Pause = 0;
+    zarn_key(0);
+    zarn_pause(0);
+    show_tuneButton(false);
+    show_pauseButton(false);
 }
 
 void act_pause(uint8_t on)

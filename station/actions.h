@@ -14,17 +14,22 @@
 // while the link is down or the station is the control point.
 bool act_gateOpen();
 // One byte of typed text or of a message: to the peer while connected, and
-// to the local keyer (also while connected).
+// to the local keyer's backlog (also while connected).
 void act_sendByte(uint8_t ch);
-// Takes back the last character: at the peer while connected, else at the
-// local keyer.
+// Takes back the last character: at the peer while connected, else here:
+// from the keyer backlog first, then from the keyer.
 void act_backspace();
 // A new speed: to the peer while connected, and to the local keyer.
 void act_speed(uint8_t wpm);
-// Clear: the local keyer released (release.h), and while connected the
+// Clear: the local keyer released (release.h: the keyer backlog, the send
+// ring and the keyer's buffer emptied first), and while connected the
 // peer's keyer too (its clear, pause off and tune off).
 void act_clear();
 void act_tune(uint8_t on);
+// Tune and Pause let go on the local keyer, and their buttons read so: when
+// a keyer opens (its open command ends both) and when a control point's
+// link ends (its buttons drove the peer's keyer, and now drive its own).
+void act_releaseTuneAndPause();
 // Pause: to the peer while connected (a remote side only shows it), else to
 // the local keyer.
 void act_pause(uint8_t on);

@@ -2,6 +2,7 @@
 #include "dispatcher.h"
 
 #include "appstate.h"
+#include "backlog.h"
 #include "config.h"
 #include "display.h"
 #include "keyer/zarnmgr.h"
@@ -28,6 +29,8 @@ constexpr auto REFUSAL_BURST_GAP = std::chrono::seconds(2);
 long refusedPeerBytes = 0;      // bytes from the peer that the keyer refused as not text
 Clock::time_point lastRefusal;  // when the last of them came
 
+bool versionAsked = false; // a PKT_GETVERSION waits for its answer
+
 void answerVersionRequest()
 {
     if (!(zarnf.netCfg & NETCFG_SERVER)) {
@@ -37,6 +40,15 @@ void answerVersionRequest()
     // A keyer that went away since its Open answers as no keyer.
     const bool keyer = g_zarnIsOpen && zarn_getstatus() >= 0;
     sendPacket(PKT_VERSION, keyer ? g_zarnVersion.load() : uint8_t{NO_KEYER_VERSION}, 0, nullptr);
+}
+
+void peerVersion(uint8_t version)
+{
+    if (version == NO_KEYER_VERSION && !versionAsked)
+        show_remoteKeyer("Remote Zarn Closed");
+    else
+        show_remoteKeyer("Remote Zarn Ver:" + std::to_string(version));
+    versionAsked = false;
 }
 
 // The peer keyer's status: its flow stop holds this station's typing and
@@ -58,7 +70,7 @@ void peerStatus(uint8_t bits)
 // logged once for each burst of them.
 void peerChar(uint8_t ch)
 {
-    if (zarn_char(ch) != ZARN_ERR_NOTTEXT)
+    if (backlog_put(ch) != ZARN_ERR_NOTTEXT)
         return;
     ++refusedPeerBytes;
     const Clock::time_point now = Clock::now();
@@ -70,6 +82,14 @@ void peerChar(uint8_t ch)
     std::snprintf(line, sizeof line, "\r\nRefused from the peer: byte 0x%02X is not text (%ld refused so far)", ch,
                   refusedPeerBytes);
     connectLog(line);
+}
+
+// The newest character that has not gone to the keyer: from the backlog,
+// else from the ring or the keyer's own buffer.
+void peerBackspace()
+{
+    if (!backlog_backspace())
+        zarn_backspace();
 }
 
 // Keyer outputs that a station without the transmitter must not drive: PTT
@@ -120,8 +140,8 @@ void processIPpacket(const LinkPacket *pkt)
     case PKT_CLEARBUF: releaseKeyer(); break;
     case PKT_PAUSE: zarn_pause(pkt->p1); break;
     case PKT_KEY: zarn_key(pkt->p1); break;
-    case PKT_BACKSPACE: zarn_backspace(); break;
-    case PKT_VERSION: show_remoteKeyer("Remote Zarn Ver:" + std::to_string(pkt->p1)); break;
+    case PKT_BACKSPACE: peerBackspace(); break;
+    case PKT_VERSION: peerVersion(pkt->p1); break;
     case PKT_ECHO: show_echo(pkt->p1); break;
     case PKT_STATUS: peerStatus(pkt->p1); break;
     case PKT_PINGREPLY:
@@ -136,6 +156,12 @@ void processIPpacket(const LinkPacket *pkt)
 void loadKeyerSettings(const ZarnSettings *s)
 {
     loadOwnKeyer(*s, keepsOffTheTransmitter() ? NO_TRANSMITTER_PINS : 0xFF);
+}
+
+void askPeerVersion()
+{
+    versionAsked = true;
+    sendPacket(PKT_GETVERSION, 0, 0, nullptr);
 }
 
 void update_defaults()

@@ -19,6 +19,11 @@ void processIPpacket(const LinkPacket *pkt);
 // from the peer alike.
 void loadKeyerSettings(const ZarnSettings *s);
 
+// Asks the peer for its keyer's revision (PKT_GETVERSION). The answer shows
+// as "Remote Zarn Ver:N"; a PKT_VERSION 255 that comes unasked says that the
+// peer's keyer went away, and shows as "Remote Zarn Closed".
+void askPeerVersion();
+
 // Loads the configured keyer settings into the local keyer, adjusted to the
 // station's role while connected, and, at a connected control point, sends
 // the remote side its settings. zarnf is unchanged afterwards.

@@ -21,6 +21,8 @@ void show_busy(bool on) { setMark(IDC_BUSY, on, "Busy"); }
 void show_wait(bool on) { setMark(IDC_WAIT, on, "Wait"); }
 void show_breakIn(bool on) { setMark(IDC_BREAKIN_MARK, on, "BrkIn"); }
 void show_tune(bool on) { setMark(IDC_TUNE_MARK, on, "Tune"); }
+void show_tuneButton(bool on) { setText(IDC_TUNE, on ? "Off" : "Tune"); }
+void show_pauseButton(bool on) { setText(IDC_PAUSE, on ? "Go" : "Pause"); }
 void show_heartbeat(bool mark) { setMark(IDC_HEARTBEAT, mark, "+"); }
 void show_paddles(const std::string &text) { setText(IDC_PADDLE, text); }
 void show_echo(uint8_t ch) { dlg_editReplaceSel(g_hMainDlg, IDC_ECHO, charText(ch)); }

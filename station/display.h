@@ -18,6 +18,9 @@ void show_busy(bool on);
 void show_wait(bool on);
 void show_breakIn(bool on);
 void show_tune(bool on);
+// The captions of Tune ("Off" while on) and Pause ("Go" while on).
+void show_tuneButton(bool on);
+void show_pauseButton(bool on);
 void show_heartbeat(bool mark);                  // "+" or blank
 void show_paddles(const std::string &text);      // "L", "R", "LR" or blanks
 void show_echo(uint8_t ch);                      // one echoed character at the echo line's caret

@@ -13,6 +13,7 @@
 #include "keyer/zarnmgr.h"
 #include "link/packet.h"
 #include "msgsender.h"
+#include "peerflow.h"
 #include "sendbox.h"
 
 #include <cstring>
@@ -63,7 +64,7 @@ void onStatus(int bits)
         pushbuttons(bits);
     } else if (g_Connected) {
         if (!isControlPoint()) // a control point shows the peer's status instead
-            sendPacket(PKT_STATUS, static_cast<uint8_t>(bits), 0, nullptr);
+            peerflow_keyerStatus(static_cast<uint8_t>(bits));
     } else {
         if (bits & ZARN_ST_BREAKIN)
             stopMessageRun();
@@ -129,12 +130,14 @@ void onPaddle(int bits)
 
 // The keyer went away (pulled out, powered off): the operator reads why in
 // the connect log, and the station treats the keyer as closed until Close.
+// A peer that sends text to it hears that it is gone.
 void onLineGone(int err)
 {
     const std::string why = err ? std::strerror(err) : "the device hung up";
     connectLog("\r\nLocal Zarn lost: " + zarn_linePath() + ": " + why);
     show_localKeyer("Local Zarn Closed");
     act_keyerGone();
+    peerflow_keyerGone();
 }
 
 } // namespace

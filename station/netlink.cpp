@@ -1,6 +1,7 @@
 // The link's set-up, events, heartbeat and shutdown on the main thread.
 #include "netlink.h"
 
+#include "actions.h"
 #include "appstate.h"
 #include "config.h"
 #include "dispatcher.h"
@@ -30,7 +31,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto HEARTBEAT = std::chrono::seconds(2);
-// A remote side that heard nothing for this long has lost its control point.
+// A remote side that heard nothing for this long has lost its control point,
+// and a control point whose heartbeats got no reply for this long has lost
+// its remote side. Both are checked on the heartbeat's tick: the connection
+// ends 6 to 8 s after the last word.
 constexpr auto SILENCE_LIMIT = 3 * HEARTBEAT;
 // After the client's connection is made: its speed goes last, this much later.
 constexpr auto CONNECT_SETTLE = std::chrono::milliseconds(250);
@@ -55,6 +59,7 @@ int retryTicks = 0;        // heartbeat ticks until the client's next try; 0: no
 int retryWait = 0;         // the wait before the try after that, in ticks
 int tries = 0;             // connection attempts since the client last linked
 Clock::time_point lastHeard;                 // the last packet from the peer
+Clock::time_point lastReply;                 // the last heartbeat reply (or the connection's start)
 std::array<Clock::time_point, 256> pingSent; // when each heartbeat counter value went out
 std::array<bool, 256> pingWaiting{};         // a reply to that value is still due
 
@@ -249,9 +254,24 @@ void connectionBegins(int fd)
     link_setDataSocket(fd);
     stream_reset(&rx);
     pingWaiting.fill(false);
-    lastHeard = Clock::now();
+    lastHeard = lastReply = Clock::now();
     dlg_watchSocket(window, fd, DLG_SOCK_READ);
     link_setConnected(1);
+}
+
+// Nothing the peer reported holds any more: its keyer's status and marks,
+// the heartbeat; at a control point, Tune and Pause drove the peer's keyer
+// and now read as its own keyer is.
+void peerStateGone()
+{
+    show_remoteKeyer("Remote Zarn Closed");
+    show_busy(false);
+    show_wait(false);
+    show_breakIn(false);
+    show_tune(false);
+    show_heartbeat(false);
+    if (stationRole() == ROLE_CONTROLPOINT)
+        act_releaseTuneAndPause();
 }
 
 // The connection ended (the peer closed it, it failed, or it fell silent).
@@ -263,6 +283,7 @@ void connectionEnded()
     show_network("Connection Closed");
     link_setConnected(0);
     releaseKeyer();
+    peerStateGone();
     stream_reset(&rx);
     if (isServer()) {
         closeLinkSocket(&client);
@@ -373,7 +394,7 @@ void onConnect(int err)
     show_network("Connected to server.");
     connectionBegins(sock);
     sendPacket(PKT_PAUSE, g_Pause, 0, nullptr);
-    sendPacket(PKT_GETVERSION, 0, 0, nullptr);
+    askPeerVersion();
     update_defaults();
     std::this_thread::sleep_for(CONNECT_SETTLE);
     if (g_potLock)
@@ -457,6 +478,11 @@ void linkHeartbeat()
         }
         return;
     }
+    if (stationRole() == ROLE_CONTROLPOINT && now - lastReply > SILENCE_LIMIT) {
+        connectLog("\r\nNo heartbeat reply from the remote side for 6 s: connection closed");
+        connectionEnded();
+        return;
+    }
     const uint8_t echo = g_Echo;
     pingSent[echo] = now;
     pingWaiting[echo] = true;
@@ -473,7 +499,7 @@ void linkClose(Dialog *)
     g_NetPending = 0;
     link_setConnected(0);
     show_network("Network Connection Closed");
-    show_remoteKeyer("Remote Zarn Closed");
+    peerStateGone();
     closeLinkSocket(&client);
     closeLinkSocket(&sock);
     listening = connecting = false;
@@ -494,6 +520,7 @@ void linkExit(Dialog *)
 
 void linkPingReplied(uint8_t echo)
 {
+    lastReply = Clock::now();
     if (!pingWaiting[echo])
         return;
     pingWaiting[echo] = false;

@@ -13,7 +13,9 @@
 //   - refuses a second client while one is connected;
 //   - releases on the own keyer what the peer pressed when a connection ends;
 //   - at a remote side, ends a connection that was silent for three
-//     heartbeats;
+//     heartbeats, and at a control point one whose heartbeats got no reply
+//     for as long;
+//   - shows the peer's state as gone when a connection ends;
 //   - listens on every interface when the host's own name means a loopback
 //     address (Debian names its host 127.0.1.1);
 //   - measures the heartbeat's round trip;

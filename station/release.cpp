@@ -1,6 +1,7 @@
 // Releasing the local transmitter.
 #include "release.h"
 
+#include "backlog.h"
 #include "keyer/zarnmgr.h"
 
 namespace {
@@ -15,10 +16,11 @@ constexpr int RELEASE_MS = 2000;
 
 void releaseKeyer()
 {
-    // The clear empties the ring when it is asked for, and requests go out
-    // ahead of queued text: the two buffered commands follow the clear and
-    // the end of pause and tune on the line.
-    if (zarn_clearbuf() != ZARN_OK)
+    // The clear drops what waits in the backlog and empties the ring when it
+    // is asked for, and requests go out ahead of queued text: the two
+    // buffered commands follow the clear and the end of pause and tune on
+    // the line.
+    if (backlog_clearAll() != ZARN_OK)
         return;
     zarn_pause(0);
     zarn_key(0);

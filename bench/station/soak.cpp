@@ -23,17 +23,17 @@
 // so pauses and busy stretches hold text in the remote side and make the
 // control point refuse typing, as with a real keyer.
 //
-// The stored messages are plain text (upper-cased by the message sender), of
-// at most MESSAGE_MOST characters. Plain: a run stopped inside a bracketed
-// token, as typing and the Close after a drop stop runs, leaves the token
-// parser in the middle of it for the next run, which then puts arbitrary
-// command bytes among the keyer's text; the keyer acting on them (a software
-// paddle breaking in drops its buffer) is not what the soak is after. Short:
-// the control point sends a message as fast as the remote keyer's flow
-// allows, paced by nothing else, and the remote side queues it in its 64-byte
-// send ring, dropping what finds the ring full. Two messages (the tail of one
-// still queued while the keyer held the flow, and the next one let go when it
-// resumed) and a burst of typing fit: 2 x 28 + 8 = 64.
+// The stored messages are plain text (upper-cased by the message sender), up
+// to the full 255 characters, and typing comes in bursts of up to a paste's
+// length, each character as fast as the control point takes it. Plain: a run
+// stopped inside a bracketed token, as typing and the Close after a drop stop
+// runs, leaves the token parser in the middle of it for the next run, which
+// then puts arbitrary command bytes among the keyer's text; the keyer acting
+// on them (a software paddle breaking in drops its buffer) is not what the
+// soak is after. The control point sends as fast as the remote side's flow
+// stop allows, and the remote side holds what its keyer cannot take yet in
+// its backlog, so nothing is lost but what waits there when a drop or a
+// Clear comes.
 //
 // At the end the operator releases a pause, sets the top speed and waits
 // until the remote keyer has everything sent so far; then presses Clear
@@ -44,7 +44,7 @@
 //     remote keyer's line: per segment a prefix, and the two stretches
 //     waited for at the end whole;
 //   - zarnsim reported nothing (a byte dropped for a full buffer: a station
-//     sent text while its keyer held the flow);
+//     sent text long after its keyer stopped the flow);
 //   - each station ended with status 0;
 //   - each station holds as many descriptors and threads at the end (linked
 //     again after the last drop, settled) as at the start (linked the first
@@ -75,6 +75,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,13 +88,14 @@ constexpr Range ACTION_GAP = {100, 600};      // between two actions of the oper
 constexpr Range DROP_GAP = {5000, 20000};     // between two drops
 constexpr Range SHORT_DROP_GAP = {1500, 3000}; // so that a short run has a few
 constexpr Range PAUSE_LENGTH = {300, 3000};
-constexpr Range BURST_LENGTH = {1, 8}; // characters typed at once
+constexpr Range BURST_LENGTH = {1, 120}; // characters typed at once, up to a paste
 // A station's answer to a press, or a heartbeat, on a loaded machine under a
 // sanitizer.
 constexpr int ANSWER_MS = 15000;
-// The remote keyer taking the text still queued at the end: at most its own
-// buffer and the remote side's ring, about 200 characters, at the top speed.
-constexpr int ARRIVAL_MS = 90000;
+// The remote keyer taking the text still queued at the end: its own buffer
+// and what the remote side holds up to its flow stop, several hundred
+// characters, at the top speed.
+constexpr int ARRIVAL_MS = 300000;
 // A message run's thread ending after its last character.
 constexpr int RUN_END_MS = 5000;
 // Speeds the operator chooses from (the arrows' range); the top speed drains
@@ -106,6 +108,15 @@ constexpr uint8_t MIN_WPM = 20, WPM_RANGE = 60, START_WPM = 40;
 // grow by less than 30 kB.
 constexpr long RSS_MARGIN_KB = 512;
 
+// The keyers' text buffer: flow stop above 64 bytes as usual, and room
+// behind it for what a keyer finds waiting on its terminal when it runs
+// again after the machine held it back. A pseudo-terminal has no baud rate:
+// the station's bytes pile up there meanwhile (a real keyer takes each one as
+// the line brings it), and on a loaded machine a few hundred milliseconds of
+// them overflowed a 128-byte buffer before the keyer could report its flow
+// stop. A station that ignores the flow stop still overflows this one.
+const std::vector<std::string> KEYER_ARGS = {"--buffer", "1024"};
+
 const std::string TYPED_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 /?.,=";
 
 struct Message {
@@ -113,12 +124,15 @@ struct Message {
     const char *text;
 };
 // The messages the operator sends at random (M1 to M5), and the last one
-// (M6), each of at most MESSAGE_MOST characters (see the top of this file).
-constexpr size_t MESSAGE_MOST = 28;
+// (M6), each of at most MESSAGE_MOST characters, the most a message holds.
+constexpr size_t MESSAGE_MOST = 255;
 constexpr Message MESSAGES[] = {
-    {IDC_M1, "cq cq de Vantrel Vantrel k"},
-    {IDC_M2, "ur 599 599 op ada ada bk"},
-    {IDC_M3, "rig 100w ant dipole 12m"},
+    {IDC_M1, "cq cq cq de Vantrel Vantrel Vantrel cq cq cq de Vantrel Vantrel Vantrel cq cq cq de Vantrel Vant"
+             "rel Vantrel cq cq cq de Vantrel Vantrel Vantrel cq cq cq de Vantrel Vantrel Vantrel cq cq cq de "
+             "Vantrel Vantrel Vantrel cq cq cq de Vantrel Vantrel Vantrel pse"},
+    {IDC_M2, "ur rst 599 599 5nn op ada ada qth lisboa lisboa hw cpy? ur rst 599 599 5nn op ada ada qth "
+             "lisboa lisboa hw cpy? ur rst 599 599 5nn op ada ada qth lisboa lisboa hw cpy? bk"},
+    {IDC_M3, "rig 100w ant dipole 12m up wx sunny temp 21c rig 100w ant dipole 12m up wx sunny temp 21c"},
     {IDC_M4, "73 es gud dx"},
     {IDC_M5, "QRL? qrl?"},
 };
@@ -249,7 +263,7 @@ private:
 
 bool Soak::startRemote(int port, std::string *why)
 {
-    if (!remoteKeyer.start(remote.dir.path, {}, why) ||
+    if (!remoteKeyer.start(remote.dir.path, KEYER_ARGS, why) ||
         !remote.startOn(remoteKeyer.device(), [&](StationConfig &c) {
             bench_linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port);
         }, why))
@@ -271,7 +285,7 @@ bool Soak::startControl(std::string *why)
             std::strcpy(buffers[i], MESSAGES[i].text);
         std::strcpy(c.msg6Buf, LAST_MESSAGE.text);
     };
-    if (!controlKeyer.start(control.dir.path, {}, why) || !control.startOn(controlKeyer.device(), configure, why))
+    if (!controlKeyer.start(control.dir.path, KEYER_ARGS, why) || !control.startOn(controlKeyer.device(), configure, why))
         return false;
     control.send(click(IDC_OPEN));
     *why = "the link did not come up";

@@ -481,6 +481,29 @@ protected:
         ASSERT_FALSE(remote.readPacket(0x24).empty()); // the settings come last of the connect sequence
     }
     void TearDown() override { close(listening); }
+
+    // The peer's marks set, and Tune and Pause pressed (they go to the peer).
+    void peerStateShown()
+    {
+        remote.sendBytes(packet(0x33, 23));
+        ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
+        remote.sendBytes(packet(0x36, 0x1E)); // break-in, busy, tune, wait
+        ASSERT_TRUE(cp.st.expect("text 1001 4071 Wait"));
+        remote.sendBytes(packet(0x37, 0));
+        ASSERT_TRUE(cp.st.expect("text 1001 4081 +"));
+        cp.st.send("click 4009");
+        ASSERT_TRUE(cp.st.expect("text 1001 4009 Off"));
+        cp.st.send("click 4010");
+        ASSERT_TRUE(cp.st.expect("text 1001 4010 Go"));
+    }
+    // Nothing of the peer's state shows after the link's end, and Tune and
+    // Pause read as the control point's own keyer is.
+    void peerStateGone()
+    {
+        for (const char *line : {"4079 Remote Zarn Closed", "4072  ", "4071  ", "4067  ", "4066  ", "4081  ",
+                                 "4009 Tune", "4010 Pause"})
+            EXPECT_TRUE(cp.st.expect(std::string("text 1001 ") + line, 15000)) << line;
+    }
 };
 
 TEST_F(ControlPointAndRawServer, RemoteFlowStopHoldsTyping)
@@ -621,6 +644,39 @@ TEST(ControlPointAndSilentServer, StreamEndsOnAPacketBoundary)
     const Bytes got = server.read(64 << 20, 5000);
     EXPECT_GT(got.size(), 20u);
     EXPECT_EQ(got.size() % 20, 0u) << got.size() << " bytes";
+}
+
+// The remote side closes the link: nothing it reported shows any more.
+TEST_F(ControlPointAndRawServer, PeerClosingClearsWhatItShowed)
+{
+    peerStateShown();
+    remote.leave();
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
+    peerStateGone();
+}
+
+// Heartbeats without replies end the link after three of them.
+TEST_F(ControlPointAndRawServer, UnansweredHeartbeatsEndTheLink)
+{
+    peerStateShown();
+    ASSERT_TRUE(cp.st.expect("append 1001 4003 \\r\\nNo heartbeat reply from the remote side for 6 s: connection closed",
+                             15000));
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
+    peerStateGone();
+    EXPECT_TRUE(remote.endsWithin(5000));
+}
+
+// An unasked version 255 says that the remote keyer went away; a later real
+// version shows as before. An asked-for 255 (a server without a keyer) shows
+// as a version.
+TEST_F(ControlPointAndRawServer, VersionOf255UnaskedMeansTheRemoteKeyerClosed)
+{
+    remote.sendBytes(packet(0x33, 255));
+    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:255"));
+    remote.sendBytes(packet(0x33, 255));
+    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Closed"));
+    remote.sendBytes(packet(0x33, 23));
+    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
 }
 
 } // namespace

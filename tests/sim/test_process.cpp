@@ -212,6 +212,7 @@ TEST(ZarnsimOptions, BadOptionsRefused)
     const std::vector<std::vector<std::string>> rows = {
         {"--bogus"}, {"--revision", "256"}, {"--revision"}, {"--buffer", "0"},
         {"--xoff-high", "128"}, {"--xoff-low", "70"}, {"--no-echo=1"}, {"--pot", "fast"},
+        {"--wpm", "0"}, {"--wpm", "60001"},
     };
     for (const std::vector<std::string> &args : rows) {
         SCOPED_TRACE(args[0]);
@@ -222,6 +223,23 @@ TEST(ZarnsimOptions, BadOptionsRefused)
         ASSERT_TRUE(child_start(&c, argv, {}, dir / "stderr"));
         EXPECT_EQ(child_wait(&c, 5000), 2);
         EXPECT_EQ(fileLines(dir / "stderr").size(), 1u);
+    }
+}
+
+// --wpm sets the keying speed over the settings' speed: a fresh keyer's
+// record says 16 WPM.
+TEST(ZarnsimOptions, FixedSpeedOverTheSettings)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char *wpm;
+    } rows[] = {{{}, "16"}, {{"--wpm", "1000"}, "1000"}, {{"--wpm=3"}, "3"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.wpm);
+        SimKeyer k;
+        ASSERT_TRUE(k.start(r.args));
+        EXPECT_EQ(k.stateValue("wpm"), r.wpm);
+        EXPECT_EQ(k.stop(), 0);
     }
 }
 

@@ -1,0 +1,63 @@
+// The keyer backlog: text for the local keyer that its 64-byte send ring
+// cannot take yet waits here, and goes into the ring, in order, as the ring
+// drains. Everything the station queues for its keyer comes through it: text
+// from the peer (PKT_CHAR), and typed text and message runs (a control
+// point's own copy of what it sends among them).
+//
+// The backlog holds BACKLOG_SIZE bytes: several stored messages with their
+// buffered commands and a fast typist over a slow link. It moves whole units
+// into the ring (a buffered command 0x18 to 0x1F with its argument bytes, or
+// one byte of text), so the keyer never gets part of a command from it; a
+// command whose arguments have not come yet waits for them. What finds the
+// backlog full is dropped, whole units at a time (a dropped command takes its
+// arguments with it, also those that come after a Clear); backlog_tick()
+// logs how many once the burst is over.
+//
+// The ring is fed where text arrives and by a feeder thread of this module,
+// which sleeps until the keyer reports that its ring drained (the keyer's
+// flow hook, through flow_changed()); it never polls.
+//
+// Flow stop: while more than BACKLOG_XOFF_ABOVE bytes wait here (the ring in
+// front of them then full), backlog_xoff() is 1, until fewer than
+// BACKLOG_XON_BELOW wait; each change is reported to the peer (peerflow.h).
+//
+// Thread context: backlog_put from the main thread (typing, the link) and a
+// message sender; backlog_backspace, backlog_clearAll and backlog_tick from
+// the main thread; backlog_start and backlog_stop from the main thread at
+// the program's start and end.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int BACKLOG_SIZE = 4096;
+// The marks of the flow stop, in bytes waiting here with the 64-byte ring
+// full in front of them: stop above 512 queued for the keyer in all, go again
+// below 256, which at the fastest keying still is many seconds of text, far
+// more than a round trip on any link.
+inline constexpr int BACKLOG_XOFF_ABOVE = 448;
+inline constexpr int BACKLOG_XON_BELOW = 192;
+
+// Starts the feeder thread. Text put before it runs still goes into the
+// ring as far as it fits.
+void backlog_start();
+// Drops what waits and ends the feeder thread.
+void backlog_stop();
+// Queues one byte for the local keyer, after what waits: ZARN_OK (also when
+// a full backlog dropped it), ZARN_ERR_NOTOPEN while no keyer is open (the
+// text would have nowhere to go), or ZARN_ERR_NOTTEXT for a byte that can
+// begin no unit of text (zarn_beginsUnit), which is not queued.
+int backlog_put(uint8_t b);
+// Takes back the newest unit that has not gone to the ring: true, or false
+// when nothing waits here (then the ring and the keyer take the backspace).
+bool backlog_backspace();
+// Clear: what waits here and in the ring is dropped, and the keyer's own
+// buffer is cleared; nothing that waited is keyed afterwards. Returns the
+// keyer's answer to the clear (ZARN_ERR_NOTOPEN without a keyer).
+int backlog_clearAll();
+// The backlog's flow stop: 1 while above the high mark, until below the low.
+int backlog_xoff();
+// Bytes waiting here.
+int backlog_count();
+// The 2-second tick: a burst of drops that has ended gets its log line (a
+// flood that goes on gets one a minute).
+void backlog_tick();
