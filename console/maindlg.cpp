@@ -141,12 +141,14 @@ void openStation(Dialog *hwndDlg)
 }
 
 // Close: a message run ends (it must not go on by itself after the next
-// Open), the configuration is saved and the keyer leaves in Zarn1 mode.
+// Open), the configuration is saved, and the keyer lets go of the
+// transmitter and leaves in Zarn1 mode.
 void closeStation(Dialog *hwndDlg)
 {
     stopMessageRun();
     if (g_zarnIsOpen) {
         saveState();
+        zarn_release();
         zarn_setZarn1mode();
         zarn_close();
         g_zarnIsOpen = 0;

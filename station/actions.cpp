@@ -7,7 +7,6 @@
 #include "link/linkstate.h"
 #include "link/packet.h"
 #include "msgsender.h"
-#include "release.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ void act_clear()
         toPeer(PKT_PAUSE, 0);
         toPeer(PKT_KEY, 0);
     }
-    releaseKeyer();
+    zarn_release();
 }
 
 void act_tune(uint8_t on)

@@ -21,7 +21,7 @@ void act_sendByte(uint8_t ch);
 void act_backspace();
 // A new speed: to the peer while connected, and to the local keyer.
 void act_speed(uint8_t wpm);
-// Clear: the local keyer released (release.h), and while connected the
+// Clear: the local keyer released (zarn_release), and while connected the
 // peer's keyer too (its clear, pause off and tune off).
 void act_clear();
 void act_tune(uint8_t on);

@@ -8,7 +8,6 @@
 #include "link/linkstate.h"
 #include "msgsender.h"
 #include "netlink.h"
-#include "release.h"
 #include "sendbox.h"
 
 #include <chrono>
@@ -116,7 +115,7 @@ void processIPpacket(const LinkPacket *pkt)
     case PKT_SETTINGS: loadKeyerSettings(&pkt->zarnState); break;
     case PKT_WPM: zarn_wpm(pkt->p1); break;
     case PKT_PING: sendPacket(PKT_PINGREPLY, pkt->p1, 0, nullptr); break;
-    case PKT_CLEARBUF: releaseKeyer(); break;
+    case PKT_CLEARBUF: zarn_release(); break;
     case PKT_PAUSE: zarn_pause(pkt->p1); break;
     case PKT_KEY: zarn_key(pkt->p1); break;
     case PKT_BACKSPACE: zarn_backspace(); break;

@@ -5,12 +5,12 @@
 #include "config.h"
 #include "dispatcher.h"
 #include "display.h"
+#include "keyer/zarnmgr.h"
 #include "link/allowlist.h"
 #include "link/linkstate.h"
 #include "link/netsock.h"
 #include "link/packetstream.h"
 #include "platform/dialog.h"
-#include "release.h"
 #include "sendbox.h"
 
 #include <array>
@@ -190,7 +190,7 @@ void connectionEnded()
 {
     show_network("Connection Closed");
     link_setConnected(0);
-    releaseKeyer();
+    zarn_release();
     stream_reset(&rx);
     if (isServer()) {
         closeLinkSocket(&client);
