@@ -17,6 +17,7 @@
 #include "station/config.h"
 #include "station/msgsender.h"
 #include "station/netlink.h"
+#include "station/release.h"
 #include "station/sendbox.h"
 
 #include <chrono>
@@ -142,12 +143,14 @@ void openStation(Dialog *hwndDlg)
 }
 
 // Close: a message run ends (it must not go on by itself after the next
-// Open), the configuration is saved and the keyer leaves in Zarn1 mode.
+// Open), the configuration is saved, and the keyer lets go of the
+// transmitter and leaves in Zarn1 mode.
 void closeStation(Dialog *hwndDlg)
 {
     stopMessageRun();
     if (g_zarnIsOpen) {
         saveState();
+        releaseKeyer();
         zarn_setZarn1mode();
         zarn_close();
         g_zarnIsOpen = 0;

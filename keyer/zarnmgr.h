@@ -26,7 +26,8 @@
 //     values of these three start at 0 again.
 //   - Each request pass serves the requests made before it began, in a
 //     fixed order (clear, settings that differ from the last sent, tune,
-//     pot request, pause, software paddle, load, backspace, modes, close);
+//     pot request, pause, software paddle, buffered PTT and key-down off,
+//     load, backspace, modes, close);
 //     a request made during a pass waits for the next one. Passes go ahead
 //     of queued text.
 //   - A keyer that goes away (end of file, EIO, hang-up) is no longer read.
@@ -209,6 +210,12 @@ int zarn_clearbuf();
 int zarn_backspace();
 int zarn_getspeedpot();
 int zarn_send_defaults(const ZarnSettings *state);
+// Lets go of everything that can key the transmitter, in one pass: the ring
+// emptied and the keyer's buffer cleared (0A), tune and pause off and the
+// software paddle open (each only when it was on), then buffered PTT off and
+// buffered key-down off (18 00 19 00), written whatever was sent before:
+// right after the clear they find the keyer's buffer empty and act at once.
+int zarn_release();
 
 // ---- mode requests (always 0; remembered while no keyer is open) ------------
 int zarn_setZarn1mode();

@@ -84,6 +84,7 @@ std::atomic<int> newClear{0};     // clear the keyer's buffer (the ring was empt
 std::atomic<int> doGetPot{0};     // ask for the pot value
 std::atomic<int> doBlock{0};      // load the whole settings record
 std::atomic<int> doBackSpace{0};  // how many backspaces found nothing queued: each sends 0x08
+std::atomic<int> doRelease{0};    // buffered PTT off and key-down off, after the clear of the same pass
 std::atomic<int> setZarn1{0}, setZarn2{0}, setPSon{0}, setPSoff{0}, setHiBaud{0}, setLoBaud{0};
 std::atomic<int> breakinClear{0}; // the keyer reported break-in: drop the ring
 std::atomic<int> closeTx{0};      // last pass, then the close command; stays set until the next open
@@ -133,6 +134,7 @@ constexpr ModeCommand MODE_COMMANDS[] = {
 constexpr uint8_t CMD_CLEAR = 0x0A, CMD_TUNE = 0x0B, CMD_GETPOT = 0x07, CMD_PAUSE = 0x06;
 constexpr uint8_t CMD_DIRECT = 0x14, CMD_LOAD = 0x0F, CMD_GETSTATUS = 0x15, CMD_BACKSPACE = 0x08;
 constexpr uint8_t ADMIN = 0x00, ADMIN_CLOSE = 0x03;
+constexpr uint8_t OFF = 0x00;
 
 // ---- the ring (callers hold sendLock) ----
 
@@ -399,7 +401,7 @@ void passPaddles(const uint8_t *states, int n)
 // asked for before a mode always goes first, even when a pass was already
 // past the load's place when the two came.
 struct PassRequests {
-    bool breakIn, clear, getPot, load, close;
+    bool breakIn, clear, release, getPot, load, close;
     int backSpaces;
     bool mode[std::size(MODE_COMMANDS)];
     uint8_t paddles[PADDLE_QUEUE];
@@ -411,6 +413,7 @@ PassRequests takeRequests()
     PassRequests r{};
     r.breakIn = breakinClear.exchange(0);
     r.clear = newClear.exchange(0);
+    r.release = doRelease.exchange(0);
     r.getPot = doGetPot.exchange(0);
     r.load = doBlock.exchange(0);
     r.backSpaces = doBackSpace.exchange(0);
@@ -435,6 +438,7 @@ bool txPass(const PassRequests &r)
     passCommand(r.getPot, {CMD_GETPOT});
     passControl(CMD_PAUSE, newPause, curPause);
     passPaddles(r.paddles, r.paddleCount);
+    passCommand(r.release, {ZARN_BUF_PTT, OFF, ZARN_BUF_KEY, OFF});
     passLoad(r.load);
     for (int i = 0; i < r.backSpaces; ++i)
         txWrite({CMD_BACKSPACE});
@@ -636,16 +640,21 @@ int zarn_pause(uint8_t state)
     return request([&] { newPause = state; });
 }
 
+// Queues a paddle state when it changes the last one asked for. Caller holds
+// sendLock.
+static void queuePaddleState(uint8_t value)
+{
+    if (value == newDirect)
+        return;
+    newDirect = value;
+    if (paddleQueued == PADDLE_QUEUE)
+        --paddleQueued; // flooded: the newest state replaces the last queued one
+    paddleQueue[paddleQueued++] = value;
+}
+
 int zarn_directkey(uint8_t value)
 {
-    return request([&] {
-        if (value == newDirect)
-            return;
-        newDirect = value;
-        if (paddleQueued == PADDLE_QUEUE)
-            --paddleQueued; // flooded: the newest state replaces the last queued one
-        paddleQueue[paddleQueued++] = value;
-    });
+    return request([&] { queuePaddleState(value); });
 }
 
 // The ring is emptied when the clear is asked for, not when its pass comes:
@@ -674,6 +683,19 @@ int zarn_backspace()
     });
 }
 int zarn_getspeedpot() { return requestFlag(doGetPot); }
+
+// Every part is asked for under one lock, so that one pass carries it all.
+int zarn_release()
+{
+    return request([] {
+        ringEmpty();
+        newClear = 1;
+        newTune = 0;
+        newPause = 0;
+        queuePaddleState(0);
+        doRelease = 1;
+    });
+}
 
 int zarn_send_defaults(const ZarnSettings *state)
 {

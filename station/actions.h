@@ -21,9 +21,9 @@ void act_sendByte(uint8_t ch);
 void act_backspace();
 // A new speed: to the peer while connected, and to the local keyer.
 void act_speed(uint8_t wpm);
-// Clear: the local keyer released (release.h: the keyer backlog, the send
-// ring and the keyer's buffer emptied first), and while connected the
-// peer's keyer too (its clear, pause off and tune off).
+// Clear: the local keyer released (release.h: the keyer backlog dropped,
+// the keyer's buffer and ring emptied), and while connected the peer's
+// keyer too (its clear, pause off and tune off).
 void act_clear();
 void act_tune(uint8_t on);
 // Tune and Pause let go on the local keyer, and their buttons read so: when

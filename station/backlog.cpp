@@ -257,18 +257,15 @@ bool backlog_backspace()
     return taken;
 }
 
-int backlog_clearAll()
+void backlog_drop()
 {
-    int result = ZARN_OK;
-    changeBacklog([&] {
+    changeBacklog([] {
         // The arguments still to come of a command that waited go too: they
         // must not become text.
         const int pending = tailMissing + skipArgs;
         emptyBacklog();
         skipArgs = pending;
-        result = zarn_clearbuf();
     });
-    return result;
 }
 
 int backlog_xoff() { return xoff; }

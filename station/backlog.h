@@ -10,7 +10,7 @@
 // one byte of text), so the keyer never gets part of a command from it; a
 // command whose arguments have not come yet waits for them. What finds the
 // backlog full is dropped, whole units at a time (a dropped command takes its
-// arguments with it, also those that come after a Clear); backlog_tick()
+// arguments with it, also those that come after a drop); backlog_tick()
 // logs how many once the burst is over.
 //
 // The ring is fed where text arrives and by a feeder thread of this module,
@@ -22,7 +22,7 @@
 // BACKLOG_XON_BELOW wait; each change is reported to the peer (peerflow.h).
 //
 // Thread context: backlog_put from the main thread (typing, the link) and a
-// message sender; backlog_backspace, backlog_clearAll and backlog_tick from
+// message sender; backlog_backspace, backlog_drop and backlog_tick from
 // the main thread; backlog_start and backlog_stop from the main thread at
 // the program's start and end.
 #pragma once
@@ -50,10 +50,11 @@ int backlog_put(uint8_t b);
 // Takes back the newest unit that has not gone to the ring: true, or false
 // when nothing waits here (then the ring and the keyer take the backspace).
 bool backlog_backspace();
-// Clear: what waits here and in the ring is dropped, and the keyer's own
-// buffer is cleared; nothing that waited is keyed afterwards. Returns the
-// keyer's answer to the clear (ZARN_ERR_NOTOPEN without a keyer).
-int backlog_clearAll();
+// What waits here is dropped, with the arguments still to come of a
+// command it cut (they must not become text). A Clear does this before the
+// keyer's release (release.h), so that nothing that waited is keyed
+// afterwards.
+void backlog_drop();
 // The backlog's flow stop: 1 while above the high mark, until below the low.
 int backlog_xoff();
 // Bytes waiting here.

@@ -6,6 +6,7 @@
 #include "config.h"
 #include "dispatcher.h"
 #include "display.h"
+#include "keyer/zarnmgr.h"
 #include "link/allowlist.h"
 #include "link/linkstate.h"
 #include "link/netsock.h"

@@ -96,8 +96,10 @@ constexpr int ANSWER_MS = 15000;
 // and what the remote side holds up to its flow stop, several hundred
 // characters, at the top speed.
 constexpr int ARRIVAL_MS = 300000;
-// A message run's thread ending after its last character.
-constexpr int RUN_END_MS = 5000;
+// A message run's thread ending after its last character; generous, since
+// on a loaded machine its last window call can wait seconds for the main
+// thread.
+constexpr int RUN_END_MS = 20000;
 // Speeds the operator chooses from (the arrows' range); the top speed drains
 // the keyer at the end.
 constexpr uint8_t MIN_WPM = 20, WPM_RANGE = 60, START_WPM = 40;

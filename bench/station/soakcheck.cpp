@@ -100,6 +100,16 @@ bool soak_sentSegments(const std::vector<LinkRelay::Connection> &carried, std::v
     return problem->empty();
 }
 
+namespace {
+
+bool isReleaseOff(const SimCommand &cmd)
+{
+    constexpr uint8_t BUF_PTT = 0x18, BUF_KEY = 0x19;
+    return (cmd.code == BUF_PTT || cmd.code == BUF_KEY) && cmd.argCount == 1 && cmd.args[0] == 0;
+}
+
+} // namespace
+
 bool soak_receivedSegments(const Bytes &line, std::vector<Bytes> *out, std::string *problem)
 {
     out->assign(1, {});
@@ -116,6 +126,11 @@ bool soak_receivedSegments(const Bytes &line, std::vector<Bytes> *out, std::stri
             break;
         case CmdKind::Admin:
         case CmdKind::Ignored: break;
+        case CmdKind::Buffered:
+            // A release's buffered PTT off and key-down off, after a clear.
+            if (isReleaseOff(cmd))
+                break;
+            [[fallthrough]];
         default:
             *problem = "the remote keyer's line holds a byte that is neither text nor a command the station writes: " +
                        hex(cmd.code);

@@ -453,12 +453,17 @@ TEST_F(OpenStation, PushbuttonStartsMessageOneAndBreakInStopsIt)
     EXPECT_LT(sent, std::strlen("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS")) << hexText(got);
 }
 
-TEST_F(OpenStation, CloseSendsZarn1ModeThenCloseAndSavesTheConfiguration)
+TEST_F(OpenStation, CloseReleasesSendsZarn1ModeThenCloseAndSavesTheConfiguration)
 {
     ks.st.send("scroll 4054 down");
     ks.st.send("click 4011");
     EXPECT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
-    expectSinceMark({0x02, 39, 0x00, 0x0A, 0x00, 0x03});
+    expectSinceMark({
+        0x02, 39,               // the speed
+        0x0A,                   // clear
+        0x18, 0x00, 0x19, 0x00, // buffered PTT and key-down off
+        0x00, 0x0A, 0x00, 0x03, // Zarn1 mode, close
+    });
     const Bytes bytes = ks.st.dir.readConfig();
     ASSERT_EQ(bytes.size(), 1824u);
     EXPECT_EQ(bytes[9], 39); // the speed

@@ -163,7 +163,13 @@ TEST_F(LinkedPair, LinkLossReleasesTheRemoteTuneKey)
 // keyers ([P][K05]); each way its hold ends lets go of both at whichever
 // keyer a station still drives: after the clear, buffered PTT off and
 // buffered key-down off.
-enum class MessageEnd { CLEAR_AT_CONTROL_POINT, CLEAR_AT_REMOTE_SIDE, CONTROL_POINT_EXITS, REMOTE_SIDE_TERMINATED };
+enum class MessageEnd {
+    CLEAR_AT_CONTROL_POINT,
+    CLEAR_AT_REMOTE_SIDE,
+    CONTROL_POINT_EXITS,
+    REMOTE_SIDE_TERMINATED,
+    REMOTE_SIDE_CLOSES
+};
 
 struct MessageEndCase {
     const char *name;
@@ -186,6 +192,7 @@ TEST_P(MessageHoldEnds, BothKeyersLetGo)
     case MessageEnd::CLEAR_AT_REMOTE_SIDE: rs.st.send("click 4029"); break;
     case MessageEnd::CONTROL_POINT_EXITS: cp.st.send("click 4080"); break;
     case MessageEnd::REMOTE_SIDE_TERMINATED: EXPECT_EQ(rs.st.stopWith(SIGTERM), 0); break;
+    case MessageEnd::REMOTE_SIDE_CLOSES: rs.st.send("click 4011"); break;
     }
     const Bytes clear = {0x0A}, bufferedOff = {0x18, 0x00, 0x19, 0x00};
     for (auto [k, from] : {std::pair{&cp, cpMark}, std::pair{&rs, rsMark}}) {
@@ -205,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MessageEndCase{"ClearAtTheControlPoint", MessageEnd::CLEAR_AT_CONTROL_POINT},
                       MessageEndCase{"ClearAtTheRemoteSide", MessageEnd::CLEAR_AT_REMOTE_SIDE},
                       MessageEndCase{"ControlPointExits", MessageEnd::CONTROL_POINT_EXITS},
-                      MessageEndCase{"RemoteSideTerminated", MessageEnd::REMOTE_SIDE_TERMINATED}),
+                      MessageEndCase{"RemoteSideTerminated", MessageEnd::REMOTE_SIDE_TERMINATED},
+                      MessageEndCase{"RemoteSideCloses", MessageEnd::REMOTE_SIDE_CLOSES}),
     [](const auto &row) { return std::string(row.param.name); });
 // The control point's keyer is unplugged while its operator holds a paddle
 // and the remote transmitter is tuning: the remote side lets both go at

@@ -528,6 +528,41 @@ TEST_F(TxTest, TextQueuedAfterAClearGoesOutAfterIt)
     expectThenFence({});
 }
 
+// The release lets go of everything in one pass: after the clear, buffered
+// PTT off and key-down off, whatever was sent before, with nothing between
+// them and the clear that the keyer could hold them behind.
+TEST_F(TxTest, ReleaseLetsGoOfEverythingInOnePass)
+{
+    openKnown();
+    zarn_key(1);
+    zarn_pause(1);
+    zarn_directkey(2);
+    expectThenFence({0x0B, 0x01, 0x06, 0x01, 0x14, 0x02});
+    sendStatus(0xC1);
+    queueHeld(3);
+    zarn_char(ZARN_BUF_PTT); // a command waiting for its argument is dropped too
+    ASSERT_EQ(zarn_release(), ZARN_OK);
+    zarn_char(0x01);         // ... so its argument, alone, is no text
+    expectThenFence({
+        0x0A,       // clear
+        0x0B, 0x00, // tune off
+        0x06, 0x00, // pause off
+        0x14, 0x00, // paddle open
+        0x18, 0x00, // buffered PTT off
+        0x19, 0x00, // buffered key-down off
+    });
+    EXPECT_EQ(zarn_queued(), 0);
+    sendStatus(0xC0);
+    expectThenFence({});
+
+    // With nothing on, the clear and the two buffered commands still go; a
+    // close right after leaves after them.
+    zarn_release();
+    zarn_setZarn1mode();
+    EXPECT_EQ(zarn_close(), ZARN_OK);
+    expectLine({0x0A, 0x18, 0x00, 0x19, 0x00, 0x00, 0x0A, 0x00, 0x03});
+}
+
 TEST_F(TxTest, Zarn1ModeThenClose)
 {
     openKnown();
@@ -565,6 +600,7 @@ TEST_F(TxTest, RequestsWhileClosed)
         {"clearbuf", [] { return zarn_clearbuf(); }},
         {"backspace", [] { return zarn_backspace(); }},
         {"getspeedpot", [] { return zarn_getspeedpot(); }},
+        {"release", [] { return zarn_release(); }},
         {"send_defaults", [] { return zarn_send_defaults(&LOADED); }},
         {"char", [] { return zarn_char('A'); }},
         {"buf_ptt", [] { return zarn_buf_ptt(1); }},

@@ -5,6 +5,7 @@
 #include "keyertest.h"
 
 #include "station/backlog.h"
+#include "station/release.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(Backlog, FlowStopBetweenTheMarks)
     EXPECT_EQ(backlog_xoff(), 0);
 }
 
-// Clear drops what waits here and in the ring before the keyer's clear,
+// Clear drops what waits here and in the ring before the keyer's release,
 // and the argument still to come of a command it cut (a message run may
 // finish its character after the Clear).
 TEST_F(Backlog, ClearDropsEverythingWaiting)
@@ -113,11 +114,11 @@ TEST_F(Backlog, ClearDropsEverythingWaiting)
     fillRing();
     put(Bytes(100, 'x'));
     put({ZARN_BUF_WPM});
-    backlog_clearAll();
+    releaseKeyer();
     EXPECT_EQ(backlog_count(), 0);
     sendStatus(0xC0);
     put({'A', 'Z'});
-    expectLine({0x0A, 'Z'});
+    expectLine({0x0A, 0x18, 0x00, 0x19, 0x00, 'Z'});
     expectThenFence({});
 }
 
