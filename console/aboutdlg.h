@@ -1,6 +1,6 @@
 // The about box, dialog 1004: the program's name, its version with the time
-// and date of this build, and the operating-system family (empty here, so
-// that line ends after its blank). OK, Enter and the close box close it;
+// and date of its source, the operating-system family (empty here, so that
+// line ends after its blank) and the licence. OK, Enter and the close box close it;
 // Escape does not.
 //
 // Thread context: the main thread.

@@ -130,11 +130,14 @@ const CtlTemplate msgEditControls[] = {
 };
 
 const CtlTemplate aboutControls[] = {
-    {IDC_ABOUT_OK, CTL_BUTTON, "OK", 104, 56, 45, 15, BUTTON},
+    {IDC_ABOUT_OK, CTL_BUTTON, "OK", 104, 72, 45, 15, BUTTON},
     {IDC_ABOUT_TITLE, CTL_STATIC, "", 52, 8, 148, 8, CS_CENTER, "Program"},
     {IDC_ABOUT_VERSION, CTL_STATIC, "", 52, 24, 148, 8, CS_CENTER, "Version"},
     {IDC_ABOUT_OS, CTL_STATIC, "", 52, 40, 148, 8, CS_CENTER, "Operating system"},
     {IDC_ABOUT_ICON, CTL_ICON, "8001", 12, 12, 32, 28, CS_CENTER | CS_BORDER, "Vantrel icon"},
+    // One line more than the older box, for the licence; OK and the box's
+    // foot move down by its 16 units.
+    {IDC_ABOUT_LICENCE, CTL_STATIC, "", 52, 56, 148, 8, CS_CENTER, "Licence"},
 };
 
 template <size_t N> constexpr int countOf(const CtlTemplate (&)[N]) { return static_cast<int>(N); }
@@ -154,5 +157,5 @@ const DlgTemplate dlgMsgEdit = {
 };
 
 const DlgTemplate dlgAbout = {
-    IDD_ABOUT, "About Vantrel", 6, 18, 210, 78, DS_SYSMODAL, aboutControls, countOf(aboutControls),
+    IDD_ABOUT, "About Vantrel", 6, 18, 210, 94, DS_SYSMODAL, aboutControls, countOf(aboutControls),
 };

@@ -133,4 +133,5 @@ enum : int {
     IDC_ABOUT_VERSION = 4044,
     IDC_ABOUT_OS = 4049,
     IDC_ABOUT_ICON = 4050,
+    IDC_ABOUT_LICENCE = 4090, // Vantrel's own: the licence it is given under
 };
