@@ -147,7 +147,7 @@ int net_connectResult(int fd)
     return err;
 }
 
-int net_accept(int listening, uint32_t *peer, int *err)
+int net_accept(int listening, uint32_t *peer, uint16_t *port, int *err)
 {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
@@ -159,6 +159,7 @@ int net_accept(int listening, uint32_t *peer, int *err)
         return -1;
     }
     *peer = sa.sin_addr.s_addr;
+    *port = ntohs(sa.sin_port);
     return fd;
 }
 

@@ -5,6 +5,7 @@
 #include "config.h"
 #include "dispatcher.h"
 #include "display.h"
+#include "journal.h"
 #include "keyer/zarnmgr.h"
 #include "link/allowlist.h"
 #include "link/linkstate.h"
@@ -42,11 +43,14 @@ bool listening = false;    // sock listens (server)
 bool connecting = false;   // sock's connection is under way (client)
 PacketStream rx;           // what has come of the next packet
 AllowList allowed;         // the server's allow list, read when it starts listening
+std::string peerName;      // "a.b.c.d port N" of the connection's peer, for the journal
 Clock::time_point lastHeard;                 // the last packet from the peer
 std::array<Clock::time_point, 256> pingSent; // when each heartbeat counter value went out
 std::array<bool, 256> pingWaiting{};         // a reply to that value is still due
 
 bool isServer() { return zarnf.netCfg & NETCFG_SERVER; }
+
+std::string addressAndPort(uint32_t addr, uint16_t port) { return net_dotted(addr) + " port " + std::to_string(port); }
 
 // A connect log line that ends in a number.
 void logNumber(const std::string &text, long value) { connectLog(text + std::to_string(value)); }
@@ -157,6 +161,7 @@ int startClient(uint32_t addr, uint16_t port)
     // The socket becomes writable when the connection is made or has failed.
     dlg_watchSocket(window, sock, DLG_SOCK_WRITE);
     connectLog("\r\nConnect to Server");
+    peerName = addressAndPort(addr, port);
     const int rc = net_connect(sock, addr, port);
     if (rc != 0 && rc != EINPROGRESS) {
         closeLinkSocket(&sock);
@@ -198,6 +203,7 @@ void releasePeersPresses()
 // A server goes on listening for the next client.
 void connectionEnded()
 {
+    journal_event("Closed: " + peerName);
     show_network("Connection Closed");
     link_setConnected(0);
     releasePeersPresses();
@@ -214,8 +220,9 @@ void onAccept()
 {
     connectLog("\r\nAccepting Request....");
     uint32_t peer = 0;
+    uint16_t peerPort = 0;
     int err = 0;
-    const int fd = net_accept(sock, &peer, &err);
+    const int fd = net_accept(sock, &peer, &peerPort, &err);
     if (fd < 0) {
         if (err == EAGAIN || err == EWOULDBLOCK || err == ECONNABORTED || err == EINTR)
             return; // the peer gave up before it was taken
@@ -231,10 +238,12 @@ void onAccept()
     if (refusal) {
         int refused = fd;
         net_close(&refused);
-        connectLog("\r\nRefused " + net_dotted(peer) + ": " + refusal);
+        connectLog("\r\nRefused " + addressAndPort(peer, peerPort) + ": " + refusal);
         return;
     }
     client = fd;
+    peerName = addressAndPort(peer, peerPort);
+    journal_event("Accepted: " + peerName);
     show_network("Connected to Client.");
     connectionBegins(client);
     update_defaults();
@@ -250,6 +259,7 @@ void onConnect(int err)
         return;
     }
     connectLog("\r\n--------------End Connect Log------------\r\n");
+    journal_event("Connected: " + peerName);
     show_network("Connected to server.");
     connectionBegins(sock);
     sendPacket(PKT_PAUSE, g_Pause, 0, nullptr);
