@@ -1,12 +1,14 @@
 // vantrel-headless: the station with no window. Operator actions come as
 // lines on standard input, and what the windows would show goes to standard
 // output (platform/dialog_headless.h describes the lines). With --serve there
-// is no operator: the station opens at start and runs until it is stopped.
+// is no operator: the station opens at start and runs until it is stopped,
+// and standard output is its journal (station/journal.h).
 #include "console/options.h"
 #include "console/program.h"
 #include "platform/dialog_headless.h"
 #include "platform/stdfiles.h"
 #include "resources/ids.h"
+#include "station/journal.h"
 
 #include <csignal>
 #include <string>
@@ -25,7 +27,14 @@ int main(int argc, char **argv)
     if (outcome != OPTIONS_RUN)
         return outcome;
     headless_install();
-    if (opts.serve)
-        headless_runUnattended("click " + std::to_string(IDC_OPEN) + "\n"); // Open, as the operator presses it
-    return runProgram(opts);
+    if (!opts.serve)
+        return runProgram(opts);
+    // Unattended: a journal for the service manager in place of the output
+    // lines, and Open pressed at start as the operator would press it.
+    journal_start();
+    headless_keepJournal(journal_event, journal_flush);
+    headless_runUnattended("click " + std::to_string(IDC_OPEN) + "\n");
+    const int status = runProgram(opts);
+    journal_event("Stopped: the keyer released, the link closed");
+    return status;
 }

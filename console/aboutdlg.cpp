@@ -6,23 +6,15 @@
 #include "station/config.h"
 
 #include <cstdio>
-#include <string>
 
 namespace {
 
 const char sw_version[] = "1.0";
-// The compiler's time of day of this build, "hh:mm:ss".
-const char build_time[] = __TIME__;
-
-// The compiler gives "Mmm dd yyyy" with a day below 10 padded by a blank;
-// shown is "Mmm d yyyy", one blank between the parts.
-std::string singleBlanks(std::string date)
-{
-    if (date.size() > 4 && date[4] == ' ')
-        date.erase(4, 1);
-    return date;
-}
-const std::string build_date = singleBlanks(__DATE__);
+// The source's time and date (UTC), not the build's, so that two builds of
+// the same source are the same: "hh:mm:ss" and "Mmm d yyyy", set by the build
+// from debian/changelog or SOURCE_DATE_EPOCH.
+const char build_time[] = VANTREL_SOURCE_TIME;
+const char build_date[] = VANTREL_SOURCE_DATE;
 
 // The licence, on a line of its own.
 const char licence[] =
@@ -32,7 +24,7 @@ void openAbout(Dialog *hwnd)
 {
     char line[64];
     dlg_setText(hwnd, IDC_ABOUT_TITLE, "Vantrel - Internet Capable Zarn");
-    std::snprintf(line, sizeof line, "Ver %s, Built %s, %s ", sw_version, build_time, build_date.c_str());
+    std::snprintf(line, sizeof line, "Ver %s, Built %s, %s ", sw_version, build_time, build_date);
     dlg_setText(hwnd, IDC_ABOUT_VERSION, line);
     std::snprintf(line, sizeof line, "Operating System is %s", szOSname.c_str());
     dlg_setText(hwnd, IDC_ABOUT_OS, line);

@@ -1,5 +1,5 @@
 // The about box, dialog 1004: the program's name, its version with the time
-// and date of this build, the operating system's name (os-release), the
+// and date of its source, the operating system's name (os-release), the
 // licence and where the help page lies. OK and Enter close it with 1; the
 // close box and Escape with 0.
 //

@@ -23,6 +23,18 @@ void printUsage(const OptionSet &set)
         std::printf("\nQt's own options (-platform, -style, ...) are taken as well.\n");
 }
 
+// The version, then who holds the copyright and the licence, as GNU
+// programs print them.
+void printVersion(const OptionSet &set)
+{
+    std::printf("%s %s\n"
+                "Copyright (C) 2026 The Vantrel developers\n"
+                "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n",
+                set.program, VANTREL_VERSION);
+}
+
 OptionsOutcome refuse(const OptionSet &set, const std::string &why)
 {
     std::fprintf(stderr, "%s: %s (see %s --help)\n", set.program, why.c_str(), set.program);
@@ -52,7 +64,7 @@ OptionsOutcome options_read(int argc, char **argv, const OptionSet &set, bool ot
             return OPTIONS_DONE;
         }
         if (arg == "--version") {
-            std::printf("%s %s\n", set.program, VANTREL_VERSION);
+            printVersion(set);
             return OPTIONS_DONE;
         }
         if (arg == "--serve" && set.serve) {

@@ -148,7 +148,7 @@ int net_connectResult(int fd)
     return err;
 }
 
-int net_accept(int listening, uint32_t *peer, uint16_t *peerPort, int *err)
+int net_accept(int listening, uint32_t *peer, uint16_t *port, int *err)
 {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
@@ -160,7 +160,7 @@ int net_accept(int listening, uint32_t *peer, uint16_t *peerPort, int *err)
         return -1;
     }
     *peer = sa.sin_addr.s_addr;
-    *peerPort = ntohs(sa.sin_port);
+    *port = ntohs(sa.sin_port);
     return fd;
 }
 

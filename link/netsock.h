@@ -52,7 +52,7 @@ int net_connect(int fd, uint32_t addr, uint16_t port);
 // The outcome of a connection that was under way: 0 or the errno.
 int net_connectResult(int fd);
 // Accepts a waiting connection: its socket (set up like every link socket)
-// and the peer's address and port, or -1 with *err.
-int net_accept(int listening, uint32_t *peer, uint16_t *peerPort, int *err);
+// and the peer's address and port (host order), or -1 with *err.
+int net_accept(int listening, uint32_t *peer, uint16_t *port, int *err);
 // Closes fd when it is not -1 and sets it to -1.
 void net_close(int *fd);

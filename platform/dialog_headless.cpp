@@ -66,6 +66,9 @@ uint64_t lastSerial = 0;           // of the newest watch
 uint64_t polls = 0;                // polls made so far, nested loops' included
 int wakeFd = -1;                   // eventfd: a call was queued for the main thread
 Clock::time_point sleepUntil;      // "sleep": no input is read before this
+// Set when the station keeps a journal: no output lines then.
+void (*journalEvent)(const std::string &) = nullptr;
+void (*journalBeforeWait)() = nullptr;
 
 constexpr size_t MAX_LINE = 64 * 1024; // the longest input line taken, before its newline
 
@@ -99,6 +102,8 @@ HlControl *findCtl(Dialog *dlg, int id)
 
 void out(const std::string &line)
 {
+    if (journalEvent)
+        return;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -291,6 +296,8 @@ void hlSetCaption(Dialog *dlg, const std::string &caption)
 
 int hlMessageBox(Dialog *, const std::string &text, const std::string &caption, unsigned)
 {
+    if (journalEvent)
+        journalEvent(caption + ": " + text);
     out("msgbox " + headless_escape(caption) + ": " + headless_escape(text));
     return IDOK;
 }
@@ -635,6 +642,8 @@ void serveOneTurn(bool sleeping)
 {
     const bool readsInput = !sleeping && !input.eof && input.fd >= 0;
     PollSet set = pollSet(readsInput);
+    if (journalBeforeWait)
+        journalBeforeWait();
     if (poll(set.fds.data(), set.fds.size(), pollTimeout(sleeping)) < 0 && errno != EINTR)
         complain(std::string("poll: ") + std::strerror(errno));
     const uint64_t turn = ++polls;
@@ -702,6 +711,12 @@ void headless_runUnattended(const std::string &commands)
     input = Input{};
     input.fd = -1;
     input.buf = commands;
+}
+
+void headless_keepJournal(void (*event)(const std::string &line), void (*beforeWait)())
+{
+    journalEvent = event;
+    journalBeforeWait = beforeWait;
 }
 
 std::string headless_escape(const std::string &text)

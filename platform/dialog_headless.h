@@ -37,6 +37,12 @@ void headless_install();
 // dialog; a later call starts afresh from its own lines.
 void headless_runUnattended(const std::string &commands);
 
+// An unattended station keeps a journal instead of the output lines above,
+// which are then not written: a message box goes to event as one line
+// ("CAPTION: TEXT"), and beforeWait runs each time the loop is about to wait
+// (the journal writes the line under way). After headless_install.
+void headless_keepJournal(void (*event)(const std::string &line), void (*beforeWait)());
+
 // Escapes text the way output lines show it (and input lines take it).
 std::string headless_escape(const std::string &text);
 // Undoes headless_escape; false when an escape is malformed.

@@ -2,6 +2,7 @@
 #include "display.h"
 
 #include "appstate.h"
+#include "journal.h"
 #include "platform/dialog.h"
 #include "resources/ids.h"
 #include "sendbox.h"
@@ -14,9 +15,25 @@ void setMark(int id, bool on, const char *text) { setText(id, on ? text : " "); 
 
 } // namespace
 
-void show_localKeyer(const std::string &text) { setText(IDC_LOCAL_STATUS, text); }
-void show_remoteKeyer(const std::string &text) { setText(IDC_REMOTE_STATUS, text); }
-void show_network(const std::string &text) { setText(IDC_NET_STATUS, text); }
+// The three states an unattended station's journal follows.
+void show_localKeyer(const std::string &text)
+{
+    setText(IDC_LOCAL_STATUS, text);
+    journal_state("Local keyer", text);
+}
+
+void show_remoteKeyer(const std::string &text)
+{
+    setText(IDC_REMOTE_STATUS, text);
+    journal_state("Remote keyer", text);
+}
+
+void show_network(const std::string &text)
+{
+    setText(IDC_NET_STATUS, text);
+    journal_state("Network", text);
+}
+
 void show_busy(bool on) { setMark(IDC_BUSY, on, "Busy"); }
 void show_wait(bool on) { setMark(IDC_WAIT, on, "Wait"); }
 void show_breakIn(bool on) { setMark(IDC_BREAKIN_MARK, on, "BrkIn"); }

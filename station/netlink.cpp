@@ -6,6 +6,7 @@
 #include "config.h"
 #include "dispatcher.h"
 #include "display.h"
+#include "journal.h"
 #include "keyer/zarnmgr.h"
 #include "link/allowlist.h"
 #include "link/linkstate.h"
@@ -59,12 +60,15 @@ bool keepTrying = false;   // an unattended client that did not link tries again
 int retryTicks = 0;        // heartbeat ticks until the client's next try; 0: none due
 int retryWait = 0;         // the wait before the try after that, in ticks
 int tries = 0;             // connection attempts since the client last linked
+std::string peerName;      // "a.b.c.d port N" of the connection's peer, for the journal
 Clock::time_point lastHeard;                 // the last packet from the peer
 Clock::time_point lastReply;                 // the last heartbeat reply (or the connection's start)
 std::array<Clock::time_point, 256> pingSent; // when each heartbeat counter value went out
 std::array<bool, 256> pingWaiting{};         // a reply to that value is still due
 
 bool isServer() { return zarnf.netCfg & NETCFG_SERVER; }
+
+std::string addressAndPort(uint32_t addr, uint16_t port) { return net_dotted(addr) + " port " + std::to_string(port); }
 
 // A connect log line that ends in a number.
 void logNumber(const std::string &text, long value) { connectLog(text + std::to_string(value)); }
@@ -186,6 +190,7 @@ int connectToServer(uint32_t addr, uint16_t port)
 {
     // The socket becomes writable when the connection is made or has failed.
     dlg_watchSocket(window, sock, DLG_SOCK_WRITE);
+    peerName = addressAndPort(addr, port);
     const int rc = net_connect(sock, addr, port);
     if (rc != 0 && rc != EINPROGRESS) {
         logConnectFailure(rc);
@@ -281,6 +286,7 @@ void peerStateGone()
 // listening for the next client.
 void connectionEnded()
 {
+    journal_event("Closed: " + peerName);
     show_network("Connection Closed");
     link_setConnected(0);
     releaseKeyer();
@@ -368,11 +374,13 @@ void onAccept()
     if (refusal) {
         int refused = fd;
         net_close(&refused);
-        peerLog("\r\nRefused " + net_dotted(peer) + ": " + refusal);
+        peerLog("\r\nRefused " + addressAndPort(peer, peerPort) + ": " + refusal);
         return;
     }
     connectLog("\r\nClient " + net_dotted(peer) + ":" + std::to_string(peerPort) + " connected");
     client = fd;
+    peerName = addressAndPort(peer, peerPort);
+    journal_event("Accepted: " + peerName);
     show_network("Connected to Client.");
     connectionBegins(client);
     update_defaults();
@@ -392,6 +400,7 @@ void onConnect(int err)
     tries = 1;
     retryWait = RETRY_FIRST_TICKS;
     connectLog("\r\n--------------End Connect Log------------\r\n");
+    journal_event("Connected: " + peerName);
     show_network("Connected to server.");
     connectionBegins(sock);
     sendPacket(PKT_PAUSE, g_Pause, 0, nullptr);

@@ -2,10 +2,15 @@
 #include "sendbox.h"
 
 #include "appstate.h"
+#include "journal.h"
 #include "platform/dialog.h"
 #include "resources/ids.h"
 
-void connectLog(const std::string &text) { dlg_editReplaceSel(g_hMainDlg, IDC_SEND, text); }
+void connectLog(const std::string &text)
+{
+    dlg_editReplaceSel(g_hMainDlg, IDC_SEND, text);
+    journal_log(text);
+}
 
 void appendToSendBox(uint8_t ch)
 {

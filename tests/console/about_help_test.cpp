@@ -1,6 +1,6 @@
 // The about box and Help in a real vantrel-headless station: the box's
-// lines with the time and date of this build, the system's name, the licence
-// and the help page's place, the ways it closes, and the help page that Help
+// lines with the source's time and date, the system's name, the licence and
+// the help page's place, the ways it closes, and the help page that Help
 // names and the build installs.
 #include "platform/osname.h"
 #include "station_process.h"
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
-#include <sys/stat.h>
+#include <string>
 
 namespace {
 
@@ -23,15 +23,27 @@ void openAbout(StationProcess &st)
     ASSERT_TRUE(st.expect("open 1004"));
 }
 
-time_t modified(const std::string &path)
+// The date of debian/changelog's newest entry as the about box shows it,
+// "hh:mm:ss, Mmm d yyyy" in UTC; empty when the changelog has none.
+std::string sourceMoment()
 {
-    struct stat sb;
-    return stat(path.c_str(), &sb) == 0 ? sb.st_mtime : 0;
+    std::ifstream in(VANTREL_SOURCE_DIR "/debian/changelog");
+    std::string line;
+    while (std::getline(in, line) && !line.starts_with(" -- ")) {
+    }
+    const size_t at = line.find(">  ");
+    std::tm when{};
+    if (at == std::string::npos || !strptime(line.c_str() + at + 3, "%a, %d %b %Y %H:%M:%S %z", &when))
+        return "";
+    const time_t t = timegm(&when) - when.tm_gmtoff;
+    char text[32];
+    std::strftime(text, sizeof text, "%H:%M:%S, %b %-d %Y", gmtime_r(&t, &when));
+    return text;
 }
 
 std::string helpPage() { return programPath("vantrel.html"); }
 
-TEST(AboutBox, ShowsTheProgramThisBuildTheSystemTheLicenceAndTheHelpPage)
+TEST(AboutBox, ShowsTheProgramItsSourceDateTheSystemTheLicenceAndTheHelpPage)
 {
     StationProcess st;
     ASSERT_TRUE(st.start());
@@ -43,20 +55,10 @@ TEST(AboutBox, ShowsTheProgramThisBuildTheSystemTheLicenceAndTheHelpPage)
     EXPECT_EQ(ctls[4055], "edit 1 0 " + helpPage());
     EXPECT_EQ(ctls[1], "button 1 0 OK");
     EXPECT_EQ(ctls[4050], "icon 1 0 8001");
-
     // "Ver 1.0, Built hh:mm:ss, Mmm d yyyy ": the time before the date, one
-    // blank at the end, and the moment lies between the last change of the
-    // about box's source and the program file.
-    const std::regex version(R"(static 1 0 Ver 1\.0, Built (\d\d:\d\d:\d\d), ([A-Z][a-z]{2} [1-9]\d? \d{4}) )");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(ctls[4044], m, version)) << ctls[4044];
-    std::tm built{};
-    const std::string when = m[2].str() + " " + m[1].str();
-    ASSERT_NE(strptime(when.c_str(), "%b %d %Y %H:%M:%S", &built), nullptr) << when;
-    built.tm_isdst = -1;
-    const time_t t = mktime(&built);
-    EXPECT_LE(modified(VANTREL_SOURCE_DIR "/console/aboutdlg.cpp"), t + 1) << "built before its source changed";
-    EXPECT_LE(t, modified(programPath("vantrel-headless")) + 1) << "built after the program file was made";
+    // blank at the end; the moment is the source's (the newest changelog
+    // entry's, in UTC), not the build's, so that two builds are the same.
+    EXPECT_EQ(ctls[4044], "static 1 0 Ver 1.0, Built " + sourceMoment() + " ");
 }
 
 struct AboutEndCase {
@@ -119,7 +121,7 @@ TEST(Help, PageHasATableOfContentsWhoseLinksAllLand)
     for (const char *topic : {"dialout", "com1", "zarnsim", "ControlPoint", "RemoteSide", "Net Server", "Net Client",
                               "1024", "[S25]", "[W03]", "Paddle Echo", "Parameter Error", "Comm Open Failed!",
                               "No Echo Response", "Failed to connect", "heartbeat", "First start", "/dev/ttyS0",
-                              "Shift+F10", "10 ms steps", "Escape", "Defaults", "os-release"})
+                              "Shift+F10", "10 ms steps", "Escape", "Defaults", "os-release", "GPL-3.0-or-later"})
         EXPECT_NE(page.find(topic), std::string::npos) << topic;
     // One port number in every example, the one the README and the demo use.
     const std::regex portExample(R"re((?:port|example) (?:<code>)?(\d{4,5}))re");
@@ -127,6 +129,10 @@ TEST(Help, PageHasATableOfContentsWhoseLinksAllLand)
     for (auto it = std::sregex_iterator(page.begin(), page.end(), portExample); it != std::sregex_iterator(); ++it, ++examples)
         EXPECT_EQ((*it)[1], "7373") << (*it)[0];
     EXPECT_GE(examples, 3u);
+    // The page is installed without the source tree: it sends nobody to the
+    // source's scripts or its README.
+    for (const char *sourceOnly : {"scripts/", "README's"})
+        EXPECT_EQ(page.find(sourceOnly), std::string::npos) << sourceOnly;
 }
 
 } // namespace

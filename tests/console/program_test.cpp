@@ -109,12 +109,16 @@ TEST_P(ProgramInfo, HelpShowsTheUsageWithEveryOption)
     EXPECT_EQ(contains(r.out, "  --serve "), program == "vantrel-headless");
 }
 
-TEST_P(ProgramInfo, VersionIsTheProjectsVersion)
+// The first line is the program and the project's version; the licence
+// follows.
+TEST_P(ProgramInfo, VersionIsTheProjectsVersionAndNamesTheLicence)
 {
     const std::string program = GetParam();
     const Outcome r = run(program, {"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::vector<std::string>{program + " " + VANTREL_VERSION});
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out[0], program + " " + VANTREL_VERSION);
+    EXPECT_TRUE(contains(r.out, "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramInfo, ::testing::ValuesIn(programs), [](const auto &row) {

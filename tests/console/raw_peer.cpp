@@ -28,6 +28,15 @@ bool RawPeer::connectTo(int port, const char *source)
     return connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
 }
 
+int RawPeer::localPort() const
+{
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) != 0)
+        return 0;
+    return ntohs(sa.sin_port);
+}
+
 void RawPeer::leave()
 {
     if (fd >= 0)

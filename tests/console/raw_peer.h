@@ -19,6 +19,8 @@ struct RawPeer {
     // Connects to port on 127.0.0.1, from the loopback address source (such
     // as "127.0.0.2") when one is given.
     bool connectTo(int port, const char *source = nullptr);
+    // The port this end was given (what the station's log names), or 0.
+    int localPort() const;
     // Closes the connection, as a peer that goes away.
     void leave();
     void sendBytes(const Bytes &b);

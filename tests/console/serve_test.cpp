@@ -1,10 +1,13 @@
 // vantrel-headless --serve as a service manager runs it: no operator and
 // nothing on standard input. It opens by itself, keeps running when its
 // keyer or its client goes away, and ends on SIGTERM or SIGINT as Exit ends
-// it: the transmitter released, the peer's link closed, exit status 0.
+// it: the transmitter released, the peer's link closed, exit status 0. Its
+// output is a journal of plain lines: the connect log, each peer's address
+// and port, the states of the keyers and the link.
 #include "keyed_station.h"
 #include "raw_peer.h"
 #include "support/counters.h"
+#include "support/eventually.h"
 #include "support/loopback.h"
 #include "support/tempdir.h"
 
@@ -17,12 +20,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <regex>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-const std::string ONLINE = "text 1001 4078 Local Zarn2 V23 OnLine";
+const std::string ONLINE = "Local keyer: Local Zarn2 V23 OnLine";
 
 // A station's network set-up: netCfg, and the peer (or the address to
 // listen on) at 127.0.0.1:port.
@@ -35,7 +39,20 @@ void linkOnLoopback(StationConfig &c, int netCfg, int port)
 
 bool endedWithEndLine(const Child &c)
 {
-    return std::find(c.lines.begin(), c.lines.end(), "end 1001 0") != c.lines.end();
+    return std::find(c.lines.begin(), c.lines.end(), "Stopped: the keyer released, the link closed") != c.lines.end();
+}
+
+// A journal line is for people: no protocol line, control id or escape, and
+// no control character.
+void expectPlainJournal(const Child &c)
+{
+    const std::regex protocol(R"(^(open|end|text|append|enable|check|select|caption|rtt|msgbox|ctl|help) .*)");
+    for (const std::string &line : c.lines) {
+        EXPECT_FALSE(std::regex_match(line, protocol)) << line;
+        EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7F; }))
+            << line;
+    }
 }
 
 // The standard input a service may be given, and the signal that stops it.
@@ -74,7 +91,6 @@ protected:
 TEST_P(ServingStation, OpensByItselfAndASignalMidMessageReleasesTheTransmitter)
 {
     ks.control("button 1");
-    ASSERT_TRUE(ks.st.expect("text 1001 4002 X"));
     ks.control("button -");
     ASSERT_TRUE(ks.waitReceived({0x18, 0x01, 'P', 'A'})) << hexText(ks.received());
     ASSERT_EQ(ks.keyerState("ptt"), "1");
@@ -83,6 +99,7 @@ TEST_P(ServingStation, OpensByItselfAndASignalMidMessageReleasesTheTransmitter)
     EXPECT_TRUE(ks.waitReceived({0x0A, 0x18, 0x00}, mark)) << hexText(ks.received());
     EXPECT_EQ(ks.keyerState("ptt"), "0");
     EXPECT_TRUE(endedWithEndLine(ks.st.child));
+    expectPlainJournal(ks.st.child);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ServingStation, ::testing::ValuesIn(serveCases),
@@ -98,7 +115,7 @@ TEST(ServingKeyer, UnpluggedKeyerLeavesTheStationQuietUntilItIsStopped)
     ASSERT_TRUE(ks.st.start({"--serve"}, CHILD_INPUT_CLOSED));
     ASSERT_TRUE(ks.st.expect(ONLINE));
     child_stop(&ks.sim);
-    ASSERT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
+    ASSERT_TRUE(ks.st.expect("Local keyer: Local Zarn Closed"));
     const long before = processWakeups(ks.st.child.pid);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const long woken = processWakeups(ks.st.child.pid) - before;
@@ -108,7 +125,9 @@ TEST(ServingKeyer, UnpluggedKeyerLeavesTheStationQuietUntilItIsStopped)
 }
 
 // A serving remote side: a client that leaves is replaced by the next one,
-// and the signal closes that one's link and releases what it pressed.
+// one that comes while another is connected is refused, and the signal
+// closes the link and releases what the client pressed. The journal names
+// each peer by address and port.
 TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
 {
     KeyedStation rs;
@@ -116,15 +135,23 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
     rs.configure([&](StationConfig &c) { linkOnLoopback(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); });
     ASSERT_TRUE(rs.startKeyer());
     ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
-    ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
+    ASSERT_TRUE(rs.st.expect("Activate Async Mode"));
     RawPeer first;
     ASSERT_TRUE(first.connectTo(port));
-    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+    const std::string firstName = "127.0.0.1 port " + std::to_string(first.localPort());
+    ASSERT_TRUE(rs.st.expect("Accepted: " + firstName));
+    ASSERT_TRUE(rs.st.expect("Network: Connected to Client."));
     first.leave();
-    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
+    ASSERT_TRUE(rs.st.expect("Closed: " + firstName));
+    ASSERT_TRUE(rs.st.expect("Network: Connection Closed"));
     RawPeer next;
     ASSERT_TRUE(next.connectTo(port));
-    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+    ASSERT_TRUE(rs.st.expect("Accepted: 127.0.0.1 port " + std::to_string(next.localPort())));
+    ASSERT_TRUE(rs.st.expect("Network: Connected to Client."));
+    RawPeer third;
+    ASSERT_TRUE(third.connectTo(port));
+    EXPECT_TRUE(rs.st.expect("Refused 127.0.0.1 port " + std::to_string(third.localPort()) +
+                             ": a client is connected already"));
     next.sendBytes(packet(0x29, 1)); // tune
     ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}));
     const size_t mark = rs.received().size();
@@ -132,6 +159,7 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
     EXPECT_TRUE(next.endsWithin(5000));
     EXPECT_TRUE(rs.waitReceived({0x0A, 0x0B, 0x00, 0x18, 0x00}, mark)) << hexText(rs.received());
     EXPECT_EQ(rs.keyerState("tune"), "0");
+    expectPlainJournal(rs.st.child);
 }
 
 // A serving remote side as the client, started before its control point:
@@ -176,8 +204,10 @@ TEST(ServingConfigDir, ChosenFolderHoldsTheConfigurationAndThePortLinks)
     const TempDir usual;
     ASSERT_TRUE(ks.st.start({"--serve", "--config-dir", ks.st.dir.vantrelDir()}, CHILD_INPUT_CLOSED,
                             {"XDG_CONFIG_HOME=" + usual.path}));
-    EXPECT_TRUE(ks.st.expect("text 1001 4012 40"));
     EXPECT_TRUE(ks.st.expect(ONLINE));
+    // The keyer's settings, loaded after it is online, come from the
+    // folder's vantrel.cfg.
+    EXPECT_TRUE(eventually([&] { return ks.keyerState("speed") == "40"; })) << ks.keyerState("speed");
     EXPECT_EQ(ks.st.stopWith(SIGTERM), 0) << ks.st.errors();
     EXPECT_FALSE(std::filesystem::exists(usual / "vantrel"));
 }

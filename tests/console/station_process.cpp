@@ -25,7 +25,9 @@ bool StationProcess::start(const std::vector<std::string> &args, ChildInput inpu
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     serving = std::find(args.begin(), args.end(), "--serve") != args.end();
-    return child_start(&child, argv, env, errFile(), input) && child_waitLine(&child, "open 1001", 5000);
+    // A serving station writes its journal, which begins with Open's connect log.
+    const std::string first = serving ? SERVE_FIRST_LINE : "open 1001";
+    return child_start(&child, argv, env, errFile(), input) && child_waitLine(&child, first, 5000);
 }
 
 bool StationProcess::expectAppends(int id, const std::vector<std::string> &pieces)

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+// The first line of a serving station's journal: its Open has begun.
+inline const std::string SERVE_FIRST_LINE = "--------------Begin Connect Log------------";
+
 struct StationProcess {
     ConfigFolder dir; // XDG_CONFIG_HOME of the station
     Child child;
-    bool serving = false; // started with --serve: it reads no input
+    bool serving = false; // started with --serve: it reads no input, and its output is its journal
     // A command that runs the station (its program and arguments follow),
     // such as one that gives it a namespace of its own; empty: none.
     std::vector<std::string> launcher;

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # An installed Vantrel: `cmake --install` of a build tree into a staging
-# folder, and what the installed tree holds, runs and validates there; and
-# the Debian package CPack makes of the same tree, unpacked.
+# folder, and what the installed tree holds, runs and validates there; the
+# service unit's sandbox; and the Debian packaging's lists and system files
+# checked against that tree (the packages themselves are built and walked
+# through install, upgrade, remove and purge by scripts/package-check,
+# which takes too long for the suite).
 #   installed_tree_test.sh BUILD_DIR VERSION WITH_DESKTOP CASE
 # WITH_DESKTOP is 1 when the build has the desktop program (Qt). Ends 0 when
-# the case passes; otherwise prints each fault on standard error.
+# the case passes, 77 when this machine cannot run it (it says why);
+# otherwise prints each fault on standard error.
 set -uo pipefail
 
+source=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 version=$2
 desktop=$3
@@ -39,10 +44,13 @@ files_in_place() {
     [ -x "$stage/bin/$f" ] || fault "bin/$f is not installed"
     [ -s "$stage/share/man/man1/$f.1.gz" ] || fault "no manual page share/man/man1/$f.1.gz"
   done
-  for f in share/vantrel/vantrel.html share/doc/vantrel/copyright share/doc/vantrel/changelog.gz \
-    lib/systemd/system/vantrel-remote.service; do
+  for f in share/vantrel/vantrel.html share/doc/vantrel/README.md lib/systemd/system/vantrel-remote.service; do
     [ -s "$stage/$f" ] || fault "$f is not installed"
   done
+  # The installed README sends nobody to the source tree.
+  while read -r line; do
+    fault "the installed README names a source file: README.md:$line"
+  done < <(grep -nE 'scripts/|build/' "$stage/share/doc/vantrel/README.md")
   if [ "$desktop" = 1 ]; then
     [ -s "$entry" ] || fault "the desktop entry is not installed"
   fi
@@ -53,7 +61,7 @@ files_in_place() {
 programs_run() {
   local prefix=$1 out
   out=$("$prefix/bin/vantrel-headless" --version) || fault "vantrel-headless --version failed"
-  [ "$out" = "vantrel-headless $version" ] || fault "vantrel-headless --version printed '$out'"
+  [ "$(head -n1 <<<"$out")" = "vantrel-headless $version" ] || fault "vantrel-headless --version printed '$out'"
   "$prefix/bin/zarnsim" --help >/dev/null || fault "zarnsim --help failed"
   out=$(printf 'click 4086\nclose\n' | "$prefix/bin/vantrel-headless" --config-dir "$stage/config")
   grep -qxF "help $prefix/share/vantrel/vantrel.html" <<<"$out" ||
@@ -61,30 +69,56 @@ programs_run() {
   [ -s "$prefix/share/vantrel/vantrel.html" ] || fault "no help page at $prefix/share/vantrel"
 }
 
-# The Debian package: made by CPack from this tree, its dependencies read
-# off the programs, its maintainer scripts sound, and its programs run when
-# unpacked.
-debian_package_runs() {
-  local deb depends script
-  cpack -G DEB -B "$stage/pkg" --config "$build/CPackConfig.cmake" >"$stage/cpack.log" 2>&1 ||
-    { cat "$stage/cpack.log" >&2; fault "cpack failed"; return; }
-  deb=$(ls "$stage"/pkg/vantrel_*.deb 2>/dev/null)
-  [ -f "$deb" ] || { fault "cpack made no package"; return; }
-  depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libc6 libstdc++6 adduser; do
-    grep -qw "$lib" <<<"$depends" || fault "Depends lacks $lib: $depends"
+# Every file of the installed tree goes into exactly one Debian package
+# (debian/*.install), and every line there takes something. The tree is
+# installed under /usr; Debian's unit folder is /lib/systemd/system.
+debian_lists_cover_the_tree() {
+  local root=$stage/root listed files pkg line
+  DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null 2>&1 || { fault "cmake --install under /usr failed"; return; }
+  [ -d "$root/usr/lib/systemd" ] && mkdir -p "$root/lib" && mv "$root/usr/lib/systemd" "$root/lib/"
+  files=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
+  listed=
+  for pkg in "$source"/debian/*.install; do
+    while read -r line; do
+      [ -n "$line" ] || continue
+      local taken
+      taken=$(cd "$root" && find $line -type f 2>/dev/null | sort)
+      [ -n "$taken" ] || fault "$(basename "$pkg"): '$line' takes no installed file"
+      listed+=$taken$'\n'
+    done <"$pkg"
   done
+  listed=$(sed '/^$/d' <<<"$listed" | sort)
   if [ "$desktop" = 1 ]; then
-    grep -qw libqt6widgets6 <<<"$depends" || fault "Depends lacks libqt6widgets6: $depends"
+    while read -r f; do fault "no package takes $f"; done < <(comm -23 <(echo "$files") <(sort -u <<<"$listed"))
   fi
-  dpkg-deb -e "$deb" "$stage/control"
-  for script in postinst prerm postrm; do
-    [ -x "$stage/control/$script" ] || fault "no $script"
-    sh -n "$stage/control/$script" || fault "$script is not a sound shell script"
-  done
-  dpkg-deb -x "$deb" "$stage/root"
-  [ -s "$stage/root/usr/lib/systemd/system/vantrel-remote.service" ] || fault "the package has no service unit"
-  programs_run "$stage/root/usr"
+  while read -r f; do fault "two packages take $f"; done < <(uniq -d <<<"$listed")
+  grep -q zarnsim <(cat "$source"/debian/vantrel.install) && fault "the main package holds the simulated keyer"
+}
+
+# The service's user exists before its state folder is made, which it owns
+# (systemd-sysusers, then systemd-tmpfiles, as the package's postinst runs
+# them), in a root folder of its own.
+service_user_owns_its_folder() {
+  local sys=$stage/sys uid
+  [ "$(id -u)" -eq 0 ] || { echo "SKIP: systemd-tmpfiles needs root to hand the folder to the service's user" >&2; exit 77; }
+  mkdir -p "$sys/etc"
+  while read -r l; do fault "sysusers: $l"; done < <(systemd-sysusers --root="$sys" "$source/debian/vantrel.sysusers" 2>&1 | grep -v '^Creating')
+  uid=$(awk -F: '$1 == "vantrel" { print $3 }' "$sys/etc/passwd")
+  [ -n "$uid" ] || { fault "sysusers made no user vantrel"; return; }
+  awk -F: '$1 == "dialout" { print $4 }' "$sys/etc/group" | grep -qw vantrel || fault "vantrel is not in the group dialout"
+  systemd-tmpfiles --root="$sys" --create "$source/debian/vantrel.tmpfiles" || fault "systemd-tmpfiles failed"
+  [ "$(stat -c '%u %a' "$sys/var/lib/vantrel" 2>/dev/null)" = "$uid 750" ] ||
+    fault "/var/lib/vantrel is not the user's, mode 750: $(stat -c '%u %a' "$sys/var/lib/vantrel" 2>&1)"
+}
+
+# The service's sandbox rates below 4 ("OK") in systemd-analyze security.
+service_unit_is_hardened() {
+  local out score
+  command -v systemd-analyze >/dev/null || { echo "SKIP: no systemd-analyze (Debian package systemd)" >&2; exit 77; }
+  out=$(systemd-analyze security --offline=yes --no-pager "$unit" 2>&1)
+  score=$(sed -n 's/^→ Overall exposure level for .*: \([0-9.]*\) .*/\1/p' <<<"$out")
+  [ -n "$score" ] || { fault "systemd-analyze security gave no score: $out"; return; }
+  awk -v s="$score" 'BEGIN { exit !(s < 4) }' || fault "exposure $score is not below 4: $(grep '✗' <<<"$out")"
 }
 
 # Each manual page renders without a warning and names every option its
@@ -124,12 +158,15 @@ service_unit_verifies() {
   grep -qxF "ExecStart=$stage/bin/vantrel-headless --serve --config-dir %S/vantrel" "$unit" ||
     fault "ExecStart is not the installed vantrel-headless --serve: $(grep ExecStart "$unit")"
   grep -qx "SupplementaryGroups=dialout" "$unit" || fault "the service cannot open serial ports"
+  grep -qx "ReadWritePaths=%S/vantrel" "$unit" || fault "the state folder is not writable under ProtectSystem=strict"
 }
 
 case $case in
   FilesInPlace) files_in_place ;;
   InstalledProgramsRun) programs_run "$stage" ;;
-  DebianPackageRuns) debian_package_runs ;;
+  DebianListsCoverTheTree) debian_lists_cover_the_tree ;;
+  ServiceUserOwnsItsFolder) service_user_owns_its_folder ;;
+  ServiceUnitIsHardened) service_unit_is_hardened ;;
   ManualPagesCoverEveryOption) manual_pages_cover_every_option ;;
   DesktopEntryValidates) desktop_entry_validates ;;
   ServiceUnitVerifies) service_unit_verifies ;;
