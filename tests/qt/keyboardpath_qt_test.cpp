@@ -86,7 +86,7 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
     Child remote;
     QVERIFY(child_start(&remote, {programPath("vantrel-headless"), "--serve", "--config-dir", remoteDir.vantrelDir()}, {}, "",
                         CHILD_INPUT_CLOSED));
-    QVERIFY(child_waitLine(&remote, "text 1001 4076 Listening for Request....", PEER_MS));
+    QVERIFY(child_waitLine(&remote, "Network: Listening for Request....", PEER_MS));
 
     const int result = qtp_runMainWindow([&](QWidget *win) {
         QVERIFY(qts_activated(win));
@@ -120,7 +120,7 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
         QVERIFY(tabTo(IDD_MAIN, IDC_OPEN));
         press(Qt::Key_Return);
         QTRY_COMPARE(shown(IDC_NET_STATUS), QStringLiteral("Connected to server."));
-        QVERIFY(child_waitLine(&remote, "text 1001 4076 Connected to Client.", PEER_MS));
+        QVERIFY(child_waitLine(&remote, "Network: Connected to Client.", PEER_MS));
 
         // Typing goes to the remote side.
         QTRY_COMPARE(focused(), qts_control(IDD_MAIN, IDC_SEND));
@@ -170,7 +170,7 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
         QVERIFY(tabTo(IDD_MAIN, IDC_OPEN));
         press(Qt::Key_Return);
         QCOMPARE(shown(IDC_NET_STATUS), QStringLiteral("Network Connection Closed"));
-        QVERIFY(child_waitLine(&remote, "text 1001 4076 Connection Closed", PEER_MS));
+        QVERIFY(child_waitLine(&remote, "Network: Connection Closed", PEER_MS));
         QVERIFY(tabTo(IDD_MAIN, IDC_EXIT));
         press(Qt::Key_Return);
     });
