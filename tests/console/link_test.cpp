@@ -381,6 +381,30 @@ TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
     }
 }
 
+// A converse station whose keyer is unplugged while its paddle is held: the
+// peer's keyer lets the paddle go at once.
+TEST(LinkConverse, UnpluggedKeyerLetsThePeersPaddleGo)
+{
+    const int port = freeLoopbackPort();
+    KeyedStation a, b;
+    a.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_CONVERSE, port); });
+    b.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT, ROLE_CONVERSE, port); });
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(b.start());
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(a.st.expect(SERVER_LISTENING));
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(b.st.expect("text 1001 4076 Connected to server."));
+    const size_t mark = a.received().size();
+    b.control("paddle L");
+    ASSERT_TRUE(a.waitReceived({0x14, 0x02}, mark));
+    const size_t held = a.received().size();
+    child_stop(&b.sim);
+    ASSERT_TRUE(b.st.expect("text 1001 4078 Local Zarn Closed"));
+    EXPECT_TRUE(a.waitReceived({0x14, 0x00}, held)) << hexText(a.received());
+    EXPECT_EQ(a.keyerState("soft"), "-");
+}
+
 TEST(LinkClient, ServerThatIsNotRunningFailsTheConnection)
 {
     KeyedStation cp;
