@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: the program, this build, the operating system, the licence
 // and where the help page lies.
 #include "aboutdlg.h"

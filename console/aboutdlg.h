@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box, dialog 1004: the program's name, its version with the time
 // and date of its source, the operating system's name (os-release), the
 // licence and where the help page lies. OK and Enter close it with 1; the

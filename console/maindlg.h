@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the operator's console, dialog 1001. Escape presses
 // Clear: the sending stops at once; only Exit and the close box end it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary text to the allow list, as a string and as the file in a
 // server's folder: both readings must agree, every entry must be a subnet of
 // 0 to 32 bits that lets its own address in, and every reported line must be

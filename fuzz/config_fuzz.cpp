@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes, of any length, to a station as its configuration
 // file, then has the operator go through everything that reads the record:
 // Setup shown and Done pressed, each stored message in its editor and saved,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole station in the fuzz target's process; see fuzzstation.h.
 #include "fuzzstation.h"
 

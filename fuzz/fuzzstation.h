@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole station in the fuzz target's own process: the real main window and
 // its dialogs on the headless backend, driven by input lines, with a
 // configuration folder of its own. For the targets that reach the station

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary input lines to a whole station on the headless backend:
 // the line protocol's reader and escapes, every dialog of the station and
 // the editing of typed characters. Each run starts from a first-start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target's entry point once on every file it is given, or on
 // every file in each folder it is given, without libFuzzer: the build trees
 // of the test suite use it to replay each target's seed corpus (and every

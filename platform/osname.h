@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operating system's name, as the machine's os-release file gives it.
 //
 // os-release (/etc/os-release, else /usr/lib/os-release) holds lines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer backlog: text for the local keyer that its 64-byte send ring
 // cannot take yet waits here, and goes into the ring, in order, as the ring
 // drains. Everything the station queues for its keyer comes through it: text

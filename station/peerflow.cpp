@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flow stop reported to the peer.
 #include "peerflow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flow stop this station reports to its peer. A station that keys for
 // its peer (a remote side, a converse station) sends its keyer's status as
 // PKT_STATUS; the flow-stop bit of that status covers the whole way to the

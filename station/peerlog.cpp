@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repeated connect log lines from the peer, counted.
 #include "peerlog.h"
 

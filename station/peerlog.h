@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connect log lines that a peer can cause as often as it likes (a flood of
 // wrong packets, of refused connections): the first goes to the log at
 // once; the same line again within a second is only counted, and the count

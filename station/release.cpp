@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Releasing the local transmitter: the text waiting for the keyer, and what
 // the keyer holds.
 #include "release.h"

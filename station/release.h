@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letting go of the local transmitter, so that it is never left keyed: Clear
 // at either end of a link, the peer's clear, the end of the link, Close and
 // the program's end all make the same request.

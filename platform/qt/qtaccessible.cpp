@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The accessible interface of the layer's edit boxes: reading as the
 // layer's bytes, editing through the typing path.
 #include "qtaccessible.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader and other assistive technology see of the layer's
 // edit boxes, and what they may do to them.
 //

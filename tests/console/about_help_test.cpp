@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box and Help in a real vantrel-headless station: the box's
 // lines with the source's time and date, the system's name, the licence and
 // the help page's place, the ways it closes, and the help page that Help

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every character reaches the remote keyer once and in order: a remote side
 // (vantrel-headless, the server) whose keyer is zarnsim keying slower than
 // text arrives, so that its own buffer fills and it stops the flow, fed by a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operating system's name from os-release texts: quoting, escapes, the
 // first NAME, what stays out of the about box's line, and the fallback.
 #include "platform/osname.h"

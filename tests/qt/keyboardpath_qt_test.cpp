@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard alone, on Qt widgets, runs a linked pair: this station (the
 // program in this process) is set up as a control point with Tab, Alt,
 // arrows and typing, opens the link to a second station (a real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer backlog against the real keyer module and a fake keyer on a
 // pseudo-terminal: text the send ring cannot take waits, and goes on in
 // order when the keyer lets the ring drain; buffered commands move, are
