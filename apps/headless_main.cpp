@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-headless: the station with no window. Operator actions come as
 // lines on standard input, and what the windows would show goes to standard
 // output (platform/dialog_headless.h describes the lines). With --serve there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel: the station console with its windows on Qt Widgets.
 #include "console/options.h"
 #include "console/program.h"

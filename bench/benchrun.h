@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the benchmarks share: their command line, and percentiles of the
 // figures they collect.
 #pragma once

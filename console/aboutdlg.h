@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box, dialog 1004: the program's name, its version with the time
 // and date of its source, the operating-system family (empty here, so that
 // line ends after its blank) and the licence. OK, Enter and the close box close it;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input controls of the main window: procedures of nine controls that
 // see typed characters and right-button presses before the controls do.
 //

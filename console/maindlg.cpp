@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up, typed characters, the buttons (Setup and Help
 // among them), the about box on a right click, the speed arrows, the
 // heartbeat tick, and the stop signals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the operator's console, dialog 1001.
 //
 // Thread context: MainDlgProc runs on the main thread. Other threads reach the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message editor: the stored text, the token buttons, Restore, Save and
 // Cancel.
 #include "msgeditdlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message editor, dialog 1003: edits stored message editMsg (1 to 6, set
 // by the message button that opens it) and inserts the tokens of the
 // keyer's buffered commands at the caret. "Save" stores the text (at most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of vantrel and vantrel-headless.
 //
 //   --serve            (vantrel-headless) run unattended

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's run, shared by both front ends.
 #include "program.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's run: derive the file names, run the main window until it
 // ends, then end every thread the station still has. SIGTERM and SIGINT end
 // the main window as its close box does (platform/stopsignal.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer setup dialog: its lists and the codings behind them, the opening,
 // the enabling reactions and Done.
 #include "setupdlg.h"

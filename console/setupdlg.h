@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer setup dialog, dialog 1002: every setting of the station but the
 // stored messages. It shows zarnf when it opens; Done tests the numbers,
 // stores the controls into zarnf field by field and, when every test passed,

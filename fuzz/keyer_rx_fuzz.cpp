@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary byte streams from "the keyer" to the receive path's byte
 // sorter: every byte must give exactly one event, with its parameter in the
 // range of its kind, and nothing may crash or hang.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary byte streams from "the peer" to a station: the stream is
 // cut into packets (in pieces whose size the input's first byte chooses) and
 // each packet goes to the dispatcher, which drives a real keyer open on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary message text to the token parser: every step emits at
 // most two bytes, and every byte is the character itself, a buffered command
 // code, a PTT state, or a token argument (at most 165). Error boxes go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attaching the keyer: the open handshake, the receive thread that sorts
 // every byte from the keyer into one of four events, the queries of what it
 // stored, and the close.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the three parts of the keyer module share, and the hooks that tests,
 // benchmarks and fuzz targets reach through. Not for the application.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer's serial port: which device a port number means, opening and
 // setting up the line, the two transfer primitives, the modem lines.
 #include "zarnint.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarnmgr: the interface to the local Zarn keyer on a serial line.
 //
 // Names: operations are zarn_*; results are 0 or a negative ZARN_ERR_* code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer settings record: the fifteen one-byte operating parameters of a
 // Zarn keyer, in the order the keyer's load-defaults command takes them.
 //

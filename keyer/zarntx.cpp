@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sending side of the keyer: requests that record what is wanted, the
 // 64-byte send ring of queued text, and the transmit thread, the only writer
 // to the line once the keyer is open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's allow list: reading it, and asking it about a peer.
 #include "allowlist.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who may connect to a server: the allow list, a text file of IPv4
 // addresses and subnets, one a line:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link's state and the flow control across it.
 #include "linkstate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of the link to the peer station, and the flow control that
 // typing and the message sender ask before each character.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link's sockets: IPv4 TCP on POSIX sockets, each non-blocking, closed on
 // exec, and with TCP_NODELAY, so a 20-byte packet never waits for more.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building and sending link packets on the data socket, which this file owns.
 #include "packet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link packet: twenty bytes, the same in both directions and in memory.
 //
 // A packet carries a command code, two one-byte parameters and, for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reassembling packets from the link's byte stream.
 #include "packetstream.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting the link's byte stream into packets. TCP delivers bytes, not
 // packets: one read may bring part of a packet or several of them. The
 // stream keeps what it has of an unfinished packet and hands on every whole

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README as installed documentation (/usr/share/doc/vantrel): the
 # sections about building, testing and the source tree are left out, each
 # with its body up to the next heading, and programs are named as installed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog layer's front end: argument checks, the move onto the main
 // thread, and what both backends share.
 #include "dialog_backend.h"

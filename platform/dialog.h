@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog layer: dialogs built from templates, driven by dialog procedures.
 //
 // The console is written against this small layer, the shape of a classic

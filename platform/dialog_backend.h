@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a backend of the dialog layer provides, and the dialog record it shares
 // with the layer's front end (platform/dialog.cpp).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend: controls as plain state, driven by the line protocol
 // on standard input, reported on standard output.
 #include "dialog_headless.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend of the dialog layer: controls as plain state, operator
 // actions as lines on standard input, what the windows would show as lines on
 // standard output.

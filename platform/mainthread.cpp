@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synchronous call into the main thread and owned worker threads.
 #include "mainthread.h"
 

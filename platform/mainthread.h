@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main thread, the synchronous call into it, and worker threads.
 //
 // Windows, dialogs and their controls belong to the main thread. Another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where this program keeps its files.
 //
 // The configuration folder is $XDG_CONFIG_HOME/vantrel, or ~/.config/vantrel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A raw serial line on termios: open, settings, modem lines, timed reads and
 // abortable writes.
 #include "serial.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // serial: a raw serial line on termios, for a device that talks in single
 // bytes at a low fixed rate.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM and SIGINT (a service being stopped, a logout, Ctrl-C) as an event
 // of the main thread's loop, so that the program ends the way its operator
 // would end it, never in the middle of whatever the signal interrupted.

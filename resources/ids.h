@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers of the dialogs, their controls and the program icon.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer's command parser: turns the bytes received from the host into
 // whole commands, one byte at a time, the way the device reads its line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control lines: what the operator does at the simulated keyer, and the
 // question what state it is in. One line each, words separated by blanks:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control socket (--control PATH): a Unix-domain stream socket on which
 // any number of clients send control lines, for when zarnsim's standard
 // input is not free. Replies go back to the client that asked.

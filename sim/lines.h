@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines on descriptors: reading control lines from a descriptor that poll()
 // said is readable, and writing a line (an answer, a log line) whole.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarnsim: a simulated Zarn keyer on a pseudo-terminal.
 //
 // One thread and one poll() loop: the pseudo-terminal's master side, control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated Zarn keyer: host mode and handshake, settings, status
 // reports, speed pot, paddles and pushbuttons. Keying itself is in
 // textkeying (the buffer) and paddlekeying (the paddles).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Morse signs and their timing.
 //
 // Timing is the standard one, set by the word PARIS (50 dit lengths): a dit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarnsim's command line: long options, each as "--name value" or "--name=value".
 #include "options.h"
 

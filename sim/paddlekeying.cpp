@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keying from the paddles.
 #include "paddlekeying.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keying from the paddles: an iambic keyer that turns paddle contacts into
 // dits and dahs and decodes the sign they make.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pseudo-terminal that stands in for the keyer's serial line, and the
 // symbolic link that names it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's clock: microseconds on the monotonic clock since zarnsim
 // started. Every time in the model and in the byte log is on this clock.
 #pragma once

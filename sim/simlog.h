@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte log and zarnsim's diagnostics.
 //
 // Byte log (--log FILE, or - for standard error): one line per byte received

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer's text buffer and the keying of what it holds.
 //
 // Text characters and buffered commands queue in arrival order and are

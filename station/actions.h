@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's actions, wherever they come from (the main window, its
 // input controls, a message run, the keyer's pushbuttons and paddles), and
 // the one place that decides where each goes: to the peer over the link, to

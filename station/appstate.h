@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station's shared state: flags read and written by the main thread, the
 // keyer's receive thread and the message sender. The link's own flags are in
 // link/linkstate.h.

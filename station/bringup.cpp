@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Station bring-up: the keyer stage.
 #include "bringup.h"
 

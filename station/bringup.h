@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Station bring-up: attaches the local keyer when the configuration asks for
 // it, loads its settings and chooses its mode, writing each stage into the
 // connect log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station configuration: the record zarnf, its file, and the names of the
 // program's files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The packet dispatcher: what a station does with each packet from its peer,
 // and the settings push that loads the keyers of both ends, adjusted to each
 // station's part in the link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the station shows in its main window, named for what it means. The
 // one place in the station that knows which control shows what: the keyer
 // event handler, the link and its dispatcher, and the bring-up write the

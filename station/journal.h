@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station's journal: what an unattended station (vantrel-headless
 // --serve) tells the journal of its service manager. Plain lines, one event
 // a line, with no control ids and no escapes: the connect log line by line,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer event handler: the one place where the local keyer's status,
 // speed-pot, echo and paddle reports enter the station. By the link state and
 // the station role it shows an event, acts on it, relays it to the peer, or

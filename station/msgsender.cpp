@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message sender thread and its token parser.
 #include "msgsender.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message sender: keys one stored message on a thread of its own.
 //
 // A stored message is text in which bracketed tokens stand for the keyer's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link's set-up, events, heartbeat and shutdown on the main thread.
 #include "netlink.h"
 

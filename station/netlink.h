@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link to the peer station as the station runs it: the network stage of
 // the bring-up (listen as the server, or connect as the client), the socket
 // events, the heartbeat, Close and Exit, with the connect log's lines and the

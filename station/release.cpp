@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Releasing the local transmitter at the program's end.
 #include "release.h"
 

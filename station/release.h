@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letting go of the local transmitter when the program ends, so that it is
 // never left keyed: whatever this station (or a message run) pressed on its
 // keyer is released before the keyer's threads stop.

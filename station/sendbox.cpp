@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connect log and the keyed characters in the send box.
 #include "sendbox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's send box as the station writes it: the connect log, and
 // the characters keyed from it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An open keyer on a fake keyer behind a pseudo-terminal, for the keyer
 // benchmarks; their events are ignored.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Idle cost: wake-ups of the keyer's two threads (voluntary context
 // switches, summed over /proc/self/task) with a keyer open and nothing to
 // send, over 10 seconds (1 second in a short run).

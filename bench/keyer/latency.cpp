@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Queue-to-line latency: from zarn_char on an idle send ring until the byte
 // can be read at the keyer's end of the pseudo-terminal, over 1000 bytes (50
 // in a short run); and the spacing of bytes queued all at once.

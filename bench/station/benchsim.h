@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarnsim as a benchmark's keyer: the simulated keyer in a process of its
 // own, whose byte log a thread of the benchmark reads as it is written, so
 // that the benchmark can wait for what the station wrote to the keyer

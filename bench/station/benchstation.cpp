@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stations for the benchmarks.
 #include "benchstation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A vantrel-headless station for the benchmarks: a configuration folder of
 // its own, a keyer on port 1 (the fake keyer, or one the benchmark started
 // itself), and a thread that reads everything the station prints while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Idle cost of a station: wake-ups per second of every thread of a
 // vantrel-headless process (voluntary context switches), over 10 s each (1 s
 // in a short run), in three states:

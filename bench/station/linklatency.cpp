@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keystroke at the control point to byte on the remote side's keyer line,
 // over the link on 127.0.0.1: two vantrel-headless stations with fake
 // keyers, 1000 characters typed one at a time (50 in a short run). The floor

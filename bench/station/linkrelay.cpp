@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The relay between a link's client and its server.
 #include "linkrelay.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TCP relay on 127.0.0.1 between a link's client and its server, for the
 // benchmarks that take a link down the way a network does. It takes one
 // client at a time, connects it through to the server and forwards both

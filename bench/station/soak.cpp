@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak of a linked pair: a control point and a remote side, two
 // vantrel-headless processes on 127.0.0.1, each with zarnsim as its keyer,
 // run for a long time (600 s; a few seconds with --short) while an operator

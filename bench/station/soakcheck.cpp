@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing the text sent over the link with the remote keyer's line.
 #include "soakcheck.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak benchmark's verdict on the text it sent: did every character the
 // control point sent over the link reach the remote keyer's line exactly
 // once and in order?

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak benchmark's check of the text: the link's character packets
 // against a keyer line, with drops, Clears, commands among the text, and
 // each kind of fault it must report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed character to keyer line: from a character entering vantrel-headless
 // ("key 4003 E") until the byte can be read at the keyer's end of the
 // pseudo-terminal, over 1000 characters (50 in a short run), with a fake

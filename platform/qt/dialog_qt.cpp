@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend's function table: dialogs as DialogWindow, control
 // operations on their widgets, watched descriptors, message boxes, the help
 // page and the wake-up of the main thread's event loop.

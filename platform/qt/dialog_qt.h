@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt Widgets backend of the dialog layer (platform/dialog.h).
 //
 // Each dialog is a window of real widgets made from its template and laid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog window's watched descriptors as QSocketNotifiers.
 #include "qtsockets.h"
 

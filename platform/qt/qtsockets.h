@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The descriptors one dialog window watches (dlg_watchSocket), as
 // QSocketNotifiers that are children of the window and die with it.
 //

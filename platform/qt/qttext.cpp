@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layer's Latin-1 texts in Qt's edit widgets, one character per byte.
 #include "qttext.h"
 

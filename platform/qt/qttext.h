@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog layer's texts in Qt widgets, and the edit operations on them.
 //
 // The layer's texts are Latin-1 bytes; a line break in a multi-line edit is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog of the layer as a Qt window: controls from the template, placed
 // in dialog units, and input turned into the layer's messages.
 #include "qtwindow.h"

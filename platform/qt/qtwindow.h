@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One dialog of the layer as a Qt window: the controls made from the
 // template, laid out in dialog units, and the operator's input turned into
 // the layer's messages.

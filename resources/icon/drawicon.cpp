@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel_drawicon: draws the program's icon (icondesign.cpp) into a hicolor
 // icon theme's folder, run at build time:
 //   vantrel_drawicon DIR SIZE...

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where the build draws the program's icon and in which sizes: a hicolor icon
 # theme's folder in the build tree, with a PNG image for each size a desktop
 # uses and a scalable SVG. Included by the folders that draw, embed, install

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon: the letter V in Morse (three dits and a dah, in blue)
 // above a straight key seen from the side: a black knob with a highlight on
 // a brass lever, a contact and the pivot's bearing under the lever, the

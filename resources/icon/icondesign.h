@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon as one table of shapes in a 32-unit square, drawn in
 // order, each over the ones before it. Both renderers of vantrel_drawicon
 // (the PNG images and the SVG) draw this table and nothing else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box and Help in a real vantrel-headless station: the box's four
 // lines with the source's time and date and the licence, the ways it closes
 // and the one it ignores, and the help page that Help names and the build

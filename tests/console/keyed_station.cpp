@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stations keyed through zarnsim.
 #include "keyed_station.h"
 #include "support/eventually.h"

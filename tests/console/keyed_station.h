@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A vantrel-headless station with zarnsim as its keyer on port 1: the
 // station's configuration is written before it starts, and the bytes the
 // station put on the keyer line are read back from zarnsim's byte log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One station at work with its keyer: vantrel-headless with zarnsim on port
 // 1, checked by the connect log, the window's texts and the exact bytes on
 // the keyer line.

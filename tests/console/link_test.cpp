@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two stations over the link on 127.0.0.1: vantrel-headless processes, each
 // with zarnsim as its keyer, checked by their window texts and the exact
 // bytes on both keyer lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A remote side (vantrel-headless with zarnsim as its keyer, the server) and
 // a raw TCP peer played by the test: what the station does with every
 // packet, with bytes that are not packets, and with peers it must refuse or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message editor in a real vantrel-headless station: the stored text and
 // its title, tokens inserted at the caret, Restore, Save with its limit,
 // Cancel and Enter, and the bytes a saved message then puts on the keyer line.

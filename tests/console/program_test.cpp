@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both programs as processes: their command lines (usage, version, what
 // they refuse), and the desktop program's end on SIGTERM and SIGINT on the
 // offscreen platform, with a configuration folder named on its command line.

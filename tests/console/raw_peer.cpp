@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link peers played by tests.
 #include "raw_peer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A link peer played by a test over a real TCP connection on the loopback
 // network: raw packets out, whatever the station sends back read with a
 // time limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-headless --serve as a service manager runs it: no operator and
 // nothing on standard input. It opens by itself, keeps running when its
 // keyer or its client goes away, and ends on SIGTERM or SIGINT as Exit ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer setup dialog in a real vantrel-headless station: Done's tests,
 // messages and stores (in the file and in memory), the enabling reactions,
 // the lists of the two keyer models, the pot lock, and the settings pushed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a real vantrel-headless process: start-up state, the
 // ways it ends, and input it must refuse.
 #include "station_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-headless stations run by tests.
 #include "station_process.h"
 

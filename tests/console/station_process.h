@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A vantrel-headless station run by a test: its own configuration folder,
 // its command lines, its output lines and its error lines.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An installed Vantrel: `cmake --install` of a build tree into a staging
 # folder, and what the installed tree holds, runs and validates there; the
 # service unit's sandbox; and the Debian packaging's lists and system files

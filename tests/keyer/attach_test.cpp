@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attaching the keyer on a pseudo-terminal: the handshake and its failures,
 // the sorting of every byte from the keyer into events, the echo ring, the
 // close, and a keyer that goes away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A keyer on a pseudo-terminal made by the test.
 #include "fakekeyer.h"
 #include "support/counters.h"

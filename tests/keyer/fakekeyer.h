@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A keyer on a pseudo-terminal that the test makes itself: the keyer module
 // opens the pseudo-terminal's slave exactly as it would open a real device,
 // through the link $XDG_CONFIG_HOME/vantrel/comN.

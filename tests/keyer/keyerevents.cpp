@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // This test program's keyer event handler: records every event.
 #include "keyerevents.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer events a test program receives: its zarn_CallBack records every
 // event, and the test waits for them and reads them back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the keyer tests: a fake keyer on a pseudo-terminal behind
 // port 3 of a fresh configuration folder, and helpers to open the real
 // module on it and to read what it wrote.

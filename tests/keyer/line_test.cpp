@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer's serial port on a pseudo-terminal: which device a port number
 // opens, the failures of opening, exclusive use, raw 1200 8N1, the transfer
 // primitives and the modem lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer's requests and transmit thread on a pseudo-terminal: the exact
 // command bytes, their order within a pass, settings sent by difference, the
 // send ring with its flow flag, flow stop, backspace, break-in, clear and the

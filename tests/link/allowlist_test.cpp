@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's allow list: which lines are entries, which are malformed, which
 // peers an entry lets in, and what a missing or unreadable file means.
 #include "link/allowlist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link packet on real sockets: its bytes on the stream, packets from
 // several threads never interleaved, a peer that stops reading, and the byte
 // stream cut back into packets however it arrives.

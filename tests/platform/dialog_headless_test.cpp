@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend's watched descriptors, round trips and captions: a
 // small dialog run by the backend's own loop in this process, real socket
 // pairs and pipes, and standard input a pipe the test writes command lines to.

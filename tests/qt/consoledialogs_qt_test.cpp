@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setup dialog, the message editor and the about box on Qt widgets, run
 // as the program runs them (opened from the main window of runProgram in
 // this process): their look at two font sizes with screenshots for the eye,

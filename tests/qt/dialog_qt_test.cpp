@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend of the dialog layer on the offscreen platform: controls made
 // from a template, their layout in dialog units, the operator's input as the
 // layer's messages, control operations, watched descriptors, round trips and

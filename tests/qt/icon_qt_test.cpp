@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon as the build draws it: a PNG image for each size of the
 // desktop's icon theme, on a transparent background with the design in its
 // place; a self-contained SVG; and the window icon offering those images.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on Qt widgets, run as the program runs it (runProgram in
 // this process, on a fresh configuration): its controls and texts, its
 // layout, the input controls' procedures, the speed arrows, the ways it ends,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run after each build of a QtTest program (cmake -P): asks PROGRAM for its
 # test functions (-functions, on the offscreen platform) and writes OUTPUT,
 # CTest entries NAME.function that each run PROGRAM function there.

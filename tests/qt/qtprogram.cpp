@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on Qt widgets inside a test.
 #include "qtprogram.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on Qt widgets inside a test: runProgram in this process,
 // with a test's body running inside the main window, and the texts that
 // controls show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for tests of the Qt windows.
 #include "qtsupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for tests of the Qt windows on the offscreen platform: finding a
 // dialog's window and controls by their ids, the operator's keys and mouse
 // presses as the window system delivers them, and dialog units as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarnsim as a process, and its pseudo-terminal.
 #include "simkeyer.h"
 #include "support/handshake.h"

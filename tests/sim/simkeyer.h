@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarnsim started as a real process, and its pseudo-terminal opened raw the
 // way the program opens a keyer's port. The tests talk to the simulated
 // keyer byte by byte, and drive its paddles, pot and buttons with control

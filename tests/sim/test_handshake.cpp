@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open handshake, host mode, and the parsing of command bytes.
 #include "simkeyer.h"
 #include "support/handshake.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keying text from the buffer: speed, echo, busy/wait status, flow stop,
 // and the commands that act on the buffer.
 #include "simkeyer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarnsim as a program: the byte log, the link, the control socket, control
 // line errors, options, how it ends, and that it sleeps when idle.
 #include "simkeyer.h"

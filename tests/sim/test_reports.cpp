@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the keyer reports on its own: the speed pot, the paddles (state,
 // keyed signs, break-in) and the pushbuttons.
 #include "simkeyer.h"

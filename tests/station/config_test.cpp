@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station configuration file: first start, short, long, read-only and
 // unreadable files, things other than files in its place, saving through a
 // link, the kept permissions, a save that fails part-way, and the failures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message token parser: texts as the sender hands them over (already in
 // capitals) and the bytes and error boxes they turn into.
 #include "platform/dialog_headless.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message sender's runs without a keyer or a link: a run waits for flow
 // without polling and ends when stopped; once the sender is closed (the
 // program is ending) no run starts, whoever asks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes as readable transcripts, and joined.
 #include "bytes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes on a line, and how failure messages show them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programs started by tests.
 #include "child.h"
 #include "eventually.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program started by a test: its standard input to write lines to, its
 // standard output read line by line with a time limit, its exit status.
 // Standard error goes to the test's own standard error, or to a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Configuration folders for tests.
 #include "configfolder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Configuration folders for tests: a fresh $XDG_CONFIG_HOME whose vantrel/
 // folder holds a station's configuration file and its port links.
 #pragma once

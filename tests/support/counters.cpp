@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel's counters of CPU time and context switches, and what a process
 // holds.
 #include "counters.h"

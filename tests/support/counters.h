@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a process or a thread has cost so far, and what a process holds, from
 // the kernel's counters: for the tests and benchmarks that watch idle
 // threads, and for those that look for leaks.

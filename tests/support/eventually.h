@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting a bounded time for a state that nothing announces.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open handshake as the program writes it to the keyer's line: the
 // tests of the keyer module, of zarnsim and of a whole station check it, and
 // the zarnsim tests play it themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free ports on the loopback address.
 #include "loopback.h"
 

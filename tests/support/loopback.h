@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loopback addresses for tests of the link: ports nothing listens on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines of zarnsim's byte log.
 #include "simlog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarnsim's byte log (--log): one line per byte that crossed its line, such
 // as "0.743 rx 13", read back by the tests and benchmarks that use it.
 #pragma once

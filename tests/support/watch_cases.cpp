@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Descriptors and cases for the tests of watched sockets.
 #include "watch_cases.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watched descriptors (dlg_watchSocket) for tests of the dialog layer's
 // backends: pairs of connected descriptors, a way to see that a dialog's
 // loop has polled again, and the cases both backends answer alike.
