@@ -68,6 +68,7 @@
 #include "support/counters.h"
 #include "support/eventually.h"
 #include "support/loopback.h"
+#include "support/sanitized.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -149,18 +150,6 @@ constexpr bool messagesFit()
     return std::char_traits<char>::length(LAST_MESSAGE.text) <= MESSAGE_MOST;
 }
 static_assert(messagesFit());
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 // An output line of the main window (dialog 1001).
 std::string textLine(int id, const std::string &text) { return "text 1001 " + std::to_string(id) + " " + text; }

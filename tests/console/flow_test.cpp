@@ -8,6 +8,7 @@
 #include "raw_peer.h"
 #include "support/counters.h"
 #include "support/loopback.h"
+#include "support/sanitized.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -24,20 +25,6 @@ namespace {
 const std::vector<std::string> SLOW_KEYER = {"--wpm", "2000"};
 // Keying a few hundred characters at that speed, on a loaded machine.
 constexpr int KEYED_MS = 60000;
-
-// A sanitizer's own bookkeeping grows the station's memory with every block
-// freed: memory is judged only without one.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 enum : uint8_t {
     CHAR = 0x22, PING = 0x26, CLEARBUF = 0x27, BACKSPACE = 0x2A, VERSION = 0x33, STATUS = 0x36, PINGREPLY = 0x37,
