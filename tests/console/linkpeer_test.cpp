@@ -446,10 +446,12 @@ TEST_F(AllowedPeers, ServerOutOfDescriptorsKeepsListening)
     ASSERT_TRUE(peer.connectTo(port, "127.0.0.1"));
     const std::string failed = "accept failed: 24 (Too many open files)";
     ASSERT_TRUE(child_waitLine(&rs.st.child, "append 1001 4003 \\r\\n" + failed, 5000, true));
-    // Long enough for the server to try again on a heartbeat tick.
+    // Long enough for the server to try again on a heartbeat tick. A loop
+    // woken by the waiting client would wake thousands of times; the bound
+    // leaves room for a sanitizer's own background thread.
     const long before = processWakeups(pid);
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_LT(processWakeups(pid) - before, 30) << "wake-ups in three seconds short of descriptors";
+    EXPECT_LT(processWakeups(pid) - before, 300) << "wake-ups in three seconds short of descriptors";
     ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &usual, nullptr), 0);
     expectTaken(&peer);
     EXPECT_EQ(timesLogged(failed), 1u);
