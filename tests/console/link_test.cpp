@@ -347,17 +347,18 @@ TEST_F(ControlPointServes, EachClientGetsTheSettings)
 
 // Two converse stations: what either operator keys on the paddles reaches
 // the other's keyer, as paddle states and as the letters its keyer echoes.
-TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
+// Links two converse stations, a the server and b the client, their keyers'
+// mode register set to modereg.
+void linkConversePair(KeyedStation &a, KeyedStation &b, uint8_t modereg)
 {
     const int port = freeLoopbackPort();
-    KeyedStation a, b;
     a.configure([&](StationConfig &c) {
         linkTo(c, NETCFG_SERVER, ROLE_CONVERSE, port);
-        c.zarnState.modereg = 0x40; // paddle echo
+        c.zarnState.modereg = modereg;
     });
     b.configure([&](StationConfig &c) {
         linkTo(c, NETCFG_CLIENT, ROLE_CONVERSE, port);
-        c.zarnState.modereg = 0x40;
+        c.zarnState.modereg = modereg;
     });
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(b.start());
@@ -365,6 +366,12 @@ TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
     ASSERT_TRUE(a.st.expect(SERVER_LISTENING));
     ASSERT_TRUE(b.open());
     ASSERT_TRUE(b.st.expect("text 1001 4076 Connected to server."));
+}
+
+TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
+{
+    KeyedStation a, b;
+    ASSERT_NO_FATAL_FAILURE(linkConversePair(a, b, 0x40)); // paddle echo
     ASSERT_TRUE(b.waitReceived(ZARN2_MODES));
     for (KeyedStation *from : {&a, &b}) {
         KeyedStation *to = from == &a ? &b : &a;
@@ -386,16 +393,8 @@ TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
 // peer's keyer lets the paddle go at once.
 TEST(LinkConverse, UnpluggedKeyerLetsThePeersPaddleGo)
 {
-    const int port = freeLoopbackPort();
     KeyedStation a, b;
-    a.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_CONVERSE, port); });
-    b.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT, ROLE_CONVERSE, port); });
-    ASSERT_TRUE(a.start());
-    ASSERT_TRUE(b.start());
-    ASSERT_TRUE(a.open());
-    ASSERT_TRUE(a.st.expect(SERVER_LISTENING));
-    ASSERT_TRUE(b.open());
-    ASSERT_TRUE(b.st.expect("text 1001 4076 Connected to server."));
+    ASSERT_NO_FATAL_FAILURE(linkConversePair(a, b, ZARN_FIRST_START_SETTINGS.modereg));
     const size_t mark = a.received().size();
     b.control("paddle L");
     ASSERT_TRUE(a.waitReceived({0x14, 0x02}, mark));
