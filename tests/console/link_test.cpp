@@ -366,13 +366,15 @@ void linkConversePair(KeyedStation &a, KeyedStation &b, uint8_t modereg)
     ASSERT_TRUE(a.st.expect(SERVER_LISTENING));
     ASSERT_TRUE(b.open());
     ASSERT_TRUE(b.st.expect("text 1001 4076 Connected to server."));
+    // Both keyers are open (in host mode) before either paddle moves.
+    ASSERT_TRUE(a.waitReceived(ZARN2_MODES));
+    ASSERT_TRUE(b.waitReceived(ZARN2_MODES));
 }
 
 TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
 {
     KeyedStation a, b;
     ASSERT_NO_FATAL_FAILURE(linkConversePair(a, b, 0x40)); // paddle echo
-    ASSERT_TRUE(b.waitReceived(ZARN2_MODES));
     for (KeyedStation *from : {&a, &b}) {
         KeyedStation *to = from == &a ? &b : &a;
         const size_t mark = to->received().size();
