@@ -17,7 +17,7 @@
 #include "station/bringup.h"
 #include "station/config.h"
 #include "station/msgsender.h"
-#include "station/netlink.h"
+#include "station/peerport.h"
 #include "station/release.h"
 #include "station/sendbox.h"
 

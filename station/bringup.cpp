@@ -7,7 +7,7 @@
 #include "dispatcher.h"
 #include "keyer/zarnmgr.h"
 #include "display.h"
-#include "netlink.h"
+#include "peerport.h"
 #include "sendbox.h"
 #include "platform/dialog.h"
 #include "resources/ids.h"

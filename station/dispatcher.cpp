@@ -9,7 +9,6 @@
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
 #include "msgsender.h"
-#include "netlink.h"
 #include "peerlog.h"
 #include "release.h"
 #include "sendbox.h"
@@ -131,7 +130,6 @@ void processIPpacket(const LinkPacket *pkt)
         ++g_IPerrors;
         return;
     }
-    linkHeard();
     switch (pkt->cmd) {
     case PKT_GETVERSION: answerVersionRequest(); break;
     case PKT_CHAR: peerChar(pkt->p1); break;
@@ -145,10 +143,7 @@ void processIPpacket(const LinkPacket *pkt)
     case PKT_VERSION: peerVersion(pkt->p1); break;
     case PKT_ECHO: show_echo(pkt->p1); break;
     case PKT_STATUS: peerStatus(pkt->p1); break;
-    case PKT_PINGREPLY:
-        show_heartbeat(!(pkt->p1 & 0x01));
-        linkPingReplied(pkt->p1);
-        break;
+    case PKT_PINGREPLY: show_heartbeat(!(pkt->p1 & 0x01)); break;
     case PKT_DIRECTKEY: zarn_directkey(pkt->p1); break;
     default: break; // codes without a meaning are ignored
     }
