@@ -3,6 +3,7 @@
 #include "benchsim.h"
 
 #include "support/simlog.h"
+#include "support/zarnsim.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,10 +26,10 @@ bool BenchSim::start(const std::string &folder, const std::vector<std::string> &
         return false;
     }
     reader = std::thread([this] { readLoop(); });
-    std::vector<std::string> argv = {programPath("zarnsim"), "--log", "-"};
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> simArgs = {"--log", "-"};
+    simArgs.insert(simArgs.end(), args.begin(), args.end());
     *why = "zarnsim did not start";
-    return child_start(&proc, argv, {}, pipePath) && child_readLine(&proc, &terminal, 5000);
+    return zarnsim_start(&proc, simArgs, pipePath, &terminal);
 }
 
 void BenchSim::readLoop()
