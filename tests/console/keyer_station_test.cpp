@@ -437,7 +437,7 @@ TEST_F(OpenStation, SpeedBoxRefusesSpeedsOutsideTheRange)
             ASSERT_TRUE(ks.waitReceived(speeds, mark)) << hexText(since());
         }
     }
-    expectSinceMark(speeds);
+    expectSinceMark({0x02, 45, 0x02, 5});
 }
 
 TEST_F(OpenStation, MessageTokensBecomeKeyerBytes)
