@@ -30,6 +30,7 @@ void SimLogFollower::leave()
     pending.clear();
     rx.clear();
     tx.clear();
+    others.clear();
 }
 
 bool SimLogFollower::follow(const std::string &path)
@@ -55,8 +56,11 @@ void SimLogFollower::readNew()
     for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
         std::string direction;
         uint8_t byte;
-        if (simlog_parse(pending.substr(start, nl - start), &direction, &byte))
+        const std::string line = pending.substr(start, nl - start);
+        if (simlog_parse(line, &direction, &byte))
             (direction == "rx" ? rx : tx).push_back(byte);
+        else
+            others.push_back(line);
     }
     pending.erase(0, start);
 }
@@ -65,6 +69,12 @@ const Bytes &SimLogFollower::bytes(const std::string &direction)
 {
     readNew();
     return direction == "rx" ? rx : tx;
+}
+
+const std::vector<std::string> &SimLogFollower::notes()
+{
+    readNew();
+    return others;
 }
 
 bool SimLogFollower::waitFor(const std::function<bool()> &done, int timeoutMs)

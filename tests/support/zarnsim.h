@@ -33,6 +33,9 @@ public:
     // Every byte logged in direction ("rx": the program sent it to the keyer;
     // "tx": the keyer sent it) so far.
     const Bytes &bytes(const std::string &direction);
+    // The lines that are not bytes: zarnsim's diagnostics, when its standard
+    // error is the log (--log -).
+    const std::vector<std::string> &notes();
     // Waits until done() holds, asking again whenever the log has grown;
     // false when it did not within timeoutMs.
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
@@ -45,4 +48,5 @@ private:
     int changes = -1;    // an inotify descriptor watching the log for writes
     std::string pending; // text read but not yet a whole line
     Bytes rx, tx;
+    std::vector<std::string> others; // lines that are not bytes
 };
