@@ -10,7 +10,7 @@
 
 namespace {
 
-const char sw_version[] = "1.0";
+const char sw_version[] = VANTREL_VERSION; // the build's, as --version shows it
 // The source's time and date (UTC), not the build's, so that two builds of
 // the same source are the same: "hh:mm:ss" and "Mmm d yyyy", set by the build
 // from debian/changelog or SOURCE_DATE_EPOCH.

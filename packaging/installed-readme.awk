@@ -5,7 +5,7 @@
 # (on the PATH) instead of in a build tree.
 #   awk -f installed-readme.awk README.md
 BEGIN {
-    split("The two commands|Parts of the test run|Installing|Trying it without hardware|Benchmarks and fuzzing|Layout", titles, "|")
+    split("The two commands|Running part of the tests|Installing|Trying it without hardware|Benchmarks and fuzzing|Layout", titles, "|")
     for (i in titles)
         source_only["## " titles[i]] = 1
 }

@@ -101,73 +101,69 @@ TEST(SoakCheck, AConnectionThatNeverReachedTheServerCarriedNothing)
     EXPECT_TRUE(v.ok) << v.problem;
 }
 
-TEST(SoakCheck, ACharacterLostInsideASegmentFails)
+TEST(SoakCheck, TextThatHadTimeToArriveAndDidPasses)
 {
-    const Verdict v = check({carried("HELLO", LinkRelay::END_CLOSED), carried("", LinkRelay::END_OPEN)},
-                            line({textOf("HLLO"), CLEAR}));
-    EXPECT_FALSE(v.ok);
-    EXPECT_NE(v.problem.find("segment 1 of 2"), std::string::npos) << v.problem;
-    EXPECT_NE(v.problem.find("a character was lost at character 2"), std::string::npos) << v.problem;
+    EXPECT_TRUE(check({carried("ABCD", LinkRelay::END_OPEN)}, line({textOf("ABCD")}), {{0, 4}}).ok);
 }
 
-TEST(SoakCheck, AStretchLostInsideASegmentFails)
+// Each fault the check must find, and what its report says.
+struct FaultCase {
+    const char *name;
+    std::vector<LinkRelay::Connection> connections;
+    Bytes keyerLine;
+    std::vector<SoakMark> marks;
+    std::vector<std::string> said; // pieces of the report
+};
+
+const FaultCase faultCases[] = {
+    {"ACharacterLostInsideASegment",
+     {carried("HELLO", LinkRelay::END_CLOSED), carried("", LinkRelay::END_OPEN)},
+     line({textOf("HLLO"), CLEAR}),
+     {},
+     {"segment 1 of 2", "a character was lost at character 2"}},
+    {"AStretchLostInsideASegment",
+     {carried("CQ CQ DE VANTREL K", LinkRelay::END_OPEN)},
+     line({textOf("CQ CQ TREL K")}),
+     {},
+     {"6 characters were lost at character 7"}},
+    {"ACharacterTwice", {carried("HELLO", LinkRelay::END_OPEN)}, line({textOf("HELLLO")}), {}, {"a character arrived twice"}},
+    {"CharactersOutOfOrder", {carried("HELLO", LinkRelay::END_OPEN)}, line({textOf("HLELO")}), {}, {"out of order"}},
+    {"TextFromAnEarlierSegmentAfterTheClear",
+     {carried("ABC", LinkRelay::END_CLOSED), carried("XY", LinkRelay::END_OPEN)},
+     line({textOf("AB"), CLEAR, textOf("CXY")}),
+     {},
+     {"segment 2 of 2"}},
+    {"AClearTheLinkDoesNotAccountFor",
+     {carried("ABCD", LinkRelay::END_OPEN)},
+     line({textOf("AB"), CLEAR, textOf("CD")}),
+     {},
+     {"cleared 1 times"}},
+    {"TextMissingThatHadTimeToArrive", {carried("ABCD", LinkRelay::END_OPEN)}, line({textOf("AB")}), {{0, 4}}, {"only 2 did"}},
+    {"ACharacterThatIsNoText",
+     {carried(std::string("A\x1A"), LinkRelay::END_OPEN)},
+     line({textOf("A")}),
+     {},
+     {"no text: 1A"}},
+    {"ABufferedCommandOnTheLine",
+     {carried("AB", LinkRelay::END_OPEN)},
+     line({textOf("A"), {0x1A, 0x03}, textOf("B")}),
+     {},
+     {"neither text nor a command"}},
+};
+
+class SoakFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(SoakFault, FailsAndSaysWhat)
 {
-    const Verdict v = check({carried("CQ CQ DE VANTREL K", LinkRelay::END_OPEN)}, line({textOf("CQ CQ TREL K")}));
+    const FaultCase &c = GetParam();
+    const Verdict v = check(c.connections, c.keyerLine, c.marks);
     EXPECT_FALSE(v.ok);
-    EXPECT_NE(v.problem.find("6 characters were lost at character 7"), std::string::npos) << v.problem;
+    for (const std::string &piece : c.said)
+        EXPECT_NE(v.problem.find(piece), std::string::npos) << v.problem;
 }
 
-TEST(SoakCheck, ACharacterTwiceFails)
-{
-    const Verdict v = check({carried("HELLO", LinkRelay::END_OPEN)}, line({textOf("HELLLO")}));
-    EXPECT_FALSE(v.ok);
-    EXPECT_NE(v.problem.find("a character arrived twice"), std::string::npos) << v.problem;
-}
-
-TEST(SoakCheck, CharactersOutOfOrderFail)
-{
-    const Verdict v = check({carried("HELLO", LinkRelay::END_OPEN)}, line({textOf("HLELO")}));
-    EXPECT_FALSE(v.ok);
-    EXPECT_NE(v.problem.find("out of order"), std::string::npos) << v.problem;
-}
-
-TEST(SoakCheck, TextFromAnEarlierSegmentAfterTheClearFails)
-{
-    const Verdict v = check({carried("ABC", LinkRelay::END_CLOSED), carried("XY", LinkRelay::END_OPEN)},
-                            line({textOf("AB"), CLEAR, textOf("CXY")}));
-    EXPECT_FALSE(v.ok);
-    EXPECT_NE(v.problem.find("segment 2 of 2"), std::string::npos) << v.problem;
-}
-
-TEST(SoakCheck, AClearTheLinkDoesNotAccountForFails)
-{
-    const Verdict v = check({carried("ABCD", LinkRelay::END_OPEN)}, line({textOf("AB"), CLEAR, textOf("CD")}));
-    EXPECT_FALSE(v.ok);
-    EXPECT_NE(v.problem.find("cleared 1 times"), std::string::npos) << v.problem;
-}
-
-TEST(SoakCheck, TextMissingThatHadTimeToArriveFails)
-{
-    const std::vector<LinkRelay::Connection> c = {carried("ABCD", LinkRelay::END_OPEN)};
-    EXPECT_TRUE(check(c, line({textOf("ABCD")}), {{0, 4}}).ok);
-    const Verdict v = check(c, line({textOf("AB")}), {{0, 4}});
-    EXPECT_FALSE(v.ok);
-    EXPECT_NE(v.problem.find("only 2 did"), std::string::npos) << v.problem;
-}
-
-TEST(SoakCheck, ACharacterThatIsNoTextFails)
-{
-    const Verdict v = check({carried(std::string("A\x1A"), LinkRelay::END_OPEN)}, line({textOf("A")}));
-    EXPECT_FALSE(v.ok);
-    EXPECT_NE(v.problem.find("no text: 1A"), std::string::npos) << v.problem;
-}
-
-TEST(SoakCheck, ABufferedCommandOnTheLineFails)
-{
-    const Verdict v = check({carried("AB", LinkRelay::END_OPEN)}, line({textOf("A"), {0x1A, 0x03}, textOf("B")}));
-    EXPECT_FALSE(v.ok);
-    EXPECT_NE(v.problem.find("neither text nor a command"), std::string::npos) << v.problem;
-}
+INSTANTIATE_TEST_SUITE_P(Faults, SoakFault, ::testing::ValuesIn(faultCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST(SoakCheck, TheMarkOfAllNamesTheLastSegmentWhole)
 {

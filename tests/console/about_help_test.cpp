@@ -56,10 +56,11 @@ TEST(AboutBox, ShowsTheProgramItsSourceDateTheSystemTheLicenceAndTheHelpPage)
     EXPECT_EQ(ctls[4055], "edit 1 0 " + helpPage());
     EXPECT_EQ(ctls[1], "button 1 0 OK");
     EXPECT_EQ(ctls[4050], "icon 1 0 8001");
-    // "Ver 1.0, Built hh:mm:ss, Mmm d yyyy ": the time before the date, one
-    // blank at the end; the moment is the source's (the newest changelog
-    // entry's, in UTC), not the build's, so that two builds are the same.
-    EXPECT_EQ(ctls[4044], "static 1 0 Ver 1.0, Built " + sourceMoment() + " ");
+    // "Ver V, Built hh:mm:ss, Mmm d yyyy ": the build's version, the time
+    // before the date, one blank at the end; the moment is the source's (the
+    // newest changelog entry's, in UTC), not the build's, so that two builds
+    // are the same.
+    EXPECT_EQ(ctls[4044], std::string("static 1 0 Ver ") + VANTREL_VERSION + ", Built " + sourceMoment() + " ");
 }
 
 struct AboutEndCase {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stations keyed through zarnsim.
 #include "keyed_station.h"
-#include "support/eventually.h"
-#include "support/simlog.h"
 
 #include <algorithm>
 #include <fstream>
@@ -27,10 +25,10 @@ StationConfig KeyedStation::storedConfig() const
 bool KeyedStation::startKeyer(const std::vector<std::string> &simArgs)
 {
     st.dir.make();
-    std::vector<std::string> argv = {programPath("zarnsim"), "--link", portLink(), "--log", logFile()};
-    argv.insert(argv.end(), simArgs.begin(), simArgs.end());
-    std::string path;
-    return child_start(&sim, argv, {}, st.dir / "zarnsim.err") && child_readLine(&sim, &path, 5000);
+    std::vector<std::string> args = {"--link", portLink(), "--log", logFile()};
+    args.insert(args.end(), simArgs.begin(), simArgs.end());
+    std::string terminal;
+    return zarnsim_start(&sim, args, st.dir / "zarnsim.err", &terminal) && log.follow(logFile());
 }
 
 bool KeyedStation::start(const std::vector<std::string> &simArgs) { return startKeyer(simArgs) && st.start(); }
@@ -54,24 +52,13 @@ bool KeyedStation::open(const std::string &status)
     return st.expect("text 1001 4078 " + status);
 }
 
-Bytes KeyedStation::logged(const std::string &direction) const
-{
-    Bytes out;
-    std::ifstream log(logFile());
-    std::string line;
-    std::string dir;
-    uint8_t byte;
-    while (std::getline(log, line))
-        if (simlog_parse(line, &dir, &byte) && dir == direction)
-            out.push_back(byte);
-    return out;
-}
+Bytes KeyedStation::logged(const std::string &direction) const { return log.bytes(direction); }
 
 bool KeyedStation::waitLogged(const std::string &direction, const Bytes &wanted, size_t offset, int timeoutMs) const
 {
-    return eventually(
+    return log.waitFor(
         [&] {
-            const Bytes got = logged(direction);
+            const Bytes &got = log.bytes(direction);
             if (got.size() < offset)
                 return false;
             const auto from = got.begin() + static_cast<long>(offset);

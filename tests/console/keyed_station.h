@@ -7,6 +7,7 @@
 #include "station/config.h"
 #include "station_process.h"
 #include "support/bytes.h"
+#include "support/zarnsim.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,7 @@ inline const std::string SERVER_LISTENING = "append 1001 4003 \\r\\nActivate Asy
 struct KeyedStation {
     StationProcess st;
     Child sim;
+    mutable SimLogFollower log; // the keyer's byte log, read on as it grows
 
     ~KeyedStation() { child_stop(&sim); }
 
@@ -33,7 +35,8 @@ struct KeyedStation {
     // The station's configuration file as a record (all zero when it is
     // missing or short).
     StationConfig storedConfig() const;
-    // Starts zarnsim on port 1 with extra options.
+    // Starts zarnsim on port 1 with extra options, and follows its log
+    // afresh.
     bool startKeyer(const std::vector<std::string> &simArgs = {});
     // Starts the keyer, then the station.
     bool start(const std::vector<std::string> &simArgs = {});

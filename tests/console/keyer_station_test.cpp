@@ -261,13 +261,35 @@ class FlowStoppedStation : public OpenStation {
 protected:
     FlowStoppedStation() { simArgs = {"--xoff-high", "1", "--xoff-low", "1"}; }
 
-    // Pauses the keyer and gives it two letters, which it holds: flow stop.
+    // Pauses the keyer and gives it two letters, which it holds: flow stop,
+    // once the station has taken it in.
     void stopTheFlow()
     {
         ks.st.send("click 4010");
         ASSERT_TRUE(ks.waitReceived({0x06, 0x01}, mark));
         ks.st.send("key 4003 qr");
         ASSERT_TRUE(ks.waitSent(0xC1));
+        ASSERT_TRUE(stationHasTakenEveryStatus());
+    }
+
+    // Waits until the station has taken in every status byte its keyer sent
+    // so far. A station without a peer answers each by setting its status
+    // marks, the Wait mark (4071) last, which the dialog also shows once
+    // when it opens.
+    bool stationHasTakenEveryStatus()
+    {
+        const Bytes sent = ks.sent();
+        const auto statuses = std::count_if(sent.begin(), sent.end(), [](uint8_t b) {
+            return (b & 0xC0) == 0xC0 && (b & 0xFC) != 0xDC; // not a paddle report
+        });
+        Child &out = ks.st.child;
+        while (linesFrom(out, 0, "text 1001 4071 ") < statuses + 1) {
+            if (!child_waitLine(&out, "text 1001 4071 ", 5000, true)) {
+                ADD_FAILURE() << statuses << " status bytes: " << hexText(sent);
+                return false;
+            }
+        }
+        return true;
     }
 };
 
@@ -398,13 +420,22 @@ TEST_F(OpenStation, SpeedBoxRefusesSpeedsOutsideTheRange)
     struct Entry {
         const char *typed;
         const char *shown;
+        bool taken; // the keyer is given the new speed
     };
-    const Entry entries[] = {{"50", "40"}, {"4", "40"}, {"", "40"}, {"45", "45"}, {"5", "5"}};
+    const Entry entries[] = {
+        {"50", "40", false}, {"4", "40", false}, {"", "40", false}, {"45", "45", true}, {"5", "5", true}};
+    Bytes speeds; // what the keyer has been given
     for (const Entry &e : entries) {
         SCOPED_TRACE(e.typed);
         ks.st.send(std::string("set 4012 ") + e.typed);
         ks.st.send("key 4012 \\r");
         EXPECT_EQ(ks.st.dump()[4012], std::string("edit 1 0 ") + e.shown);
+        // Speeds asked for faster than the keyer takes them go out as the
+        // latest: each one taken is on the line before the next is typed.
+        if (e.taken) {
+            speeds.insert(speeds.end(), {0x02, static_cast<uint8_t>(std::stoi(e.typed))});
+            ASSERT_TRUE(ks.waitReceived(speeds, mark)) << hexText(since());
+        }
     }
     expectSinceMark({0x02, 45, 0x02, 5});
 }

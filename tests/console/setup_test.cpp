@@ -558,35 +558,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetupModelOpening, ::testing::ValuesIn(modelOpen
 
 // ---- speed and pot lock -------------------------------------------------------
 
-// Without a keyer "Pot Lock" cannot change; it shows what the station had.
-TEST(SetupPotLock, WithoutAKeyerStoredPotLockStaysAndTheSpeedBoxStaysOff)
+// Without a keyer "Pot Lock" cannot change; it shows what the station had,
+// and Done leaves the speed as it was: the pot's (speed 0, the speed box
+// off) or the one stored.
+struct PotLockWithoutKeyerCase {
+    const char *name;
+    uint8_t speed;                  // stored
+    const char *potLock;            // the box's dump line
+    std::vector<std::string> shown; // the main window's lines after Done
+};
+
+const PotLockWithoutKeyerCase potLockWithoutKeyerCases[] = {
+    {"StoredPotLockStaysAndTheSpeedBoxStaysOff", 0, "check 0 1 Pot Lock", {"enable 1001 4012 0"}},
+    {"ASpeedStays", 20, "check 0 0 Pot Lock", {"text 1001 4012 20", "enable 1001 4012 1"}},
+};
+
+class SetupPotLockWithoutAKeyer : public ::testing::TestWithParam<PotLockWithoutKeyerCase> {};
+
+TEST_P(SetupPotLockWithoutAKeyer, ShowsAndKeepsTheStoredSpeed)
 {
+    const PotLockWithoutKeyerCase &c = GetParam();
     StationConfig cfg = baseRecord();
-    cfg.zarnState.speed = 0;
+    cfg.zarnState.speed = c.speed;
     KeyedStation ks;
     startStation(ks, cfg);
     openSetup(ks);
-    EXPECT_EQ(ks.st.dump(4088)[4047], "check 0 1 Pot Lock");
+    EXPECT_EQ(ks.st.dump(4088)[4047], c.potLock);
     ks.st.send("click 4067");
-    EXPECT_TRUE(ks.st.expect("enable 1001 4012 0"));
+    for (const std::string &line : c.shown)
+        EXPECT_TRUE(ks.st.expect(line)) << line;
     ASSERT_TRUE(ks.st.expect("end 1002 0"));
-    EXPECT_EQ(ks.storedConfig().zarnState.speed, 0);
+    EXPECT_EQ(ks.storedConfig().zarnState.speed, c.speed);
 }
 
-TEST(SetupPotLock, WithoutAKeyerASpeedStays)
-{
-    StationConfig cfg = baseRecord();
-    cfg.zarnState.speed = 20;
-    KeyedStation ks;
-    startStation(ks, cfg);
-    openSetup(ks);
-    EXPECT_EQ(ks.st.dump(4088)[4047], "check 0 0 Pot Lock");
-    ks.st.send("click 4067");
-    EXPECT_TRUE(ks.st.expect("text 1001 4012 20"));
-    EXPECT_TRUE(ks.st.expect("enable 1001 4012 1"));
-    ASSERT_TRUE(ks.st.expect("end 1002 0"));
-    EXPECT_EQ(ks.storedConfig().zarnState.speed, 20);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, SetupPotLockWithoutAKeyer, ::testing::ValuesIn(potLockWithoutKeyerCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // Opening without a keyer lets go of the pot: the next opening shows
 // "Pot Lock" unticked, and Done turns the speed 0 into the lowest pot speed.

@@ -463,7 +463,8 @@ TEST_F(TxTest, FlowHookHearsTheFlowReturn)
     const int before = flowHookCalls.load();
     sendStatus(0xC0); // the ring drains below its low mark
     ASSERT_TRUE(eventually([] { return zarn_xoff() == 0; }));
-    EXPECT_GT(flowHookCalls.load(), before);
+    // The flag falls before the hook is told, on the transmit thread.
+    EXPECT_TRUE(eventually([before] { return flowHookCalls.load() > before; }));
     const int beforeClose = flowHookCalls.load();
     ASSERT_EQ(zarn_close(), ZARN_OK);
     EXPECT_GT(flowHookCalls.load(), beforeClose);

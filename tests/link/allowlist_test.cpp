@@ -93,63 +93,47 @@ TEST(AllowList, MalformedLineLeavesTheOthers)
     EXPECT_FALSE(allow_permits(list, address("10.0.0.3")));
 }
 
-TEST(AllowList, MissingFileLetsEveryoneIn)
-{
-    TempDir dir;
-    AllowList list;
-    std::vector<AllowProblem> problems;
-    std::string error;
-    EXPECT_TRUE(allow_load(dir / "allow", &list, &problems, &error));
-    EXPECT_FALSE(list.inUse);
-    EXPECT_TRUE(allow_permits(list, address("203.0.113.9")));
-}
-
-// A file with no entry, and one that cannot be read, let nobody in: the
-// operator asked for a list, and a list that says nothing allows nothing.
-TEST(AllowList, EmptyFileLetsNobodyIn)
-{
-    TempDir dir;
-    std::ofstream(dir / "allow") << "# nobody yet\n";
-    AllowList list;
-    std::vector<AllowProblem> problems;
-    std::string error;
-    EXPECT_TRUE(allow_load(dir / "allow", &list, &problems, &error));
-    EXPECT_TRUE(list.inUse);
-    EXPECT_FALSE(allow_permits(list, address("127.0.0.1")));
-}
-
-// Things in the file's place that cannot be read as a list: each refuses
-// every peer and says why.
-struct UnreadableCase {
+// What lies in the file's place. No file lets everyone in; a file with no
+// entry, and one that cannot be read, let nobody in: the operator asked for
+// a list, and a list that says nothing allows nothing. One that cannot be
+// read says why.
+struct PlaceCase {
     const char *name;
     void (*make)(const std::string &path);
-    const char *error;
+    bool loaded;       // allow_load succeeds
+    bool inUse;        // the list is in force
+    bool permitsAPeer; // it lets 127.0.0.1 in
+    const char *error; // when not loaded
 };
 
-const UnreadableCase unreadableCases[] = {
-    {"Folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "not a regular file"},
+const PlaceCase placeCases[] = {
+    {"Missing", [](const std::string &) {}, true, false, true, ""},
+    {"NoEntry", [](const std::string &p) { std::ofstream(p) << "# nobody yet\n"; }, true, true, false, ""},
+    {"Folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, false, true, false,
+     "not a regular file"},
     {"LinkToNothing", [](const std::string &p) { ASSERT_EQ(symlink((p + ".gone").c_str(), p.c_str()), 0); },
-     "No such file or directory"},
-    {"LinkToItself", [](const std::string &p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); },
-     "Too many levels of symbolic links"},
+     false, true, false, "No such file or directory"},
+    {"LinkToItself", [](const std::string &p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); }, false, true,
+     false, "Too many levels of symbolic links"},
 };
 
-class UnreadableList : public ::testing::TestWithParam<UnreadableCase> {};
+class AllowFile : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(UnreadableList, LetsNobodyIn)
+TEST_P(AllowFile, DecidesWhoMayConnect)
 {
+    const PlaceCase &c = GetParam();
     TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(GetParam().make(dir / "allow"));
+    ASSERT_NO_FATAL_FAILURE(c.make(dir / "allow"));
     AllowList list;
     std::vector<AllowProblem> problems;
     std::string error;
-    EXPECT_FALSE(allow_load(dir / "allow", &list, &problems, &error));
-    EXPECT_EQ(error, GetParam().error);
-    EXPECT_TRUE(list.inUse);
-    EXPECT_FALSE(allow_permits(list, address("127.0.0.1")));
+    EXPECT_EQ(allow_load(dir / "allow", &list, &problems, &error), c.loaded);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(list.inUse, c.inUse);
+    EXPECT_EQ(allow_permits(list, address("127.0.0.1")), c.permitsAPeer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, UnreadableList, ::testing::ValuesIn(unreadableCases),
+INSTANTIATE_TEST_SUITE_P(Places, AllowFile, ::testing::ValuesIn(placeCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // zarnsim as a process, and its pseudo-terminal.
 #include "simkeyer.h"
 #include "support/handshake.h"
+#include "support/zarnsim.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +43,7 @@ SimKeyer::~SimKeyer()
 
 bool SimKeyer::start(const std::vector<std::string> &args, const std::string &errPath)
 {
-    std::vector<std::string> argv = {programPath("zarnsim")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    if (!child_start(&proc, argv, {}, errPath)) {
-        ADD_FAILURE() << "zarnsim did not start";
-        return false;
-    }
-    if (!child_readLine(&proc, &path, 5000) || path.rfind("/dev/", 0) != 0) {
+    if (!zarnsim_start(&proc, args, errPath, &path) || path.rfind("/dev/", 0) != 0) {
         ADD_FAILURE() << "zarnsim printed no terminal path: " << path;
         return false;
     }

@@ -8,8 +8,10 @@
 // 127.0.0.1 and port (0: the system chooses), as the socket calls take it.
 sockaddr_in loopbackAddress(int port);
 
-// A TCP port on 127.0.0.1 that nothing listens on now (the system's choice
-// of a free port, released again at once).
+// A TCP port on 127.0.0.1 that nothing listens on now, for a station to
+// listen on or a client to fail to reach. No other call, in this process or
+// in another test's, gets the same port while this process runs, and the
+// system does not give it to a socket that binds port 0; 0 when none is free.
 int freeLoopbackPort();
 
 // A socket that listens on host:port (host in host byte order, 127.0.0.1
