@@ -250,25 +250,8 @@ void hlEditDropFront(Dialog *dlg, int id, int count)
     showText(dlg, c);
 }
 
-// What an edit box does with a typed character when nobody intercepts it.
-void hlDefaultChar(Dialog *dlg, int id, int ch)
-{
-    HlControl &c = ctl(dlg, id);
-    if (c.t->kind != CTL_EDIT && c.t->kind != CTL_COMBO)
-        return;
-    if (ch == 8) {
-        if (c.selStart == c.selEnd && c.selStart > 0)
-            --c.selStart;
-        replaceSel(c, "");
-    } else if (ch == 13) {
-        if (c.t->style & CS_MULTILINE)
-            replaceSel(c, "\r\n");
-    } else if (ch >= 0x20 && ch != 0x7F) {
-        if ((c.t->style & CS_NUMBER) && (ch < '0' || ch > '9'))
-            return;
-        replaceSel(c, std::string(1, static_cast<char>(ch)));
-    }
-}
+// The operator's typing shows no line: the program did not make it.
+void hlEditTyped(Dialog *dlg, int id, const std::string &text) { replaceSel(ctl(dlg, id), text); }
 
 void hlSetTimer(Dialog *dlg, int timerId, int periodMs)
 {
@@ -434,8 +417,7 @@ void execute(const std::string &line)
             return;
         if (cmd == "key") {
             for (unsigned char ch : text)
-                if (!dlg->ended)
-                    dlg_deliverChar(dlg, c->t->id, ch);
+                dlg_deliverChar(dlg, c->t->id, ch);
         } else if (c->t->kind != CTL_EDIT && c->t->kind != CTL_COMBO) {
             complain("set: control " + idText + " is not an edit box");
         } else {
@@ -692,7 +674,7 @@ const DlgBackend headless = {
     hlCreate,        hlShow,        hlRunUntilEnded,  hlEnded,         hlDestroy,       hlSetText,
     hlGetText,       hlTextLength,  hlEnable,         hlIsEnabled,     hlCheck,         hlIsChecked,
     hlListAdd,       hlListSelect,  hlListSelection,  hlListCount,     hlFocus,         hlEditSetSel,
-    hlEditGetSel,    hlEditReplaceSel, hlEditDropFront, hlDefaultChar, hlSetTimer,      hlWatchSocket,
+    hlEditGetSel,    hlEditReplaceSel, hlEditDropFront, hlEditTyped,   hlSetTimer,      hlWatchSocket,
     hlShowRoundTrip, hlSetCaption,  hlMessageBox,     hlOpenHelp,
 };
 

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The headless backend's watched descriptors, round trips and captions: a
-// small dialog run by the backend's own loop in this process, real socket
-// pairs and pipes, and standard input a pipe the test writes command lines to.
+// The headless backend's watched descriptors, round trips, captions and
+// typing: a small dialog run by the backend's own loop in this process, real
+// socket pairs and pipes, and standard input a pipe the test writes command
+// lines to.
 #include "platform/dialog.h"
 #include "platform/dialog_headless.h"
+#include "support/typing_cases.h"
 #include "support/watch_cases.h"
 
 #include <fcntl.h>
 #include <functional>
 #include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
@@ -375,5 +378,70 @@ TEST_P(HeadlessShown, PrintsOneLineAndChangesNoControl)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeadlessShown, ::testing::ValuesIn(shownCases),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// ---- typing --------------------------------------------------------------------
+
+// What a typing case left in its edit, read when the dialog is closed.
+struct Typed {
+    const TypingCase *c;
+    std::string text;
+    int start = -1, end = -1;
+};
+Typed *typed = nullptr;
+
+intptr_t typingProc(Dialog *dlg, unsigned msg, uintptr_t, intptr_t)
+{
+    const TypingCase &c = *typed->c;
+    if (msg == DLG_INIT) {
+        dlg_setText(dlg, c.id, c.initial);
+        dlg_editSetSel(dlg, c.id, c.selStart, c.selEnd);
+    } else if (msg == DLG_CLOSE) {
+        typed->text = dlg_getText(dlg, c.id);
+        dlg_editGetSel(dlg, c.id, &typed->start, &typed->end);
+        dlg_end(dlg, DONE);
+    }
+    return 1;
+}
+
+// "backspace takes the selection" -> BackspaceTakesTheSelection
+std::string testName(const char *words)
+{
+    std::string r;
+    bool up = true;
+    for (const char *p = words; *p; ++p) {
+        if (!std::isalnum(static_cast<unsigned char>(*p))) {
+            up = true;
+        } else {
+            r += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            up = false;
+        }
+    }
+    return r;
+}
+
+class HeadlessTyping : public HeadlessDialog, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(HeadlessTyping, EditsAsEveryBackendAndPrintsNothing)
+{
+    const TypingCase &c = GetParam();
+    Typed t{&c, {}};
+    typed = &t;
+    const std::string line = "key " + std::to_string(c.id) + " " + headless_escape(c.typed) + "\nclose\n";
+    ASSERT_EQ(write(commands, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(dlg_run(&typingDialog, nullptr, typingProc, 0), DONE);
+    const std::vector<std::string> out = lines(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(t.text, c.expected);
+    EXPECT_EQ(t.start, c.caret);
+    EXPECT_EQ(t.end, c.caret);
+    // The operator's typing is no change of the program's: after the text
+    // the dialog set at its start, the next line is the dialog's end.
+    ASSERT_GE(out.size(), size_t{2});
+    EXPECT_EQ(out[out.size() - 2], "text 9005 " + std::to_string(c.id) + " " + headless_escape(c.initial));
+    EXPECT_EQ(out.back(), "end 9005 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessTyping, ::testing::ValuesIn(typingCases),
+                         [](const auto &row) { return testName(row.param.name); });
 
 } // namespace
