@@ -92,7 +92,7 @@ const char *kindName(CtlKind k)
 
 // A click as a mouse would make it: check boxes and radio buttons toggle
 // themselves before the dialog hears of the click.
-void click(Dialog *dlg, Args a)
+void clickControl(Dialog *dlg, Args a)
 {
     const std::string idText = nextWord(&a.rest);
     if (!a.rest.empty()) {
@@ -128,7 +128,7 @@ void rightClick(Dialog *dlg, Args a)
 }
 
 // Each character as typed, one after another.
-void key(Dialog *dlg, Args a)
+void typeText(Dialog *dlg, Args a)
 {
     const std::string idText = nextWord(&a.rest);
     std::string text;
@@ -138,7 +138,7 @@ void key(Dialog *dlg, Args a)
 }
 
 // The whole text at once, as a paste would put it, with the caret at its end.
-void set(Dialog *dlg, Args a)
+void pasteText(Dialog *dlg, Args a)
 {
     const std::string idText = nextWord(&a.rest);
     std::string text;
@@ -153,7 +153,7 @@ void set(Dialog *dlg, Args a)
     c->selStart = c->selEnd = static_cast<int>(text.size());
 }
 
-void select(Dialog *dlg, Args a)
+void chooseEntry(Dialog *dlg, Args a)
 {
     const std::string idText = nextWord(&a.rest);
     HlControl *c = target(dlg, idText, a.word);
@@ -168,7 +168,7 @@ void select(Dialog *dlg, Args a)
     c->text = c->entries[static_cast<size_t>(n)];
 }
 
-void scroll(Dialog *dlg, Args a)
+void scrollBar(Dialog *dlg, Args a)
 {
     const std::string idText = nextWord(&a.rest);
     HlControl *c = target(dlg, idText, a.word);
@@ -182,13 +182,13 @@ void scroll(Dialog *dlg, Args a)
         dlg->proc(dlg, DLG_VSCROLL, code, c->t->id);
 }
 
-void close(Dialog *dlg, Args a)
+void closeDialog(Dialog *dlg, Args a)
 {
     if (noArgument(a))
         dlg->proc(dlg, DLG_CLOSE, 0, 0);
 }
 
-void dump(Dialog *dlg, Args a)
+void dumpControls(Dialog *dlg, Args a)
 {
     if (!noArgument(a))
         return;
@@ -197,7 +197,7 @@ void dump(Dialog *dlg, Args a)
                " " + (c.enabled ? "1 " : "0 ") + (c.checked ? "1 " : "0 ") + headless_escape(c.text));
 }
 
-void sleep(Dialog *, Args a)
+void pauseInput(Dialog *, Args a)
 {
     int ms;
     if (!parseInt(a.rest, &ms) || ms < 0)
@@ -212,15 +212,15 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"click", click},   // click ID
-    {"rclick", rightClick}, // rclick ID, or 0 for the window's surface
-    {"key", key},       // key ID TEXT
-    {"set", set},       // set ID TEXT
-    {"select", select}, // select ID N
-    {"scroll", scroll}, // scroll ID up|down|end
-    {"close", close},   // close
-    {"dump", dump},     // dump
-    {"sleep", sleep},   // sleep MS
+    {"click", clickControl},  // click ID
+    {"rclick", rightClick},   // rclick ID, or 0 for the window's surface
+    {"key", typeText},        // key ID TEXT
+    {"set", pasteText},       // set ID TEXT
+    {"select", chooseEntry},  // select ID N
+    {"scroll", scrollBar},    // scroll ID up|down|end
+    {"close", closeDialog},   // close
+    {"dump", dumpControls},   // dump
+    {"sleep", pauseInput},    // sleep MS
 };
 
 } // namespace
