@@ -38,25 +38,72 @@ void keepTail(Dialog *dlg, int id)
     be->editDropFront(dlg, id, static_cast<int>(cut));
 }
 
-enum { CHAR_ENTER = 13, CHAR_ESCAPE = 27 };
-
 // Enter keeps to a multi-line edit that wants it; anywhere else it is the
 // dialog's Enter.
 bool keepsEnter(const CtlTemplate &c) { return (c.style & CS_MULTILINE) && (c.style & CS_WANTRETURN); }
+
+bool takesText(CtlKind kind) { return kind == CTL_EDIT || kind == CTL_COMBO; }
+
+// Whether the two bytes before position at of an edit are a line break.
+bool lineBreakBefore(Dialog *dlg, int id, int at)
+{
+    return at >= 2 && be->getText(dlg, id).compare(static_cast<size_t>(at - 2), 2, "\r\n") == 0;
+}
+
+// Backspace: the selection goes, or else what is before the caret.
+void eraseBackwards(Dialog *dlg, int id)
+{
+    int start, end;
+    be->editGetSel(dlg, id, &start, &end);
+    if (start == end) {
+        if (start == 0)
+            return;
+        start -= lineBreakBefore(dlg, id, start) ? 2 : 1;
+        be->editSetSel(dlg, id, start, end);
+    }
+    be->editTyped(dlg, id, "");
+}
+
+// The text that typed character ch puts in place of the selection of edit
+// c, or false when the edit takes no such character.
+bool typedText(const CtlTemplate &c, int ch, std::string *text)
+{
+    if (ch == DLG_CHAR_ENTER) {
+        *text = "\r\n";
+        return c.style & CS_MULTILINE;
+    }
+    if (ch < 0x20 || ch == DLG_CHAR_DELETE || ((c.style & CS_NUMBER) && (ch < '0' || ch > '9')))
+        return false;
+    *text = std::string(1, static_cast<char>(ch));
+    return true;
+}
+
+// What an edit box does with a typed character (dialog.h, typing).
+void editByTyping(Dialog *dlg, int id, int ch)
+{
+    const CtlTemplate &c = *dlg_control(dlg, id);
+    std::string text;
+    if (!takesText(c.kind))
+        return;
+    if (ch == DLG_CHAR_BACKSPACE)
+        eraseBackwards(dlg, id);
+    else if (typedText(c, ch, &text))
+        be->editTyped(dlg, id, text);
+    keepTail(dlg, id);
+}
 
 // The control's own handling of a typed character, after Enter had its turn
 // at the dialog. Enter presses a push button.
 void defaultChar(Dialog *dlg, int id, int ch)
 {
-    if (ch == CHAR_ENTER && dlg_control(dlg, id)->kind == CTL_BUTTON) {
+    if (ch == DLG_CHAR_ENTER && dlg_control(dlg, id)->kind == CTL_BUTTON) {
         dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(id), 0);
         return;
     }
-    if (ch == CHAR_ENTER && !keepsEnter(*dlg_control(dlg, id)))
+    if (ch == DLG_CHAR_ENTER && !keepsEnter(*dlg_control(dlg, id)))
         if (dlg_deliverDialogKey(dlg, ch))
             return;
-    be->defaultChar(dlg, id, ch);
-    keepTail(dlg, id);
+    editByTyping(dlg, id, ch);
 }
 
 } // namespace
@@ -133,21 +180,24 @@ intptr_t dlg_callDefault(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, in
 // takes it before it becomes a character.
 void dlg_deliverChar(Dialog *dlg, int id, int ch)
 {
-    if ((ch & 0xFF) == CHAR_ESCAPE) {
-        dlg_deliverDialogKey(dlg, CHAR_ESCAPE);
+    ch &= 0xFF;
+    if (dlg->ended)
+        return;
+    if (ch == DLG_CHAR_ESCAPE) {
+        dlg_deliverDialogKey(dlg, ch);
         return;
     }
     auto it = dlg->ctlProcs.find(id);
     if (it != dlg->ctlProcs.end())
-        it->second(dlg, id, DLG_CHAR, static_cast<uintptr_t>(ch & 0xFF), 0);
+        it->second(dlg, id, DLG_CHAR, static_cast<uintptr_t>(ch), 0);
     else
-        defaultChar(dlg, id, ch & 0xFF);
+        defaultChar(dlg, id, ch);
 }
 
 bool dlg_deliverDialogKey(Dialog *dlg, int ch)
 {
-    const int command = ch == CHAR_ENTER ? IDOK : ch == CHAR_ESCAPE ? IDCANCEL : 0;
-    if (command == 0 || (command == IDOK && !dlg_control(dlg, IDOK)))
+    const int command = ch == DLG_CHAR_ENTER ? IDOK : ch == DLG_CHAR_ESCAPE ? IDCANCEL : 0;
+    if (dlg->ended || command == 0 || (command == IDOK && !dlg_control(dlg, IDOK)))
         return false;
     dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(command), 0);
     return true;
@@ -155,6 +205,8 @@ bool dlg_deliverDialogKey(Dialog *dlg, int ch)
 
 void dlg_deliverRButton(Dialog *dlg, int id)
 {
+    if (dlg->ended)
+        return;
     if (id == 0) {
         dlg->proc(dlg, DLG_RBUTTON, 0, 0);
         return;

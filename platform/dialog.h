@@ -11,7 +11,7 @@
 // does ("subclassing").
 //
 // Two backends implement the layer: Qt widgets (platform/qt) and the headless
-// line protocol (platform/headless). One of them is installed with
+// line protocol (platform/dialog_headless.h). One of them is installed with
 // dlg_setBackend() before the first dialog runs.
 //
 // Results: procedures return 1 when they handled a message, 0 otherwise.
@@ -31,13 +31,22 @@ struct Dialog; // one open dialog; owned by the layer from dlg_run() until it re
 enum : unsigned {
     DLG_INIT = 1,   // the dialog was made; lParam: the parameter given to dlg_run
     DLG_COMMAND,    // wParam: the control id (a button was clicked)
-    DLG_CHAR,       // wParam: the character code, 0 to 255
+    DLG_CHAR,       // wParam: the character code, 0 to 255 (Latin-1, or a key below)
     DLG_RBUTTON,    // right button on the dialog's own surface, or on a control (control procedure)
     DLG_TIMER,      // wParam: the timer id
     DLG_VSCROLL,    // wParam: the scroll code below; lParam: the scroll bar's id
     DLG_CLOSE,      // the window's close box (or Escape where the dialog takes it)
     DLG_SIZE,       // the window was resized
     DLG_SOCKET,     // wParam: a watched descriptor; lParam: DLG_SOCK_* bits it is ready for
+};
+
+// The character codes of DLG_CHAR that are keys rather than text. Every
+// other code below 0x20 is typed into no edit box.
+enum : int {
+    DLG_CHAR_BACKSPACE = 8,
+    DLG_CHAR_ENTER = 13,
+    DLG_CHAR_ESCAPE = 27, // the dialog's key: no control sees it
+    DLG_CHAR_DELETE = 0x7F, // not a character: the Delete key stays with the control
 };
 
 // What a watched descriptor is ready for (dlg_watchSocket). An error or a
@@ -151,6 +160,16 @@ enum : int { IDOK = 1, IDCANCEL = 2 };
 // Escape does), and DLG_COMMAND IDOK for Enter when the dialog has a control
 // IDOK. Otherwise the control has the key: a multi-line edit takes Enter as
 // a line break, other controls ignore it.
+
+// Typing. A character typed into a control goes to the control's procedure
+// when it has one, else to the control. An edit box (or a combo box's edit
+// field) takes it alike in every backend: a character from 0x20 (but
+// DLG_CHAR_DELETE) replaces the selection or goes in at the caret, in a
+// digits-only edit (CS_NUMBER) only a digit; Backspace takes the selection,
+// or else what is before the caret, a line break "\r\n" as a whole; an Enter
+// that the edit keeps is a line break "\r\n". Other codes change nothing.
+// The caret ends behind the change. What the operator types is no change
+// the program makes: the headless backend shows no line for it.
 
 // Runs dlg modally with procedure proc until dlg_end(); returns its result.
 int dlg_run(const DlgTemplate *tpl, Dialog *owner, DlgProc proc, intptr_t initParam);

@@ -51,8 +51,9 @@ struct DlgBackend {
     // Drops the first count bytes of an edit's text (0 < count < length); the
     // selection moves with its text, to 0 where its text went.
     void (*editDropFront)(Dialog *dlg, int id, int count);
-    // The control's own handling of a typed character.
-    void (*defaultChar)(Dialog *dlg, int id, int ch);
+    // Replaces the selection of an edit by text as the operator's typing
+    // does, with the caret behind it: a change the program did not make.
+    void (*editTyped)(Dialog *dlg, int id, const std::string &text);
     void (*setTimer)(Dialog *dlg, int timerId, int periodMs);
     void (*watchSocket)(Dialog *dlg, int fd, unsigned events); // fd >= 0; events 0: the watch ends
     void (*showRoundTrip)(Dialog *dlg, int id, double ms);
@@ -65,12 +66,14 @@ void dlg_setBackend(const DlgBackend *backend);
 
 // For backends: looks up a control of the dialog's template, or nullptr.
 const CtlTemplate *dlg_control(const Dialog *dlg, int id);
-// For backends: delivers a character typed into control id, through the
-// control's procedure when it has one; Escape (27) goes to the dialog.
+// For backends, the operator's input. Nothing reaches a dialog that has ended.
+//
+// A character typed into control id (the low 8 bits of ch count), through
+// the control's procedure when it has one, else edited as dialog.h says;
+// Escape goes to the dialog.
 void dlg_deliverChar(Dialog *dlg, int id, int ch);
-// For backends: Enter (13) or Escape (27) that no control took, as the
-// dialog's command (dialog.h); false for an Enter that the dialog has no
-// control IDOK for.
+// Enter or Escape that no control took, as the dialog's command (dialog.h);
+// false for an Enter that the dialog has no control IDOK for.
 bool dlg_deliverDialogKey(Dialog *dlg, int ch);
-// For backends: delivers a right-button press on control id (0: the surface).
+// A right-button press on control id (0: the surface).
 void dlg_deliverRButton(Dialog *dlg, int id);

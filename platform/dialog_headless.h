@@ -24,6 +24,11 @@
 // served between input lines, also during "sleep" and after the end of
 // input; a watch is not polled while its own event is being handled.
 //
+// The parts: the function table and the controls' state, which writes the
+// output lines (dialog_headless.cpp); the input lines (dialog_headless_input);
+// what each command does (dialog_headless_protocol); the event loop
+// (dialog_headless_loop).
+//
 // Thread context: main thread; the loop serves mt_call() from other threads.
 #pragma once
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-enum { CHAR_BACKSPACE = 8, CHAR_ENTER = 13, CHAR_DEL = 0x7F };
 enum : unsigned { MB_ICONMASK = 0xF0 }; // the icon field of a message box style
 
 std::vector<std::string> *boxRecord = nullptr; // set by tests: boxes are recorded, not shown
@@ -130,6 +129,7 @@ void qtEditGetSel(Dialog *dlg, int id, int *start, int *end)
         qttext_editSelection(e, start, end);
 }
 
+// A widget shows the program's changes and the operator's alike.
 void qtEditReplaceSel(Dialog *dlg, int id, const std::string &text)
 {
     if (QWidget *e = win(dlg)->editOf(id))
@@ -140,42 +140,6 @@ void qtEditDropFront(Dialog *dlg, int id, int count)
 {
     if (QWidget *e = win(dlg)->editOf(id))
         qttext_dropFront(e, count);
-}
-
-// Backspace as an edit box does it: the selection, or else the character
-// before the caret; a line break ("\r\n") goes as a whole.
-void eraseBackwards(QWidget *edit)
-{
-    int start, end;
-    qttext_editSelection(edit, &start, &end);
-    if (start == end) {
-        if (start == 0)
-            return;
-        const std::string text = qttext_editText(edit);
-        const bool lineBreak = start >= 2 && text.compare(static_cast<size_t>(start - 2), 2, "\r\n") == 0;
-        start -= lineBreak ? 2 : 1;
-        qttext_selectInEdit(edit, start, end);
-    }
-    qttext_replaceEditSelection(edit, "");
-}
-
-// What an edit box (or a combo box's edit field) does with a typed
-// character that no control procedure took.
-void qtDefaultChar(Dialog *dlg, int id, int ch)
-{
-    QWidget *edit = win(dlg)->editOf(id);
-    if (!edit)
-        return;
-    const unsigned style = win(dlg)->controlTemplate(id).style;
-    if (ch == CHAR_BACKSPACE) {
-        eraseBackwards(edit);
-    } else if (ch == CHAR_ENTER) {
-        if (style & CS_MULTILINE)
-            qttext_replaceEditSelection(edit, "\r\n");
-    } else if (ch >= ' ' && ch != CHAR_DEL) {
-        if (!(style & CS_NUMBER) || (ch >= '0' && ch <= '9'))
-            qttext_replaceEditSelection(edit, std::string(1, static_cast<char>(ch)));
-    }
 }
 
 void qtSetTimer(Dialog *dlg, int timerId, int periodMs) { win(dlg)->setTimer(timerId, periodMs); }
@@ -215,11 +179,34 @@ void wakeMainThread()
 }
 
 const DlgBackend qtBackend = {
-    qtCreate,        qtShow,        qtRunUntilEnded,  qtEnded,         qtDestroy,     qtSetText,
-    qtGetText,       qtTextLength,  qtEnable,         qtIsEnabled,     qtCheck,       qtIsChecked,
-    qtListAdd,       qtListSelect,  qtListSelection,  qtListCount,     qtFocus,       qtEditSetSel,
-    qtEditGetSel,    qtEditReplaceSel, qtEditDropFront, qtDefaultChar, qtSetTimer,    qtWatchSocket,
-    qtShowRoundTrip, qtSetCaption,  qtMessageBox,     qtOpenHelp,
+    .create = qtCreate,
+    .show = qtShow,
+    .runUntilEnded = qtRunUntilEnded,
+    .ended = qtEnded,
+    .destroy = qtDestroy,
+    .setText = qtSetText,
+    .getText = qtGetText,
+    .textLength = qtTextLength,
+    .enable = qtEnable,
+    .isEnabled = qtIsEnabled,
+    .check = qtCheck,
+    .isChecked = qtIsChecked,
+    .listAdd = qtListAdd,
+    .listSelect = qtListSelect,
+    .listSelection = qtListSelection,
+    .listCount = qtListCount,
+    .focus = qtFocus,
+    .editSetSel = qtEditSetSel,
+    .editGetSel = qtEditGetSel,
+    .editReplaceSel = qtEditReplaceSel,
+    .editDropFront = qtEditDropFront,
+    .editTyped = qtEditReplaceSel,
+    .setTimer = qtSetTimer,
+    .watchSocket = qtWatchSocket,
+    .showRoundTrip = qtShowRoundTrip,
+    .setCaption = qtSetCaption,
+    .messageBox = qtMessageBox,
+    .openHelp = qtOpenHelp,
 };
 
 } // namespace

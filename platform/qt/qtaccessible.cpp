@@ -15,8 +15,6 @@
 
 namespace {
 
-enum { CHAR_BACKSPACE = 8 };
-
 class EditAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
 public:
     EditAccessible(QWidget *edit, DialogWindow *window)
@@ -119,7 +117,7 @@ public:
     void deleteText(int startOffset, int endOffset) override
     {
         select(startOffset, endOffset);
-        type(QString(QChar(CHAR_BACKSPACE)));
+        type(QString(QChar(DLG_CHAR_BACKSPACE)));
     }
     void insertText(int offset, const QString &text) override
     {

@@ -27,7 +27,6 @@
 
 namespace {
 
-enum { CHAR_BACKSPACE = 8, CHAR_ENTER = 13, CHAR_ESCAPE = 27, CHAR_DEL = 0x7F };
 enum { NOT_A_CHARACTER = -1, NOT_LATIN1 = -2 };
 enum { ARROWS_MIDDLE = 1 };  // the scroll bar's thumb stays here: only its arrows count
 enum { ICON_SIZE = 32 };
@@ -48,11 +47,11 @@ int charCode(const QKeyEvent &e)
     if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return NOT_A_CHARACTER;
     if (e.key() == Qt::Key_Backspace)
-        return CHAR_BACKSPACE;
+        return DLG_CHAR_BACKSPACE;
     if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter)
-        return CHAR_ENTER;
+        return DLG_CHAR_ENTER;
     const QString text = e.text();
-    if (text.size() != 1 || text[0].unicode() < ' ' || text[0].unicode() == CHAR_DEL)
+    if (text.size() != 1 || text[0].unicode() < ' ' || text[0].unicode() == DLG_CHAR_DELETE)
         return NOT_A_CHARACTER;
     const int code = text[0].unicode();
     return code <= 0xFF ? code : int{NOT_LATIN1};
@@ -450,7 +449,7 @@ bool DialogWindow::typed(int id, const QKeyEvent *event)
     const int ch = charCode(*event);
     if (ch == NOT_A_CHARACTER)
         return false;
-    if (ch != NOT_LATIN1 && !dlg->ended)
+    if (ch != NOT_LATIN1)
         dlg_deliverChar(dlg, id, ch);
     // An edit box gets its characters only from the layer; other controls
     // keep their own use of a key (Space clicks a button).
@@ -523,7 +522,7 @@ void DialogWindow::typeText(int id, const QString &text)
 {
     for (QChar q : text) {
         const char16_t u = q.unicode();
-        if (((u >= ' ' && u <= 0xFF && u != CHAR_DEL) || u == CHAR_BACKSPACE) && !dlg->ended)
+        if ((u >= ' ' && u <= 0xFF && u != DLG_CHAR_DELETE) || u == DLG_CHAR_BACKSPACE)
             dlg_deliverChar(dlg, id, u);
     }
 }
@@ -536,7 +535,7 @@ bool DialogWindow::mouseEvent(int id, QMouseEvent *event)
     }
     // The control goes on with the press as it does by itself: buttons and
     // scroll bars ignore the right button, edit boxes open their context menu.
-    if (event->button() == Qt::RightButton && controls.at(id).w->isEnabled() && !dlg->ended)
+    if (event->button() == Qt::RightButton && controls.at(id).w->isEnabled())
         dlg_deliverRButton(dlg, id);
     return false;
 }
@@ -550,8 +549,7 @@ bool DialogWindow::menuKey(int id, const QContextMenuEvent *event)
 {
     if (event->reason() != QContextMenuEvent::Keyboard || takesText(controls.at(id).t->kind))
         return false;
-    if (!dlg->ended)
-        dlg_deliverRButton(dlg, dlg->ctlProcs.count(id) ? id : 0);
+    dlg_deliverRButton(dlg, dlg->ctlProcs.count(id) ? id : 0);
     return true;
 }
 
@@ -574,8 +572,7 @@ void DialogWindow::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (!dlg->ended)
-            dlg_deliverDialogKey(dlg, CHAR_ESCAPE);
+        dlg_deliverDialogKey(dlg, DLG_CHAR_ESCAPE);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter: // the focused control had it as a typed character
@@ -593,8 +590,7 @@ void DialogWindow::mousePressEvent(QMouseEvent *event)
         QDialog::mousePressEvent(event);
         return;
     }
-    if (!dlg->ended)
-        dlg_deliverRButton(dlg, 0);
+    dlg_deliverRButton(dlg, 0);
 }
 
 void DialogWindow::resizeEvent(QResizeEvent *event)

@@ -19,11 +19,11 @@
 // has ended):
 //   - click on a button, check box or radio button: DLG_COMMAND with its id,
 //     after a check box or radio button has changed its state;
-//   - a character typed into a control (codes 0 to 255: Backspace 8, Enter
-//     13, printable Latin-1): dlg_deliverChar(). Edit boxes and combo boxes
-//     take typed characters only this way; keys that are not characters
-//     (arrows, Delete, Tab, Escape, shortcuts with Ctrl or Alt) go to the
-//     widget as usual;
+//   - a character typed into a control (Backspace, Enter, printable
+//     Latin-1): dlg_deliverChar(), which also edits an edit box (dialog.h).
+//     Edit boxes and combo boxes take typed characters only this way; keys
+//     that are not characters (arrows, Delete, Tab, Escape, shortcuts with
+//     Ctrl or Alt) go to the widget as usual;
 //   - right button pressed on a control: dlg_deliverRButton(id); on the
 //     window's surface, its labels, group boxes and icons (which take no
 //     input but show their tooltips): dlg_deliverRButton(0);

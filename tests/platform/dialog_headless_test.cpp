@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The headless backend's watched descriptors, round trips and captions: a
-// small dialog run by the backend's own loop in this process, real socket
-// pairs and pipes, and standard input a pipe the test writes command lines to.
+// The headless backend's watched descriptors, round trips, captions and
+// typing: a small dialog run by the backend's own loop in this process, real
+// socket pairs and pipes, and standard input a pipe the test writes command
+// lines to.
 #include "platform/dialog.h"
 #include "platform/dialog_headless.h"
+#include "support/typing_cases.h"
 #include "support/watch_cases.h"
 
 #include <fcntl.h>
 #include <functional>
 #include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
@@ -374,6 +377,188 @@ TEST_P(HeadlessShown, PrintsOneLineAndChangesNoControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeadlessShown, ::testing::ValuesIn(shownCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// ---- typing --------------------------------------------------------------------
+
+// What a typing case left in its edit, read when the dialog is closed.
+struct Typed {
+    const TypingCase *c;
+    std::string text;
+    int start = -1, end = -1;
+};
+Typed *typed = nullptr;
+
+intptr_t typingProc(Dialog *dlg, unsigned msg, uintptr_t, intptr_t)
+{
+    const TypingCase &c = *typed->c;
+    if (msg == DLG_INIT) {
+        dlg_setText(dlg, c.id, c.initial);
+        dlg_editSetSel(dlg, c.id, c.selStart, c.selEnd);
+    } else if (msg == DLG_CLOSE) {
+        typed->text = dlg_getText(dlg, c.id);
+        dlg_editGetSel(dlg, c.id, &typed->start, &typed->end);
+        dlg_end(dlg, DONE);
+    }
+    return 1;
+}
+
+// "backspace takes the selection" -> BackspaceTakesTheSelection
+std::string testName(const char *words)
+{
+    std::string r;
+    bool up = true;
+    for (const char *p = words; *p; ++p) {
+        if (!std::isalnum(static_cast<unsigned char>(*p))) {
+            up = true;
+        } else {
+            r += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            up = false;
+        }
+    }
+    return r;
+}
+
+class HeadlessTyping : public HeadlessDialog, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(HeadlessTyping, EditsAsEveryBackendAndPrintsNothing)
+{
+    const TypingCase &c = GetParam();
+    Typed t{&c, {}};
+    typed = &t;
+    const std::string line = "key " + std::to_string(c.id) + " " + headless_escape(c.typed) + "\nclose\n";
+    ASSERT_EQ(write(commands, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(dlg_run(&typingDialog, nullptr, typingProc, 0), DONE);
+    const std::vector<std::string> out = lines(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(t.text, c.expected);
+    EXPECT_EQ(t.start, c.caret);
+    EXPECT_EQ(t.end, c.caret);
+    // The operator's typing is no change of the program's: after the text
+    // the dialog set at its start, the next line is the dialog's end.
+    ASSERT_GE(out.size(), size_t{2});
+    EXPECT_EQ(out[out.size() - 2], "text 9005 " + std::to_string(c.id) + " " + headless_escape(c.initial));
+    EXPECT_EQ(out.back(), "end 9005 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessTyping, ::testing::ValuesIn(typingCases),
+                         [](const auto &row) { return testName(row.param.name); });
+
+// ---- the commands ------------------------------------------------------------
+
+enum { ID_GO = 201, ID_TICK, ID_RADIO_A, ID_RADIO_B, ID_EDIT, ID_LIST, ID_ARROWS, ID_LABEL, ID_OFF };
+
+const CtlTemplate commandControls[] = {
+    {ID_GO, CTL_BUTTON, "Go", 4, 4, 40, 12, 0},
+    {ID_TICK, CTL_CHECK, "Tick", 4, 20, 40, 10, 0},
+    {ID_RADIO_A, CTL_RADIO, "A", 4, 32, 40, 10, 0},
+    {ID_RADIO_B, CTL_RADIO, "B", 4, 44, 40, 10, 0},
+    {ID_EDIT, CTL_EDIT, "", 50, 4, 60, 12, 0},
+    {ID_LIST, CTL_COMBO, "", 50, 20, 60, 40, 0},
+    {ID_ARROWS, CTL_SCROLLBAR, "", 112, 4, 10, 20, 0},
+    {ID_LABEL, CTL_STATIC, "Label", 50, 40, 60, 8, 0},
+    {ID_OFF, CTL_BUTTON, "Off", 50, 52, 40, 12, 0},
+};
+const DlgTemplate commandDialog = {9006, "Commands", 0, 0, 130, 70, 0, commandControls,
+                                   static_cast<int>(std::size(commandControls))};
+
+std::string heard; // what the dialog's procedure got, "command 201;close;"
+
+intptr_t commandProc(Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg == DLG_INIT) {
+        dlg_listAdd(dlg, ID_LIST, "one");
+        dlg_listAdd(dlg, ID_LIST, "two");
+        dlg_enable(dlg, ID_OFF, false);
+    } else if (msg == DLG_COMMAND) {
+        heard += "command " + std::to_string(wParam) + ";";
+    } else if (msg == DLG_RBUTTON) {
+        heard += "rbutton;";
+    } else if (msg == DLG_VSCROLL) {
+        heard += "vscroll " + std::to_string(wParam) + " " + std::to_string(lParam) + ";";
+    } else if (msg == DLG_CLOSE) {
+        heard += "close;";
+        dlg_end(dlg, DONE);
+    }
+    return 1;
+}
+
+struct CommandCase {
+    const char *name;
+    const char *line;
+    const char *error;    // the error line, or "" for none
+    const char *heard;    // what the procedure got; a last "close" ends the dialog
+    int shownId;          // a control whose "dump" line is checked, or 0
+    const char *shown;
+};
+
+const CommandCase commandCases[] = {
+    {"UnknownWord", "frobnicate 1", "unknown command 'frobnicate'", "close;", 0, ""},
+    {"LeadingBlankIsNoCommand", " click 201", "", "close;", 0, ""},
+    {"ClickWithoutId", "click", "click: bad control id ''", "close;", 0, ""},
+    {"ClickWithMore", "click 201 x", "click: takes one control id", "close;", 0, ""},
+    {"ClickNotANumber", "click abc", "click: bad control id 'abc'", "close;", 0, ""},
+    {"ClickNoSuchControl", "click 999", "click: dialog 9006 has no control 999", "close;", 0, ""},
+    {"ClickDisabled", "click 209", "click: control 209 is disabled", "close;", 0, ""},
+    {"ClickLabel", "click 0208", "control 208 cannot be clicked", "close;", 0, ""},
+    {"ClickButton", "click 201", "", "command 201;close;", 0, ""},
+    {"ClickCheckToggles", "click 202", "", "command 202;close;", ID_TICK, "ctl 9006 202 check 1 1 Tick"},
+    {"ClickRadioChecksIt", "click 204", "", "command 204;close;", ID_RADIO_B, "ctl 9006 204 radio 1 1 B"},
+    {"RightClickSurface", "rclick 0", "", "rbutton;close;", 0, ""},
+    {"RightClickControlWithoutProcedure", "rclick 201", "", "close;", 0, ""},
+    {"RightClickNotANumber", "rclick 201 x", "rclick: bad control id '201 x'", "close;", 0, ""},
+    {"RightClickNoSuchControl", "rclick 999", "rclick: dialog 9006 has no control 999", "close;", 0, ""},
+    {"RightClickDisabled", "rclick 209", "rclick: control 209 is disabled", "close;", 0, ""},
+    {"KeyTypes", "key 205 a\\x42\\bc", "", "close;", ID_EDIT, "ctl 9006 205 edit 1 0 ac"},
+    {"KeyBadEscape", "key 205 \\q", "key: bad escape in '\\q'", "close;", ID_EDIT, "ctl 9006 205 edit 1 0 "},
+    {"KeyShortHex", "key 205 \\x4", "key: bad escape in '\\x4'", "close;", 0, ""},
+    {"KeyDisabled", "key 209 a", "key: control 209 is disabled", "close;", 0, ""},
+    {"KeyEnterOnButtonClicksIt", "key 201 \\r", "", "command 201;close;", 0, ""},
+    {"KeyEscapeIsTheDialogs", "key 205 \\x1B", "", "command 2;close;", 0, ""},
+    {"SetPastes", "set 205 a\\\\b c", "", "close;", ID_EDIT, "ctl 9006 205 edit 1 0 a\\\\b c"},
+    {"SetButton", "set 0201 x", "set: control 0201 is not an edit box", "close;", 0, ""},
+    {"SetBadEscape", "set 205 \\", "set: bad escape in '\\'", "close;", 0, ""},
+    {"SelectEntry", "select 206 1", "", "close;", ID_LIST, "ctl 9006 206 combo 1 0 two"},
+    {"SelectBeyondTheList", "select 206 2", "select: control 206 has no entry '2'", "close;", 0, ""},
+    {"SelectInAnEdit", "select 205 0", "select: control 205 has no entry '0'", "close;", 0, ""},
+    {"ScrollUp", "scroll 207 up", "", "vscroll 0 207;close;", 0, ""},
+    {"ScrollEnd", "scroll 207 end", "", "vscroll 8 207;close;", 0, ""},
+    {"ScrollSideways", "scroll 207 left", "scroll: needs a scroll bar and up, down or end", "close;", 0, ""},
+    {"ScrollButton", "scroll 201 up", "scroll: needs a scroll bar and up, down or end", "close;", 0, ""},
+    {"CloseWithMore", "close x", "close: takes no argument", "close;", 0, ""},
+    {"DumpWithMore", "dump x", "dump: takes no argument", "close;", 0, ""},
+    {"SleepNotANumber", "sleep x", "sleep: bad time 'x'", "close;", 0, ""},
+    {"SleepNegative", "sleep -1", "sleep: bad time '-1'", "close;", 0, ""},
+    {"SleepZero", "sleep 0", "", "close;", 0, ""},
+};
+
+class HeadlessCommand : public HeadlessDialog, public ::testing::WithParamInterface<CommandCase> {};
+
+// The line, then "dump" and "close".
+TEST_P(HeadlessCommand, DoesWhatItSaysOrGetsOneErrorLine)
+{
+    const CommandCase &c = GetParam();
+    heard.clear();
+    const std::string input = std::string(c.line) + "\ndump\nclose\n";
+    ASSERT_EQ(write(commands, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(dlg_run(&commandDialog, nullptr, commandProc, 0), DONE);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::vector<std::string> out = lines(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(errors, *c.error ? "vantrel-headless: " + std::string(c.error) + "\n" : "");
+    EXPECT_EQ(heard, c.heard);
+    // Nothing but the opening's lines, the dump and the end: a command
+    // changes controls without a line, as the operator does.
+    const auto dumped = std::find_if(out.begin(), out.end(), [](const std::string &l) { return l.starts_with("ctl "); });
+    ASSERT_EQ(dumped - out.begin(), 1 + static_cast<long>(std::size(commandControls)) + 1); // open, texts, enable
+    EXPECT_EQ(out.size(), 1 + 2 * std::size(commandControls) + 1 + 1);
+    if (c.shownId) {
+        EXPECT_NE(std::find(out.begin(), out.end(), c.shown), out.end()) << c.shown;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessCommand, ::testing::ValuesIn(commandCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

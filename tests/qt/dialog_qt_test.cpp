@@ -7,6 +7,7 @@
 #include "platform/dialog_backend.h"
 #include "platform/qt/dialog_qt.h"
 #include "qtsupport.h"
+#include "support/typing_cases.h"
 #include "support/watch_cases.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -366,7 +367,8 @@ void DialogQtTest::controlsGrowAndMoveOnResize()
 
 namespace {
 
-struct TypingCase {
+// A typing case with the keys that type it.
+struct KeyedTypingCase {
     const char *name;
     int id;
     const char *initial;
@@ -376,26 +378,32 @@ struct TypingCase {
     int caret;              // the caret afterwards
 };
 
-const std::vector<TypingCase> &typingCases()
+// The keys that type the layer's character codes.
+QtsKeys keysFor(const char *typed)
 {
-    static const std::vector<TypingCase> cases = {
-        {"characters go in at the caret", ID_LINE, "line", 2, 2, qts_keys("ab"), "liabne", 4},
-        {"a character replaces the selection", ID_LINE, "line", 1, 3, qts_keys("X"), "lXe", 2},
-        {"backspace takes the character before the caret", ID_LINE, "line", 2, 2, {QTS_BACKSPACE}, "lne", 1},
-        {"backspace takes the selection", ID_LINE, "line", 0, 3, {QTS_BACKSPACE}, "e", 0},
-        {"backspace at the start does nothing", ID_LINE, "line", 0, 0, {QTS_BACKSPACE}, "line", 0},
-        {"Enter adds nothing to a single line", ID_LINE, "ab", 2, 2, {QTS_ENTER}, "ab", 2},
-        {"Enter starts a new line in a multi-line edit", ID_MULTI, "", 0, 0, qts_keys("a") + QtsKeys{QTS_ENTER} + qts_keys("b"), "a\r\nb", 4},
-        {"backspace takes a line break whole", ID_MULTI, "a\r\n", 3, 3, {QTS_BACKSPACE}, "a", 1},
-        {"a digits-only edit refuses other characters", ID_NUMBER, "", 0, 0, qts_keys("1a2 "), "12", 2},
-        {"Enter in a digits-only multi-line edit is a line break", ID_WANTRETURN, "1", 1, 1, {QTS_ENTER}, "1\r\n", 3},
-        {"Latin-1 letters are typed as their bytes", ID_LINE, "", 0, 0, qts_keys("\xE9\xDF"), "\xE9\xDF", 2},
-        {"characters outside Latin-1 are not typed", ID_LINE, "", 0, 0, {{Qt::Key_unknown, QStringLiteral("\u20AC")}}, "", 0},
-        {"arrow keys stay with the edit", ID_LINE, "ab", 2, 2, QtsKeys{QTS_LEFT} + qts_keys("c"), "acb", 2},
-        {"Delete stays with the edit", ID_LINE, "abc", 0, 0, {QTS_DELETE}, "bc", 0},
-        {"shortcuts stay with the edit", ID_LINE, "abc", 1, 1, QtsKeys{QTS_SELECT_ALL} + qts_keys("x"), "x", 1},
-        {"a combo box's edit field takes characters", ID_COMBO, "", 0, 0, qts_keys("ab") + QtsKeys{QTS_BACKSPACE}, "a", 1},
-    };
+    QtsKeys keys;
+    for (const char *p = typed; *p; ++p)
+        keys = keys + (*p == '\b' ? QtsKeys{QTS_BACKSPACE} : *p == '\r' ? QtsKeys{QTS_ENTER} : qts_keys(std::string(1, *p).c_str()));
+    return keys;
+}
+
+// The cases every backend answers alike (support/typing_cases.h), then keys
+// that only a window has.
+const std::vector<KeyedTypingCase> &typingCasesWithKeys()
+{
+    static const std::vector<KeyedTypingCase> cases = [] {
+        std::vector<KeyedTypingCase> r;
+        for (const TypingCase &c : typingCases)
+            r.push_back({c.name, c.id, c.initial, c.selStart, c.selEnd, keysFor(c.typed), c.expected, c.caret});
+        const KeyedTypingCase windowOnly[] = {
+            {"characters outside Latin-1 are not typed", TYPE_LINE, "", 0, 0, {{Qt::Key_unknown, QStringLiteral("\u20AC")}}, "", 0},
+            {"arrow keys stay with the edit", TYPE_LINE, "ab", 2, 2, QtsKeys{QTS_LEFT} + qts_keys("c"), "acb", 2},
+            {"Delete stays with the edit", TYPE_LINE, "abc", 0, 0, {QTS_DELETE}, "bc", 0},
+            {"shortcuts stay with the edit", TYPE_LINE, "abc", 1, 1, QtsKeys{QTS_SELECT_ALL} + qts_keys("x"), "x", 1},
+        };
+        r.insert(r.end(), std::begin(windowOnly), std::end(windowOnly));
+        return r;
+    }();
     return cases;
 }
 
@@ -404,18 +412,18 @@ const std::vector<TypingCase> &typingCases()
 void DialogQtTest::typing_data()
 {
     QTest::addColumn<size_t>("row");
-    for (size_t i = 0; i < typingCases().size(); ++i)
-        QTest::newRow(typingCases()[i].name) << i;
+    for (size_t i = 0; i < typingCasesWithKeys().size(); ++i)
+        QTest::newRow(typingCasesWithKeys()[i].name) << i;
 }
 
 void DialogQtTest::typing()
 {
     QFETCH(size_t, row);
-    const TypingCase &tc = typingCases()[row];
-    runDialog(allKinds, [&](Dialog *dlg) {
+    const KeyedTypingCase &tc = typingCasesWithKeys()[row];
+    runDialog(typingDialog, [&](Dialog *dlg) {
         dlg_setText(dlg, tc.id, tc.initial);
         dlg_editSetSel(dlg, tc.id, tc.selStart, tc.selEnd);
-        QWidget *target = qts_focus(qts_control(allKinds.id, tc.id));
+        QWidget *target = qts_focus(qts_control(typingDialog.id, tc.id));
         QVERIFY(target);
         qts_type(target, tc.keys);
         QCOMPARE(QByteArray::fromStdString(dlg_getText(dlg, tc.id)), QByteArray(tc.expected));
