@@ -91,8 +91,8 @@ void deriveFileNames();
 
 // Stores the record read from the file, or the first-start values (and
 // creates the file) when it cannot be opened. A short file replaces the
-// leading part of the record only. Anything but a regular file (a folder, FIFO or device) is a
-// read failure, and nothing blocks. Returns 1, or 0 after a read failure,
+// leading part of the record only. Anything but a regular file (a folder,
+// FIFO or device) is a read failure, and nothing blocks. Returns 1, or 0 after a read failure,
 // which is reported in a message box owned by hwnd ("Read config file
 // failed.", caption "Error") and leaves the record as it was. Main thread.
 int loadConfigFile(Dialog *hwnd);
