@@ -245,12 +245,14 @@ void onSpeedArrows(Dialog *hwndDlg, unsigned code)
     if (g_potLock)
         return;
     const ZarnSettings &zs = zarnf.zarnState;
-    if (code == DLG_SB_LINEUP && zs.speed < zs.minwpm + zs.wpmrange)
-        station_keepSpeed(static_cast<uint8_t>(zs.speed + 1));
-    else if (code == DLG_SB_LINEDOWN && zs.speed > zs.minwpm)
-        station_keepSpeed(static_cast<uint8_t>(zs.speed - 1));
-    act_speed(zs.speed);
-    dlg_setUInt(hwndDlg, IDC_WPM, zs.speed);
+    uint8_t speed = zs.speed;
+    if (code == DLG_SB_LINEUP && speed < zs.minwpm + zs.wpmrange)
+        ++speed;
+    else if (code == DLG_SB_LINEDOWN && speed > zs.minwpm)
+        --speed;
+    station_keepSpeed(speed);
+    act_speed(speed);
+    dlg_setUInt(hwndDlg, IDC_WPM, speed);
     focusSendBox(hwndDlg);
 }
 
