@@ -6,10 +6,8 @@
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 #include "station/actions.h"
+#include "station/applyconfig.h"
 #include "station/appstate.h"
-#include "station/config.h"
-
-int editMsg = 1;
 
 namespace {
 
@@ -21,8 +19,7 @@ intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t 
 {
     if (msg != DLG_RBUTTON)
         return dlg_callDefault(dlg, id, msg, wParam, lParam);
-    editMsg = number;
-    dlg_run(&dlgMsgEdit, dlg, MsgEditDlgProc, 0);
+    dlg_run(&dlgMsgEdit, dlg, MsgEditDlgProc, number);
     return 0;
 }
 
@@ -38,7 +35,7 @@ intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t l
     if (newWpm > highest || newWpm < lowest) {
         dlg_setUInt(g_hMainDlg, IDC_WPM, zarnf.zarnState.speed);
     } else {
-        zarnf.zarnState.speed = static_cast<uint8_t>(newWpm);
+        station_keepSpeed(static_cast<uint8_t>(newWpm));
         act_speed(static_cast<uint8_t>(newWpm));
     }
     dlg_focus(g_hMainDlg, IDC_SEND);

@@ -14,9 +14,6 @@
 
 #include "platform/dialog.h"
 
-// The message the message editor is to edit, 1 to 6.
-extern int editMsg;
-
 // Installs the nine procedures on the main window's controls.
 void subclassInputControls(Dialog *hwndDlg);
 

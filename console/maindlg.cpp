@@ -12,6 +12,7 @@
 #include "resources/ids.h"
 #include "setupdlg.h"
 #include "station/actions.h"
+#include "station/applyconfig.h"
 #include "station/appstate.h"
 #include "station/backlog.h"
 #include "station/bringup.h"
@@ -37,7 +38,6 @@ void initMainDialog(Dialog *hwndDlg)
 {
     subclassInputControls(hwndDlg);
     loadConfigFile(hwndDlg);
-    netCfgChanged();
     if (zarnf.zarnState.speed == 0) {
         dlg_enable(hwndDlg, IDC_WPM, false);
         g_potLock = 1;
@@ -244,13 +244,15 @@ void onSpeedArrows(Dialog *hwndDlg, unsigned code)
 {
     if (g_potLock)
         return;
-    ZarnSettings &zs = zarnf.zarnState;
-    if (code == DLG_SB_LINEUP && zs.speed < zs.minwpm + zs.wpmrange)
-        ++zs.speed;
-    else if (code == DLG_SB_LINEDOWN && zs.speed > zs.minwpm)
-        --zs.speed;
-    act_speed(zs.speed);
-    dlg_setUInt(hwndDlg, IDC_WPM, zs.speed);
+    const ZarnSettings &zs = zarnf.zarnState;
+    uint8_t speed = zs.speed;
+    if (code == DLG_SB_LINEUP && speed < zs.minwpm + zs.wpmrange)
+        ++speed;
+    else if (code == DLG_SB_LINEDOWN && speed > zs.minwpm)
+        --speed;
+    station_keepSpeed(speed);
+    act_speed(speed);
+    dlg_setUInt(hwndDlg, IDC_WPM, speed);
     focusSendBox(hwndDlg);
 }
 

@@ -3,18 +3,16 @@
 // Cancel.
 #include "msgeditdlg.h"
 
-#include "inputprocs.h"
 #include "resources/ids.h"
-#include "station/config.h"
+#include "station/applyconfig.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
-char *msg = nullptr; // the buffer being edited; kept from one opening to the next
+int editMsg = 1; // the number of the message being edited, 1 to 6
 
 // A button that inserts a token: its letter in brackets, with the argument
 // box's number behind it in at least two digits for the three that take one.
@@ -31,17 +29,32 @@ const TokenButton tokenButtons[] = {
 
 constexpr size_t MSG_TEXT_MAX = MSG_BUF_SIZE - 1; // characters kept, before the terminator
 
-char *messageBuffer(int number)
+// The buffers of messages 1 to 6 in a record.
+using MessageBuffer = char (StationConfig::*)[MSG_BUF_SIZE];
+const MessageBuffer messageBuffers[] = {&StationConfig::msg1Buf, &StationConfig::msg2Buf, &StationConfig::msg3Buf,
+                                        &StationConfig::msg4Buf, &StationConfig::msg5Buf, &StationConfig::msg6Buf};
+
+std::string storedText()
 {
-    char *const buffers[] = {zarnf.msg1Buf, zarnf.msg2Buf, zarnf.msg3Buf, zarnf.msg4Buf, zarnf.msg5Buf, zarnf.msg6Buf};
-    return buffers[std::clamp(number, 1, 6) - 1];
+    const char *msg = zarnf.*messageBuffers[editMsg - 1];
+    return std::string(msg, strnlen(msg, MSG_BUF_SIZE));
 }
 
-std::string storedText() { return std::string(msg, strnlen(msg, MSG_BUF_SIZE)); }
-
-void openEditor(Dialog *hDlg)
+// cfg with text as message number. Only the new text and its terminator are
+// written; what lies behind them in the buffer stays.
+StationConfig withMessage(const StationConfig &cfg, int number, const std::string &text)
 {
-    msg = messageBuffer(editMsg);
+    StationConfig next = cfg;
+    char *msg = next.*messageBuffers[number - 1];
+    const size_t n = std::min(text.size(), MSG_TEXT_MAX);
+    std::memcpy(msg, text.data(), n);
+    msg[n] = '\0';
+    return next;
+}
+
+void openEditor(Dialog *hDlg, intptr_t number)
+{
+    editMsg = static_cast<int>(std::clamp<intptr_t>(number, 1, 6));
     dlg_editReplaceSel(hDlg, IDC_MSG_TEXT, storedText());
     char sbuf[16];
     std::snprintf(sbuf, sizeof sbuf, "Message %d", editMsg);
@@ -65,18 +78,9 @@ void restore(Dialog *hDlg)
     dlg_editReplaceSel(hDlg, IDC_MSG_TEXT, storedText());
 }
 
-// Only the new text and its terminator are written, under the lock a message
-// run copies its text with.
 void save(Dialog *hDlg)
 {
-    const std::string text = dlg_getText(hDlg, IDC_MSG_TEXT);
-    const size_t n = std::min(text.size(), MSG_TEXT_MAX);
-    {
-        std::lock_guard<std::mutex> g(g_msgTextLock);
-        std::memcpy(msg, text.data(), n);
-        msg[n] = '\0';
-    }
-    saveState();
+    station_applyConfig(withMessage(zarnf, editMsg, dlg_getText(hDlg, IDC_MSG_TEXT)), ConfigReach::SAVED);
     dlg_end(hDlg, 1);
 }
 
@@ -99,11 +103,11 @@ intptr_t onCommand(Dialog *hDlg, int id)
 
 } // namespace
 
-intptr_t MsgEditDlgProc(Dialog *hDlg, unsigned message, uintptr_t wParam, intptr_t)
+intptr_t MsgEditDlgProc(Dialog *hDlg, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
     case DLG_INIT:
-        openEditor(hDlg);
+        openEditor(hDlg, lParam);
         return 1;
     case DLG_COMMAND:
         return onCommand(hDlg, static_cast<int>(wParam & 0xFFFF));

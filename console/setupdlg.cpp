@@ -5,9 +5,8 @@
 
 #include "keyer/zarnmgr.h"
 #include "resources/ids.h"
+#include "station/applyconfig.h"
 #include "station/appstate.h"
-#include "station/config.h"
-#include "station/dispatcher.h"
 #include "station/msgsender.h"
 
 #include <cstring>
@@ -130,9 +129,7 @@ const RadioReaction radioReactions[] = {
       {IDC_SET_IPOVERRIDE, true}}},
 };
 
-constexpr size_t IP_ADDRESS_MAX = sizeof zarnf.IPaddress - 1; // characters kept, before the terminator
-
-ZarnSettings &settings() { return zarnf.zarnState; }
+constexpr size_t IP_ADDRESS_MAX = sizeof StationConfig::IPaddress - 1; // characters kept, before the terminator
 
 using Outputs = Output[4];
 const Outputs &outputsOfModel() { return g_isZarn2 ? zarn2Outputs : zarn1Outputs; }
@@ -296,7 +293,7 @@ void openSetup(Dialog *hDlg)
     showNetworkMode(hDlg);
     dlg_listSelect(hDlg, IDC_SET_ROLE, roleIndex());
     showPotLock(hDlg);
-    showKeyerSettings(hDlg, settings());
+    showKeyerSettings(hDlg, zarnf.zarnState);
     showPorts(hDlg);
     showNetwork(hDlg);
 }
@@ -318,17 +315,17 @@ bool accepted(const SettingBox &b, unsigned n) { return (n >= b.low && n <= b.hi
 // The eight setting boxes: a changed number is stored at once when it is
 // taken; the first refused one is reported and the boxes after it are left
 // alone. True when all were taken.
-bool storeSettingBoxes(Dialog *hDlg)
+bool storeSettingBoxes(Dialog *hDlg, ZarnSettings *zs)
 {
     for (const SettingBox &b : settingBoxes) {
         const unsigned n = dlg_getUInt(hDlg, b.id);
-        if (n == settings().*b.field)
+        if (n == zs->*b.field)
             continue;
         if (!accepted(b, n)) {
             refuse(b.refused, MB_ICONEXCLAMATION);
             return false;
         }
-        settings().*b.field = static_cast<uint8_t>(n);
+        zs->*b.field = static_cast<uint8_t>(n);
         if (b.field == &ZarnSettings::tail)
             dlg_enable(hDlg, IDC_SET_HANG, n == 0); // the hang time counts only without a tail
     }
@@ -342,7 +339,7 @@ void limitShownSpeed(unsigned highest)
         dlg_setUInt(g_hMainDlg, IDC_WPM, highest);
 }
 
-bool storeSpeedPair(Dialog *hDlg)
+bool storeSpeedPair(Dialog *hDlg, ZarnSettings *zs)
 {
     enum : unsigned { LOWEST = 5, HIGHEST = 99 };
     const unsigned highest = dlg_getUInt(hDlg, IDC_SET_MAXWPM);
@@ -355,134 +352,145 @@ bool storeSpeedPair(Dialog *hDlg)
         refuse("Min or Max WPM is of allowable range", 0);
         return false;
     }
-    settings().minwpm = static_cast<uint8_t>(lowest);
-    settings().wpmrange = static_cast<uint8_t>(highest - lowest);
+    zs->minwpm = static_cast<uint8_t>(lowest);
+    zs->wpmrange = static_cast<uint8_t>(highest - lowest);
     zarn_getspeedpot();
     limitShownSpeed(highest);
     return true;
 }
 
-void storeKeyerMode(Dialog *hDlg)
+void storeKeyerMode(Dialog *hDlg, ZarnSettings *zs)
 {
     const int i = dlg_listSelection(hDlg, IDC_SET_MODE);
     if (i < 0)
         return;
     const KeyerMode &m = keyerModes[i];
-    settings().modereg = static_cast<uint8_t>((settings().modereg & ~MODE_KEYER_MASK) | m.mode);
+    zs->modereg = static_cast<uint8_t>((zs->modereg & ~MODE_KEYER_MASK) | m.mode);
     if (m.ultimatic != UNCHANGED)
-        settings().pincfg = static_cast<uint8_t>((settings().pincfg & ~PIN_ULTIMATIC_MASK) | m.ultimatic);
+        zs->pincfg = static_cast<uint8_t>((zs->pincfg & ~PIN_ULTIMATIC_MASK) | m.ultimatic);
 }
 
-void storeHang(Dialog *hDlg)
+void storeHang(Dialog *hDlg, ZarnSettings *zs)
 {
     const int i = dlg_listSelection(hDlg, IDC_SET_HANG);
     if (i >= 0)
-        settings().pincfg = static_cast<uint8_t>((settings().pincfg & ~PIN_HANG_MASK) | (i << 4));
+        zs->pincfg = static_cast<uint8_t>((zs->pincfg & ~PIN_HANG_MASK) | (i << 4));
 }
 
 // With the network off the echo boxes decide; with it on the station role
 // does, whatever the boxes show.
-void storeRoleAndEcho(Dialog *hDlg)
+void storeRoleAndEcho(Dialog *hDlg, StationConfig *cfg)
 {
+    ZarnSettings *zs = &cfg->zarnState;
     if (dlg_isChecked(hDlg, IDC_SET_NETOFF)) {
-        storeBoxes(hDlg, echoBoxes, &settings().modereg);
+        storeBoxes(hDlg, echoBoxes, &zs->modereg);
         return;
     }
     const int i = dlg_listSelection(hDlg, IDC_SET_ROLE);
     if (i < 0)
         return;
-    zarnf.netCfg = (zarnf.netCfg & ~NETCFG_ROLE) | roles[i].bits;
-    setBit(&settings().modereg, MODE_PADDLE_ECHO, roles[i].paddleEcho);
-    setBit(&settings().modereg, MODE_SERIAL_ECHO, !roles[i].paddleEcho);
+    cfg->netCfg = (cfg->netCfg & ~NETCFG_ROLE) | roles[i].bits;
+    setBit(&zs->modereg, MODE_PADDLE_ECHO, roles[i].paddleEcho);
+    setBit(&zs->modereg, MODE_SERIAL_ECHO, !roles[i].paddleEcho);
 }
 
-void storeOutputs(Dialog *hDlg)
+void storeOutputs(Dialog *hDlg, ZarnSettings *zs)
 {
     const int i = dlg_listSelection(hDlg, IDC_SET_OUTPUT);
-    settings().pincfg &= 0xF0;
+    zs->pincfg &= 0xF0;
     if (i >= 0 && i < static_cast<int>(std::size(outputsOfModel())))
-        settings().pincfg |= outputsOfModel()[i].bits;
+        zs->pincfg |= outputsOfModel()[i].bits;
 }
 
-void storeSidetone(Dialog *hDlg)
+void storeSidetone(Dialog *hDlg, ZarnSettings *zs)
 {
-    settings().stconst = static_cast<uint8_t>(dlg_listSelection(hDlg, IDC_SET_FREQ) + 1);
-    setBit(&settings().stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
+    zs->stconst = static_cast<uint8_t>(dlg_listSelection(hDlg, IDC_SET_FREQ) + 1);
+    setBit(&zs->stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
 }
 
 // "Pot Lock" ticked: the pot sets the speed. Otherwise the speed is the
 // pot's last report with a keyer, or stays (the lowest pot speed instead
 // of 0) without one.
-void storeSpeed(Dialog *hDlg)
+void storeSpeed(Dialog *hDlg, ZarnSettings *zs)
 {
     Dialog *main = g_hMainDlg;
     if (dlg_isChecked(hDlg, IDC_SET_POTLOCK)) {
         g_potLock = 1;
-        settings().speed = 0;
+        zs->speed = 0;
         dlg_enable(main, IDC_WPM, false);
         return;
     }
     g_potLock = 0;
     if (g_zarnIsOpen)
-        settings().speed = g_zarnSpeedPot;
-    else if (settings().speed == 0)
-        settings().speed = settings().minwpm;
-    dlg_setUInt(main, IDC_WPM, settings().speed);
+        zs->speed = g_zarnSpeedPot;
+    else if (zs->speed == 0)
+        zs->speed = zs->minwpm;
+    dlg_setUInt(main, IDC_WPM, zs->speed);
     dlg_enable(main, IDC_WPM, true);
 }
 
 // What a Done stores only when every number was taken. A port list without
 // a selection keeps the stored port.
-void storeChoices(Dialog *hDlg)
+void storeChoices(Dialog *hDlg, StationConfig *cfg)
 {
-    storeBoxes(hDlg, modeBoxes, &settings().modereg);
-    storeKeyerMode(hDlg);
-    storeHang(hDlg);
-    storeRoleAndEcho(hDlg);
-    storeOutputs(hDlg);
-    storeSidetone(hDlg);
+    ZarnSettings *zs = &cfg->zarnState;
+    storeBoxes(hDlg, modeBoxes, &zs->modereg);
+    storeKeyerMode(hDlg, zs);
+    storeHang(hDlg, zs);
+    storeRoleAndEcho(hDlg, cfg);
+    storeOutputs(hDlg, zs);
+    storeSidetone(hDlg, zs);
     if (const int port = dlg_listSelection(hDlg, IDC_SET_PORT); port >= 0)
-        zarnf.comPort = port + 1;
-    zarnf.remoteComPort = 1;
-    storeSpeed(hDlg);
+        cfg->comPort = port + 1;
+    cfg->remoteComPort = 1;
+    storeSpeed(hDlg, zs);
 }
 
 // Only the new text and its terminator are written; what lies behind them
 // in the field stays.
-void storeAddress(Dialog *hDlg)
+void storeAddress(Dialog *hDlg, StationConfig *cfg)
 {
     const std::string text = dlg_getText(hDlg, IDC_SET_IPADDR);
     const size_t n = std::min(text.size(), IP_ADDRESS_MAX);
-    std::memcpy(zarnf.IPaddress, text.data(), n);
-    zarnf.IPaddress[n] = '\0';
+    std::memcpy(cfg->IPaddress, text.data(), n);
+    cfg->IPaddress[n] = '\0';
 }
 
 // What every Done stores, also a failed one.
-void storeNetwork(Dialog *hDlg)
+void storeNetwork(Dialog *hDlg, StationConfig *cfg)
 {
-    setBit(&settings().pincfg, PIN_PTT, dlg_isChecked(hDlg, IDC_SET_ENABLEPTT));
-    storeBoxes(hDlg, netBoxes, &zarnf.netCfg);
-    storeAddress(hDlg);
-    zarnf.IPport = static_cast<int32_t>(dlg_getUInt(hDlg, IDC_SET_IPPORT));
+    setBit(&cfg->zarnState.pincfg, PIN_PTT, dlg_isChecked(hDlg, IDC_SET_ENABLEPTT));
+    storeBoxes(hDlg, netBoxes, &cfg->netCfg);
+    storeAddress(hDlg, cfg);
+    cfg->IPport = static_cast<int32_t>(dlg_getUInt(hDlg, IDC_SET_IPPORT));
     int32_t mode = 0;
     for (const NetMode &m : netModes)
         if (dlg_isChecked(hDlg, m.radio))
             mode = m.mode;
-    zarnf.netCfg = (zarnf.netCfg & ~NETCFG_MODE_MASK) | mode;
+    cfg->netCfg = (cfg->netCfg & ~NETCFG_MODE_MASK) | mode;
+}
+
+// The record the controls make of the station's configuration. False when
+// a number was refused: the record then holds only what a failed Done
+// keeps (see setupdlg.h).
+bool readControls(Dialog *hDlg, StationConfig *cfg)
+{
+    bool taken = storeSettingBoxes(hDlg, &cfg->zarnState);
+    taken = storeSpeedPair(hDlg, &cfg->zarnState) && taken;
+    if (taken)
+        storeChoices(hDlg, cfg);
+    storeNetwork(hDlg, cfg);
+    return taken;
 }
 
 void done(Dialog *hDlg)
 {
-    bool paramError = !storeSettingBoxes(hDlg);
-    paramError = !storeSpeedPair(hDlg) || paramError;
-    if (!paramError)
-        storeChoices(hDlg);
-    storeNetwork(hDlg);
-    netCfgChanged();
-    if (paramError)
-        return; // the operator's input stays for another try
-    saveState();
-    update_defaults();
+    StationConfig next = zarnf;
+    if (!readControls(hDlg, &next)) {
+        station_applyConfig(next, ConfigReach::MEMORY); // the operator's input stays for another try
+        return;
+    }
+    station_applyConfig(next, ConfigReach::SAVED_AND_PUSHED);
     dlg_end(hDlg, 0);
 }
 
@@ -507,8 +515,6 @@ intptr_t onCommand(Dialog *hDlg, int id)
 }
 
 } // namespace
-
-int pincfgToIndex() { return outputIndex(settings().pincfg); }
 
 intptr_t KeyerSetup(Dialog *hDlg, unsigned message, uintptr_t wParam, intptr_t)
 {

@@ -88,7 +88,7 @@ void act_startMessage(int number, const char *msgBuf)
 
 bool act_paddles(uint8_t state)
 {
-    if (!connected() || (g_netCfg & NETCFG_LETTER_PADDLE))
+    if (!connected() || (config_snapshot()->netCfg & NETCFG_LETTER_PADDLE))
         return false;
     toPeer(PKT_DIRECTKEY, state);
     return true;

@@ -13,13 +13,10 @@ std::atomic<uint8_t> g_zarnStatus{0};
 std::atomic<uint8_t> g_zarnSpeedPot{0};
 std::atomic<uint8_t> g_Pause{0};
 std::atomic<uint8_t> g_Tune{0};
-std::atomic<int> g_netCfg{0};
-
-void netCfgChanged() { g_netCfg = zarnf.netCfg; }
 
 int stationRole()
 {
-    const int role = g_netCfg & NETCFG_ROLE;
+    const int role = config_snapshot()->netCfg & NETCFG_ROLE;
     return role == ROLE_CONTROLPOINT || role == ROLE_REMOTESIDE ? role : ROLE_CONVERSE;
 }
 

@@ -25,13 +25,6 @@ extern std::atomic<uint8_t> g_zarnStatus;    // last status bits of the local ke
 extern std::atomic<uint8_t> g_zarnSpeedPot;  // last pot value, WPM (event handler)
 extern std::atomic<uint8_t> g_Pause;      // Pause button state (main window)
 extern std::atomic<uint8_t> g_Tune;       // Tune button state (main window)
-// A copy of zarnf.netCfg that other threads read (the role, "Letter
-// Paddle"); kept equal to it by netCfgChanged() after every change.
-extern std::atomic<int> g_netCfg;
-
-// zarnf.netCfg was loaded or changed: other threads see the new value.
-void netCfgChanged();
-
 // The station role: ROLE_CONVERSE, ROLE_CONTROLPOINT or ROLE_REMOTESIDE
 // (any other value counts as converse).
 int stationRole();

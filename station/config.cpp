@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The station configuration record and its file.
+// The station configuration record, its published copy, and its file.
 #include "config.h"
 
 #include "platform/dialog.h"
@@ -11,15 +11,44 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
-StationConfig zarnf;
+namespace {
+
+StationConfig record; // what zarnf shows; main thread only
+
+// The copy other threads read. The lock guards the pointer only: it is held
+// to copy or replace it, never while a record is made or freed.
+std::mutex publishedLock;
+std::shared_ptr<const StationConfig> published = std::make_shared<const StationConfig>();
+
+} // namespace
+
+const StationConfig &zarnf = record;
 std::string szConfigName;
 std::string szHelpName;
 std::string szAllowName;
 std::string szOSname;
-std::mutex g_msgTextLock;
+
+void config_store(const StationConfig &cfg)
+{
+    record = cfg;
+    std::shared_ptr<const StationConfig> next = std::make_shared<const StationConfig>(cfg);
+    {
+        std::lock_guard<std::mutex> g(publishedLock);
+        published.swap(next);
+    }
+    // next holds the record replaced: freed here, outside the lock, unless a
+    // reader still holds it.
+}
+
+std::shared_ptr<const StationConfig> config_snapshot()
+{
+    std::lock_guard<std::mutex> g(publishedLock);
+    return published;
+}
 
 void deriveFileNames()
 {
@@ -143,7 +172,9 @@ int loadConfigFile(Dialog *hwnd)
     // for a writer for good; only a regular file is read.
     int fd = open(szConfigName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        setFirstStartConfig(&zarnf);
+        StationConfig firstStart;
+        setFirstStartConfig(&firstStart);
+        config_store(firstStart);
         saveState();
         return 1;
     }
@@ -155,7 +186,7 @@ int loadConfigFile(Dialog *hwnd)
         dlg_messageBox(hwnd, "Read config file failed.", "Error", MB_OK);
         return 0;
     }
-    zarnf = loaded;
+    config_store(loaded);
     return 1;
 }
 

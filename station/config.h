@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The station configuration: the record zarnf, its file, and the names of the
-// program's files.
+// The station configuration: the record zarnf, its file, the immutable copy
+// of it that other threads read, and the names of the program's files.
 //
 // The file is the record's raw little-endian image, exactly 1824 bytes, with
 // no header, version or checksum; the layout never changes, so any station's
 // file can be copied in and works unchanged. Fields are not range-checked on
 // load.
 //
-// Thread context: zarnf is written on the main thread only (loading, the
-// speed controls, the setup dialog, the message editor). The keyer event
-// handler and the message sender read single fields of it from their own
-// threads; the message texts are copied and changed under g_msgTextLock.
+// The record is a value: nobody changes it field by field. Whoever changes
+// the configuration (the setup dialog, the message editor, the speed
+// controls) makes a new record and hands it to station_applyConfig
+// (station/applyconfig.h), which stores it here with config_store.
+//
+// Thread context: zarnf is read and replaced on the main thread only. Other
+// threads (the keyer's receive thread, a message sender) never read zarnf:
+// they take config_snapshot(), a record that never changes once published,
+// and read as many fields of it as they like as one consistent set.
 #pragma once
 
 #include "keyer/zarnsettings.h"
@@ -18,7 +23,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 
 struct Dialog;
@@ -63,25 +68,33 @@ static_assert(offsetof(StationConfig, remoteComPort) == 4 && offsetof(StationCon
               offsetof(StationConfig, msg6Buf) == 1568);
 static_assert(std::endian::native == std::endian::little, "the file is the record's little-endian image");
 
-extern StationConfig zarnf;
+// The station's configuration as the main thread sees it; only config_store
+// changes it.
+extern const StationConfig &zarnf;
 extern std::string szConfigName; // the station configuration file
 extern std::string szHelpName;   // the program's help page
 extern std::string szAllowName;  // a server's allow list (link/allowlist.h)
 extern std::string szOSname;     // the operating system's name (os-release)
-// Held while a message text of zarnf is copied or changed, so that a message
-// run never starts from a half-written text.
-extern std::mutex g_msgTextLock;
+
+// Makes cfg the station's configuration: zarnf becomes cfg, and a copy of it
+// is published for config_snapshot. Main thread.
+void config_store(const StationConfig &cfg);
+
+// The configuration as last stored, for any thread: a record that nobody
+// changes, kept alive for as long as the caller holds it. Never blocks for
+// longer than the copy of a pointer (a store holds its lock no longer).
+std::shared_ptr<const StationConfig> config_snapshot();
 
 // Derives the file names: the configuration and the allow list in the
 // configuration folder (platform/paths.h), the help page beside the program.
 void deriveFileNames();
 
-// Fills zarnf from the file, or with the first-start values (and creates the
-// file) when it cannot be opened. A short file fills the leading part of the
-// record only. Anything but a regular file (a folder, FIFO or device) is a
-// read failure, and nothing blocks. Returns 1, or 0 after a read failure,
+// Stores the record read from the file, or the first-start values (and
+// creates the file) when it cannot be opened. A short file replaces the
+// leading part of the record only. Anything but a regular file (a folder,
+// FIFO or device) is a read failure, and nothing blocks. Returns 1, or 0 after a read failure,
 // which is reported in a message box owned by hwnd ("Read config file
-// failed.", caption "Error").
+// failed.", caption "Error") and leaves the record as it was. Main thread.
 int loadConfigFile(Dialog *hwnd);
 
 // Writes zarnf whole into a new file beside the old one, which it then
@@ -90,7 +103,7 @@ int loadConfigFile(Dialog *hwnd);
 // missing. A file that cannot be created (the folder takes no new file) or is
 // read-only is silently skipped and counts as success. A failed write, or
 // anything but a regular file in the file's place, shows "Save State
-// Failed." and returns 0; the old file is then left as it was.
+// Failed." and returns 0; the old file is then left as it was. Main thread.
 int saveState();
 
 // The first-start values of the whole record.

@@ -33,11 +33,12 @@ void pushbuttons(int bits)
         int number;
         const char *msg;
     };
+    const std::shared_ptr<const StationConfig> cfg = config_snapshot();
     const Button buttons[] = {
-        {0x01, 1, zarnf.msg1Buf},
-        {0x02, 2, zarnf.msg2Buf},
-        {0x04, 3, zarnf.msg3Buf},
-        {0x10, 4, zarnf.msg4Buf},
+        {0x01, 1, cfg->msg1Buf},
+        {0x02, 2, cfg->msg2Buf},
+        {0x04, 3, cfg->msg3Buf},
+        {0x10, 4, cfg->msg4Buf},
     };
     for (const Button &b : buttons) {
         if (bits & b.bit) {
@@ -103,7 +104,7 @@ void onEcho(int ch)
         // What a control point's keyer echoes was keyed on its paddles.
         // Without "Letter Paddle" the paddle states already key the peer,
         // and the letter as well would key each sign twice.
-        if (g_netCfg & NETCFG_LETTER_PADDLE)
+        if (config_snapshot()->netCfg & NETCFG_LETTER_PADDLE)
             sendPacket(PKT_CHAR, c, 0, nullptr);
     } else if (isRemoteSide()) {
         sendPacket(PKT_ECHO, c, 0, nullptr);

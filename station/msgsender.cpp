@@ -172,10 +172,7 @@ bool startMessageRun(int number, const char *msgBuf)
     // finishing its character (or held by an error box) goes on alone.
     senders.remove_if([](MtWorker &w) { return !mt_running(w) && mt_join(w, -1); });
     RunText text;
-    {
-        std::lock_guard<std::mutex> t(g_msgTextLock);
-        std::memcpy(text.data(), msgBuf, text.size());
-    }
+    std::memcpy(text.data(), msgBuf, text.size());
     const unsigned run = ++currentRun;
     activeMsg = number;
     flow_changed(); // the thread of a stopped run may be waiting for flow: it ends

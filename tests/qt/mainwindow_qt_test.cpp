@@ -385,7 +385,6 @@ void MainWindowQtTest::rightButton()
         qts_press(mainControl(IDC_M5), Qt::RightButton, mainControl(IDC_M5)->rect().center());
         QVERIFY(ran);
         QCOMPARE(title, QStringLiteral("Message 5"));
-        QCOMPARE(editMsg, 5);
         QCOMPARE(qtp_textOf(mainControl(IDC_SEND)), QString());
         // On a status label: the window's own surface takes it and opens the
         // about box; afterwards the keyboard is back in the send box.

@@ -153,7 +153,15 @@ protected:
     {
         headless_install();
         szConfigName = dir.configFile();
-        std::memset(&zarnf, 0, sizeof zarnf);
+        config_store(StationConfig{});
+    }
+
+    // Stores zarnf with one field changed by change.
+    template <typename Change> static void storeChanged(Change change)
+    {
+        StationConfig cfg = zarnf;
+        change(&cfg);
+        config_store(cfg);
     }
 
     // Runs fn and returns what the headless front end printed meanwhile.
@@ -218,7 +226,7 @@ TEST_F(ConfigFile, ReadOnlyFileLoadsAndSavingSilentlyWritesNothing)
     chmod(szConfigName.c_str(), 0444);
     EXPECT_EQ(loadConfigFile(nullptr), 1);
     EXPECT_EQ(zarnf.zarnState.speed, 30);
-    zarnf.zarnState.speed = 31;
+    storeChanged([](StationConfig *cfg) { cfg->zarnState.speed = 31; });
     std::string out = shown([] { EXPECT_EQ(saveState(), 1); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(dir.readConfig(), file);
@@ -254,7 +262,7 @@ TEST_P(ConfigFailure, ReachesTheOperator)
     const FailureCase &c = GetParam();
     dir.make();
     c.prepare(szConfigName);
-    zarnf.comPort = 7;
+    storeChanged([](StationConfig *cfg) { cfg->comPort = 7; });
     const auto kindBefore = kindAt(szConfigName);
     int result = -1;
     bool inTime = false;
@@ -278,7 +286,7 @@ TEST_F(ConfigFile, FailedSaveLeavesTheOldFileAsItWas)
     file[9] = 30; // speed
     mkdir((dir / "vantrel").c_str(), 0755);
     writeFile(szConfigName, file);
-    setFirstStartConfig(&zarnf); // differs from the file in its speed
+    storeChanged(setFirstStartConfig); // differs from the file in its speed
     int result = -1;
     std::string out = shown([&] { result = saveWithFileSizeLimit(CONFIG_FILE_SIZE / 2); });
     EXPECT_EQ(result, 0);
@@ -321,7 +329,7 @@ TEST_P(ConfigSave, WritesTheRecordWhereThePathLeadsWithItsPermissions)
         writeFile(realFile, std::vector<uint8_t>(CONFIG_FILE_SIZE, 0x55));
         ASSERT_EQ(chmod(realFile.c_str(), c.mode), 0);
     }
-    setFirstStartConfig(&zarnf);
+    storeChanged(setFirstStartConfig);
     const mode_t oldMask = umask(c.umaskDuring);
     const int result = saveState();
     umask(oldMask);
