@@ -71,7 +71,7 @@ set(VANTREL_LAYER_EXEMPTIONS
   station/sendbox.cpp   exempt-view  # resources/ids.h, platform/dialog.h
   station/config.cpp    exempt-view  # platform/dialog.h
   station/msgsender.cpp exempt-view  # platform/dialog.h
-  station/netlink.cpp   exempt-view  # platform/dialog.h
+  station/peerport.cpp  exempt-view  # platform/dialog.h
   platform/qt/qtwindow.cpp exempt-view  # resources/ids.h (the icon's id)
 )
 
