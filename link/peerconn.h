@@ -55,6 +55,7 @@ enum PeerSilence {
 struct PeerLinkInfo {
     bool server;      // this station accepted it (else it connected)
     std::string peer; // "a.b.c.d port N"
+    std::string key;  // the name of the secure link's key; empty: a plain link
 };
 
 // The owner's part. Every function must be set.
@@ -77,6 +78,7 @@ struct PeerSetup {
     std::string address;       // a dotted address or a host name
     uint16_t port = 0;
     std::string allowPath;     // the server's allow list (link/allowlist.h)
+    std::string keysPath;      // the secure link's keys (link/linkkeys.h)
     bool keepTrying = false;   // a client that did not link tries again on its own
 };
 
