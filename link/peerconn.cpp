@@ -366,6 +366,8 @@ void resumeAccepting()
     owner.watch(sock, PEER_WATCH_READ);
 }
 
+void onSecureData();
+
 // Closes a connection that is not taken, with a log line.
 void refuse(int fd, const std::string &who, const std::string &why)
 {
@@ -386,6 +388,8 @@ void takeClient(int fd, uint32_t peer, uint16_t peerPort, SecureSession *secure)
     connectionBegins(client, secure);
     g_NetPending = 0;
     owner.connected({true, peerName, key});
+    if (dataSecure)
+        onSecureData(); // what came with the end of the handshake
 }
 
 // ---- a server's secure handshakes ----
@@ -533,6 +537,8 @@ void clientLinked(SecureSession *secure)
     owner.journal("Connected: " + peerName + (secure ? ", key " + key : ""));
     connectionBegins(sock, secure);
     owner.connected({false, peerName, key});
+    if (dataSecure)
+        onSecureData(); // what came with the end of the handshake
 }
 
 // Takes the client's handshake as far as the socket lets it.

@@ -65,6 +65,8 @@ void showSecure(const std::string &key)
         return;
     secureKey = key;
     show_secureLink(key);
+    if (!key.empty())
+        journal_event("secure " + key);
 }
 
 // Nothing the peer reported holds any more: its keyer's status and marks,
