@@ -57,18 +57,13 @@ bool parseEntry(const std::string &text, AllowEntry *entry)
 void allow_parse(const std::string &text, AllowList *list, std::vector<AllowProblem> *problems)
 {
     list->inUse = true;
-    std::istringstream in(text);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::string entryText = textfile_trimmed(line.substr(0, line.find('#')));
+    textfile_entries(text, [&](int number, const std::string &entryText, const std::string &line) {
         AllowEntry entry;
-        if (entryText.empty())
-            continue;
         if (parseEntry(entryText, &entry))
             list->entries.push_back(entry);
         else
             problems->push_back({number, textfile_trimmed(line)});
-    }
+    });
 }
 
 bool allow_load(const std::string &path, AllowList *list, std::vector<AllowProblem> *problems, std::string *error)

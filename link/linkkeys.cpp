@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gnutls/crypto.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,19 +124,14 @@ bool endsInNewline(int fd)
 void keys_parse(const std::string &text, LinkKeys *keys, std::vector<KeysProblem> *problems)
 {
     keys->inUse = true;
-    std::istringstream in(text);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::string keyText = textfile_trimmed(line.substr(0, line.find('#')));
-        if (keyText.empty())
-            continue;
+    textfile_entries(text, [&](int number, const std::string &keyText, const std::string &) {
         LinkKey key;
         const std::string wrong = parseLine(keyText, *keys, &key);
         if (wrong.empty())
             keys->keys.push_back(key);
         else
             problems->push_back({number, wrong});
-    }
+    });
 }
 
 bool keys_load(const std::string &path, LinkKeys *keys, std::vector<KeysProblem> *problems, std::string *error)

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,4 +47,16 @@ std::string textfile_trimmed(const std::string &line)
     if (b == std::string::npos)
         return "";
     return line.substr(b, line.find_last_not_of(" \t\r") + 1 - b);
+}
+
+void textfile_entries(const std::string &text,
+                      const std::function<void(int number, const std::string &entry, const std::string &line)> &take)
+{
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string entry = textfile_trimmed(line.substr(0, line.find('#')));
+        if (!entry.empty())
+            take(number, entry, line);
+    }
 }

@@ -5,6 +5,7 @@
 // Thread context: any thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -20,5 +21,10 @@ int textfile_read(const std::string &path, std::string *text, mode_t *mode);
 bool textfile_somethingThere(const std::string &path);
 // The words for a textfile_read result other than 0.
 std::string textfile_reason(int err);
+// Calls take(number, entry, line) for each line of text (numbered from 1)
+// that holds more than blanks and a comment ("#" to the line's end): entry
+// is what stands before the comment, trimmed.
+void textfile_entries(const std::string &text,
+                      const std::function<void(int number, const std::string &entry, const std::string &line)> &take);
 // The line without the blanks, tabs and carriage returns around it.
 std::string textfile_trimmed(const std::string &line);
