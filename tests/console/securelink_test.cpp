@@ -9,6 +9,7 @@
 #include "support/tempdir.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -160,6 +161,22 @@ TEST(SecureServer, KeysThatOthersMayReadStopTheLink)
     ASSERT_TRUE(rs.open());
     EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\nKeys file " + path + " refused: others may read or change it (mode 0640; chmod 600 " +
                              path + "). No link."));
+}
+
+// A serving remote side's journal says which key a secure link came up with.
+TEST(SecureServer, ServingStationJournalsTheKey)
+{
+    KeyedStation rs, cp;
+    const int port = freeLoopbackPort();
+    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+    writeLinkKeys(rs.st.dir, HOME_KEY + "\n");
+    ASSERT_TRUE(rs.startKeyer());
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(rs.st.expect("Activate Async Mode"));
+    ASSERT_NO_FATAL_FAILURE(startStation(cp, NETCFG_CLIENT, ROLE_CONTROLPOINT, port, HOME_KEY));
+    EXPECT_TRUE(rs.st.expect("Network: Connected to Client."));
+    EXPECT_TRUE(rs.st.expect("secure home"));
+    EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
 }
 
 // ---- a client that nobody here wrote ----
