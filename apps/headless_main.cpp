@@ -4,6 +4,7 @@
 // output (platform/dialog_headless.h describes the lines). With --serve there
 // is no operator: the station opens at start and runs until it is stopped,
 // and standard output is its journal (station/journal.h).
+#include "console/newkey.h"
 #include "console/options.h"
 #include "console/program.h"
 #include "platform/dialog_headless.h"
@@ -27,6 +28,8 @@ int main(int argc, char **argv)
     const OptionsOutcome outcome = options_read(argc, argv, set, false, &opts);
     if (outcome != OPTIONS_RUN)
         return outcome;
+    if (!opts.newKey.empty())
+        return newkey_run(opts);
     headless_install();
     if (!opts.serve)
         return runProgram(opts);

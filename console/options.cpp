@@ -9,18 +9,22 @@
 namespace {
 
 constexpr std::string_view CONFIG_DIR = "--config-dir";
+constexpr std::string_view NEW_KEY = "--new-key";
 
 void printUsage(const OptionSet &set)
 {
     std::printf("Usage: %s [OPTION]...\n%s\n\nOptions:\n", set.program, set.summary);
-    if (set.serve)
+    if (set.headless)
         std::printf("  --serve             run unattended: press Open at start, read nothing from\n"
-                    "                      standard input, end as Exit does on SIGTERM or SIGINT\n");
+                    "                      standard input, end as Exit does on SIGTERM or SIGINT\n"
+                    "  --new-key NAME      make a secure link key named NAME, add it to link.keys\n"
+                    "                      in the configuration folder and print it once\n");
     std::printf("  --config-dir DIR    keep the configuration (vantrel.cfg, the port links comN,\n"
-                "                      the allow list) in DIR instead of $XDG_CONFIG_HOME/vantrel\n"
+                "                      the allow list, link.keys) in DIR instead of\n"
+                "                      $XDG_CONFIG_HOME/vantrel\n"
                 "  --help              show this help and exit\n"
                 "  --version           show the version and exit\n");
-    if (!set.serve)
+    if (!set.headless)
         std::printf("\nQt's own options (-platform, -style, ...) are taken as well.\n");
 }
 
@@ -68,8 +72,16 @@ OptionsOutcome options_read(int argc, char **argv, const OptionSet &set, bool ot
             printVersion(set);
             return OPTIONS_DONE;
         }
-        if (arg == "--serve" && set.serve) {
+        if (arg == "--serve" && set.headless) {
             opts->serve = true;
+        } else if (arg == NEW_KEY && set.headless) {
+            if (i + 1 == argc || !argv[i + 1][0])
+                return refuse(set, "--new-key needs a name");
+            opts->newKey = argv[++i];
+        } else if (arg.starts_with(std::string(NEW_KEY) + "=") && set.headless) {
+            opts->newKey = arg.substr(NEW_KEY.size() + 1);
+            if (opts->newKey.empty())
+                return refuse(set, "--new-key needs a name");
         } else if (arg == CONFIG_DIR) {
             if (i + 1 == argc || !takeConfigDir(argv[i + 1], opts))
                 return refuse(set, "--config-dir needs a folder");

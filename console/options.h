@@ -2,11 +2,12 @@
 // The command line of vantrel and vantrel-headless.
 //
 //   --serve            (vantrel-headless) run unattended
+//   --new-key NAME     (vantrel-headless) make a secure link key; the program then ends
 //   --config-dir DIR   (or --config-dir=DIR) the configuration folder
 //   --help, --version  print to standard output; the program then ends
 //
 // Anything else is refused with one line on standard error. Without options
-// both programs run as they always did.
+// a program runs the station with its usual configuration folder.
 //
 // Thread context: the main thread, at start-up.
 #pragma once
@@ -17,13 +18,14 @@
 struct OptionSet {
     const char *program; // "vantrel" or "vantrel-headless"
     const char *summary; // one line under the usage: what the program is
-    bool serve;          // --serve is one of its options
+    bool headless;       // vantrel-headless: --serve and --new-key are among its options
 };
 
 // What the command line asks for.
 struct ProgramOptions {
     bool serve = false;    // no operator: Open at start, nothing read from standard input
     std::string configDir; // an absolute path; empty: the usual folder
+    std::string newKey;    // make a key of this name (console/newkey.h) instead of running
 };
 
 // What became of the command line, and the exit status when the program

@@ -3,25 +3,14 @@
 #include "allowlist.h"
 
 #include "netsock.h"
+#include "textfile.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int ADDRESS_BITS = 32;
-
-std::string trimmed(const std::string &s)
-{
-    const size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return "";
-    return s.substr(b, s.find_last_not_of(" \t\r") + 1 - b);
-}
 
 // A decimal number from 0 to most, without a sign or a leading zero.
 bool plainNumber(const std::string &s, int most, int *value)
@@ -63,69 +52,30 @@ bool parseEntry(const std::string &text, AllowEntry *entry)
     return plainDotted(address) && net_parseDotted(address, &entry->net);
 }
 
-constexpr int NOT_A_FILE = -1; // a folder, FIFO or device in the file's place
-
-// Reads the regular file at path whole: 0, NOT_A_FILE, or the errno that
-// says why not. Without O_NONBLOCK a FIFO in the file's place would hold the
-// open for good.
-int readWholeFile(const std::string &path, std::string *text)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NOT_A_FILE;
-    char chunk[4096];
-    while (err == 0) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n > 0)
-            text->append(chunk, static_cast<size_t>(n));
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            err = errno;
-    }
-    close(fd);
-    return err;
-}
-
-// Whether path names anything, a symbolic link to nothing among them: a
-// list whose link lost its target was meant to be in force.
-bool somethingThere(const std::string &path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
 } // namespace
 
 void allow_parse(const std::string &text, AllowList *list, std::vector<AllowProblem> *problems)
 {
     list->inUse = true;
-    std::istringstream in(text);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::string entryText = trimmed(line.substr(0, line.find('#')));
+    textfile_entries(text, [&](int number, const std::string &entryText, const std::string &line) {
         AllowEntry entry;
-        if (entryText.empty())
-            continue;
         if (parseEntry(entryText, &entry))
             list->entries.push_back(entry);
         else
-            problems->push_back({number, trimmed(line)});
-    }
+            problems->push_back({number, textfile_trimmed(line)});
+    });
 }
 
 bool allow_load(const std::string &path, AllowList *list, std::vector<AllowProblem> *problems, std::string *error)
 {
     *list = AllowList{};
     std::string text;
-    const int err = readWholeFile(path, &text);
-    if (err == ENOENT && !somethingThere(path))
+    const int err = textfile_read(path, &text, nullptr);
+    if (err == ENOENT && !textfile_somethingThere(path))
         return true;
     if (err != 0) {
         list->inUse = true;
-        *error = err == NOT_A_FILE ? "not a regular file" : std::strerror(err);
+        *error = textfile_reason(err);
         return false;
     }
     allow_parse(text, list, problems);

@@ -11,7 +11,7 @@
 // nothing. A line that is none of these is malformed: it is reported and
 // otherwise ignored.
 //
-// A missing file leaves the server open to every peer, as it always was.
+// A missing file leaves the server open to every peer.
 // A file that exists lets in only the peers it lists: one with no valid
 // line, or anything in its place that cannot be read (a folder, a file
 // without permission, a symbolic link to nothing), lets in nobody.

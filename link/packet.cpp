@@ -2,6 +2,8 @@
 // Building and sending link packets on the data socket, which this file owns.
 #include "packet.h"
 
+#include "securelink.h"
+
 #include <cerrno>
 #include <chrono>
 #include <linux/sockios.h>
@@ -14,8 +16,9 @@
 
 namespace {
 
-std::mutex sendLock; // keeps packets whole and in order; guards dataSocket
-int dataSocket = -1; // where packets go; -1 while the link is down
+std::mutex sendLock;              // keeps packets whole and in order; guards dataSocket and dataSecure
+int dataSocket = -1;              // where packets go; -1 while the link is down
+SecureSession *dataSecure = nullptr; // the secure link's session on dataSocket, or null
 
 // How soon a full send queue is looked at again.
 constexpr auto ROOM_RECHECK = std::chrono::milliseconds(5);
@@ -65,22 +68,38 @@ bool waitForRoom(int fd, size_t n, std::chrono::steady_clock::time_point deadlin
     return false;
 }
 
+// One try at writing bytes: the count written, -1 when the socket takes
+// nothing now, -2 when it failed.
+ssize_t writeSome(int fd, SecureSession *secure, const uint8_t *bytes, size_t n)
+{
+    if (secure)
+        return secure_send(secure, bytes, n);
+    for (;;) {
+        const ssize_t put = send(fd, bytes, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put >= 0)
+            return put;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return -1;
+        if (errno != EINTR)
+            return -2;
+    }
+}
+
 // Sends all of bytes within the limit; false when the socket failed or the
 // peer did not take them in time. Nothing is written until all of it fits,
 // so a peer that stops reading leaves the stream ending on a packet boundary.
-bool sendWhole(int fd, const uint8_t *bytes, size_t n)
+// A secure session takes the bytes as one record.
+bool sendWhole(int fd, SecureSession *secure, const uint8_t *bytes, size_t n)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LINK_SEND_LIMIT_MS);
-    if (!waitForRoom(fd, n, deadline))
+    if (!waitForRoom(fd, secure ? secure_wireSize(secure, n) : n, deadline))
         return false;
     while (n > 0) {
-        const ssize_t put = send(fd, bytes, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t put = writeSome(fd, secure, bytes, n);
         if (put > 0) {
             bytes += put;
             n -= static_cast<size_t>(put);
-        } else if (put < 0 && errno == EINTR) {
-            continue;
-        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        } else if (put == -1) {
             if (!waitWritable(fd, deadline))
                 return false;
         } else {
@@ -92,9 +111,12 @@ bool sendWhole(int fd, const uint8_t *bytes, size_t n)
 
 } // namespace
 
-void link_setDataSocket(int fd)
+void link_setDataSocket(int fd, SecureSession *secure)
 {
     std::lock_guard<std::mutex> g(sendLock);
+    if (dataSecure != secure)
+        secure_end(dataSecure);
+    dataSecure = secure;
     if (dataSocket >= 0 && dataSocket != fd)
         close(dataSocket);
     dataSocket = fd;
@@ -115,6 +137,6 @@ void sendPacket(uint8_t cmd, uint8_t p1, uint8_t p2, const ZarnSettings *zarnSta
     // A packet that could not go whole would leave the stream torn, and every
     // later packet misread: the connection ends instead. The shutdown shows
     // on the main thread as the end of the stream.
-    if (!sendWhole(dataSocket, reinterpret_cast<const uint8_t *>(&pkt), sizeof pkt))
+    if (!sendWhole(dataSocket, dataSecure, reinterpret_cast<const uint8_t *>(&pkt), sizeof pkt))
         shutdown(dataSocket, SHUT_RDWR);
 }

@@ -53,9 +53,13 @@ static_assert(offsetof(LinkPacket, zarnState) == 4 && offsetof(LinkPacket, cksum
 // after that the connection ends rather than freeze the sending thread.
 inline constexpr int LINK_SEND_LIMIT_MS = 500;
 
+struct SecureSession;
+
 // The connected socket that packets go to (it becomes this module's to
-// close), or -1 for none; the previous one is closed.
-void link_setDataSocket(int fd);
+// close), or -1 for none; the previous one is closed. With secure, a
+// session whose handshake is done, packets go through it (link/securelink.h),
+// and it too becomes this module's to end.
+void link_setDataSocket(int fd, SecureSession *secure = nullptr);
 
 // Builds a packet and sends it whole on the data socket. zarnState may be
 // null: offsets 4 to 18 are then zero. A packet sent while there is no data

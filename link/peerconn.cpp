@@ -3,9 +3,11 @@
 #include "peerconn.h"
 
 #include "allowlist.h"
+#include "linkkeys.h"
 #include "linkstate.h"
 #include "netsock.h"
 #include "packetstream.h"
+#include "securelink.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +35,22 @@ constexpr int FIRST_UNPRIVILEGED_PORT = 1024;
 // first, doubled after each failure, at most a minute.
 constexpr int RETRY_FIRST_TICKS = 1;
 constexpr int RETRY_MOST_TICKS = 30;
+// The secure link: a handshake not done this long after its connection was
+// made fails (checked on the heartbeat's tick); an address whose handshake
+// failed gets its next connection no sooner than this; and at most this many
+// handshakes are under way at once at a server, the oldest giving way.
+constexpr auto HANDSHAKE_LIMIT = std::chrono::seconds(5);
+constexpr auto FAILURE_PAUSE = std::chrono::seconds(1);
+constexpr size_t HANDSHAKES_MOST = 64;
+
+// A server's connection whose handshake is under way: not yet its client.
+struct Handshake {
+    int fd;
+    SecureSession *session;
+    uint32_t addr;
+    uint16_t port;
+    Clock::time_point deadline;
+};
 
 PeerHandler owner;         // the station's part, installed by peer_start
 PeerSetup setup;           // where and how to link, from peer_start
@@ -42,6 +61,12 @@ bool listening = false;    // sock listens (server)
 bool connecting = false;   // sock's connection is under way (client)
 PacketStream rx;           // what has come of the next packet
 AllowList allowed;         // the server's allow list, read when it starts listening
+LinkKeys keys;             // the secure link's keys, read at the start; not in use: plain link
+std::vector<Handshake> handshakes;               // a server's handshakes under way, oldest first
+std::map<uint32_t, Clock::time_point> failedAt;  // the last failed handshake of each address, for a second
+SecureSession *clientSession = nullptr;          // the client's session while its handshake is under way
+Clock::time_point clientDeadline;                // ...and when it fails
+SecureSession *dataSecure = nullptr;             // the connection's session (owned by link/packet), or null
 bool acceptShort = false;  // accept failed for want of descriptors or memory; logged once
 bool acceptPaused = false; // ...and sock's watch waits for the next heartbeat tick
 int retryTicks = 0;        // heartbeat ticks until the client's next try; 0: none due
@@ -74,8 +99,13 @@ void closeLinkSocket(int *fd)
     if (*fd == dataFd) {
         link_setDataSocket(-1);
         dataFd = -1;
+        dataSecure = nullptr;
         *fd = -1;
     } else {
+        if (*fd == sock) {
+            secure_end(clientSession);
+            clientSession = nullptr;
+        }
         net_close(fd);
     }
 }
@@ -139,6 +169,27 @@ void loadAllowList()
         owner.log("\r\nAllow list line " + std::to_string(p.line) + " ignored: " + p.text);
     if (allowed.inUse)
         logNumber("\r\nOnly peers in the allow list are accepted; entries: ", static_cast<long>(allowed.entries.size()));
+}
+
+// Reads the keys afresh and says in the connect log what of them is in
+// force; false when a keys file is there but cannot be used, which stops
+// the link rather than let it go plain.
+bool loadKeys()
+{
+    std::vector<KeysProblem> problems;
+    std::string error;
+    const bool usable = keys_load(setup.keysPath, &keys, &problems, &error);
+    for (const KeysProblem &p : problems)
+        owner.log("\r\nKeys file line " + std::to_string(p.line) + " ignored: " + p.text);
+    if (!usable) {
+        owner.log("\r\nKeys file " + setup.keysPath + " refused: " + error + ". No link.");
+        return false;
+    }
+    if (keys.inUse && setup.server)
+        logNumber("\r\nSecure link: only clients with a key are accepted; keys: ", static_cast<long>(keys.keys.size()));
+    else if (keys.inUse)
+        owner.log("\r\nSecure link with the key " + keys.keys.front().name);
+    return true;
 }
 
 int startServer(uint32_t addr, uint16_t port)
@@ -238,10 +289,11 @@ void retryTick()
 
 // ---- a connection ----
 
-void connectionBegins(int fd)
+void connectionBegins(int fd, SecureSession *secure)
 {
     dataFd = fd;
-    link_setDataSocket(fd);
+    dataSecure = secure;
+    link_setDataSocket(fd, secure);
     stream_reset(&rx);
     pingWaiting.fill(false);
     lastHeard = lastReply = Clock::now();
@@ -314,6 +366,125 @@ void resumeAccepting()
     owner.watch(sock, PEER_WATCH_READ);
 }
 
+void onSecureData();
+
+// Closes a connection that is not taken, with a log line.
+void refuse(int fd, const std::string &who, const std::string &why)
+{
+    net_close(&fd);
+    owner.logPeerCaused("\r\nRefused " + who + ": " + why);
+}
+
+// The server's connection fd becomes its client; secure is its session
+// (null on the plain link).
+void takeClient(int fd, uint32_t peer, uint16_t peerPort, SecureSession *secure)
+{
+    const std::string key = secure ? secure_keyName(secure) : "";
+    owner.log("\r\nClient " + net_dotted(peer) + ":" + std::to_string(peerPort) + " connected" +
+              (secure ? " with the key " + key : ""));
+    client = fd;
+    peerName = addressAndPort(peer, peerPort);
+    owner.journal("Accepted: " + peerName + (secure ? ", key " + key : ""));
+    connectionBegins(client, secure);
+    g_NetPending = 0;
+    owner.connected({true, peerName, key});
+    if (dataSecure)
+        onSecureData(); // what came with the end of the handshake
+}
+
+// ---- a server's secure handshakes ----
+
+void watchFor(int fd, SecureStep step) { owner.watch(fd, step == SECURE_WANTS_WRITE ? PEER_WATCH_WRITE : PEER_WATCH_READ); }
+
+// Ends the handshake at index i without a client: its address waits a
+// second before its next try.
+void dropHandshake(size_t i, const std::string &why)
+{
+    Handshake h = handshakes[i];
+    handshakes.erase(handshakes.begin() + static_cast<std::ptrdiff_t>(i));
+    endWatch(h.fd);
+    secure_end(h.session);
+    failedAt[h.addr] = Clock::now();
+    refuse(h.fd, addressAndPort(h.addr, h.port), why);
+}
+
+// Takes the handshake at index i as far as its socket lets it.
+void stepServerHandshake(size_t i)
+{
+    std::string why;
+    const SecureStep step = secure_handshake(handshakes[i].session, &why);
+    if (step == SECURE_FAILED) {
+        dropHandshake(i, why);
+        return;
+    }
+    if (step != SECURE_DONE) {
+        watchFor(handshakes[i].fd, step);
+        return;
+    }
+    const Handshake h = handshakes[i];
+    handshakes.erase(handshakes.begin() + static_cast<std::ptrdiff_t>(i));
+    endWatch(h.fd);
+    if (client >= 0) {
+        secure_end(h.session);
+        refuse(h.fd, addressAndPort(h.addr, h.port), "a client is connected already");
+        return;
+    }
+    takeClient(h.fd, h.addr, h.port, h.session);
+}
+
+// A new connection at a server with keys: it becomes the client only once
+// its handshake is done, so connections that say nothing hold no slot. An
+// address whose last handshake failed within the second is refused at once.
+void beginServerHandshake(int fd, uint32_t peer, uint16_t peerPort)
+{
+    const auto now = Clock::now();
+    const auto failed = failedAt.find(peer);
+    if (failed != failedAt.end() && now - failed->second < FAILURE_PAUSE) {
+        refuse(fd, net_dotted(peer), "its last handshake failed less than a second ago");
+        return;
+    }
+    SecureSession *session = secure_server(fd, &keys);
+    if (!session) {
+        refuse(fd, addressAndPort(peer, peerPort), "no secure session could be made");
+        return;
+    }
+    if (handshakes.size() >= HANDSHAKES_MOST)
+        dropHandshake(0, "too many handshakes under way");
+    handshakes.push_back({fd, session, peer, peerPort, now + HANDSHAKE_LIMIT});
+    stepServerHandshake(handshakes.size() - 1);
+}
+
+// The heartbeat tick: handshakes past their deadline fail, and failures
+// older than the pause are forgotten.
+void expireHandshakes(Clock::time_point now)
+{
+    for (size_t i = handshakes.size(); i-- > 0;)
+        if (now >= handshakes[i].deadline)
+            dropHandshake(i, "no handshake within 5 s");
+    std::erase_if(failedAt, [&](const auto &f) { return now - f.second >= FAILURE_PAUSE; });
+}
+
+// The index of the handshake on fd, or -1.
+long handshakeOn(int fd)
+{
+    for (size_t i = 0; i < handshakes.size(); ++i)
+        if (handshakes[i].fd == fd)
+            return static_cast<long>(i);
+    return -1;
+}
+
+void endHandshakes()
+{
+    for (const Handshake &h : handshakes) {
+        endWatch(h.fd);
+        secure_end(h.session);
+        int fd = h.fd;
+        net_close(&fd);
+    }
+    handshakes.clear();
+    failedAt.clear();
+}
+
 void onAccept()
 {
     if (!acceptShort)
@@ -338,36 +509,79 @@ void onAccept()
                           : client >= 0                 ? "a client is connected already"
                                                         : nullptr;
     if (refusal) {
-        int refused = fd;
-        net_close(&refused);
-        owner.logPeerCaused("\r\nRefused " + addressAndPort(peer, peerPort) + ": " + refusal);
+        refuse(fd, addressAndPort(peer, peerPort), refusal);
         return;
     }
-    owner.log("\r\nClient " + net_dotted(peer) + ":" + std::to_string(peerPort) + " connected");
-    client = fd;
-    peerName = addressAndPort(peer, peerPort);
-    owner.journal("Accepted: " + peerName);
-    connectionBegins(client);
-    g_NetPending = 0;
-    owner.connected({true, peerName});
+    if (keys.inUse)
+        beginServerHandshake(fd, peer, peerPort);
+    else
+        takeClient(fd, peer, peerPort, nullptr);
+}
+
+// The client's connection could not be made, or its handshake failed.
+void connectFailed(const std::string &why)
+{
+    owner.state(PEER_CONNECT_FAILED);
+    owner.log("\r\nFailed to connect: " + why);
+    closeLinkSocket(&sock);
+    retryLater();
+}
+
+// The client's connection is made (and secure, with its session).
+void clientLinked(SecureSession *secure)
+{
+    tries = 1;
+    retryWait = RETRY_FIRST_TICKS;
+    const std::string key = secure ? secure_keyName(secure) : "";
+    owner.log("\r\n--------------End Connect Log------------\r\n");
+    owner.journal("Connected: " + peerName + (secure ? ", key " + key : ""));
+    connectionBegins(sock, secure);
+    owner.connected({false, peerName, key});
+    if (dataSecure)
+        onSecureData(); // what came with the end of the handshake
+}
+
+// Takes the client's handshake as far as the socket lets it.
+void stepClientHandshake()
+{
+    std::string why;
+    const SecureStep step = secure_handshake(clientSession, &why);
+    if (step == SECURE_FAILED) {
+        connectFailed(why);
+    } else if (step != SECURE_DONE) {
+        watchFor(sock, step);
+    } else {
+        SecureSession *secure = clientSession;
+        clientSession = nullptr;
+        clientLinked(secure);
+    }
 }
 
 void onConnect(int err)
 {
     connecting = false;
     if (err != 0) {
-        owner.state(PEER_CONNECT_FAILED);
-        logConnectFailure(err);
-        closeLinkSocket(&sock);
-        retryLater();
+        connectFailed(std::strerror(err));
         return;
     }
-    tries = 1;
-    retryWait = RETRY_FIRST_TICKS;
-    owner.log("\r\n--------------End Connect Log------------\r\n");
-    owner.journal("Connected: " + peerName);
-    connectionBegins(sock);
-    owner.connected({false, peerName});
+    if (!keys.inUse) {
+        clientLinked(nullptr);
+        return;
+    }
+    clientSession = secure_client(sock, keys.keys.front());
+    if (!clientSession) {
+        connectFailed("no secure session could be made");
+        return;
+    }
+    clientDeadline = Clock::now() + HANDSHAKE_LIMIT;
+    stepClientHandshake();
+}
+
+// The heartbeat tick: a client's handshake past its deadline fails.
+void expireClientHandshake(Clock::time_point now)
+{
+    if (clientSession && now >= clientDeadline)
+        connectFailed("the server does not speak the secure link (no handshake within 5 s)");
 }
 
 // A heartbeat reply came back with counter value echo.
@@ -403,6 +617,26 @@ void onData()
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return;
     connectionEnded(PEER_END_STREAM);
+}
+
+// Data on the secure link: every record there is, for the session may hold
+// decrypted bytes that no readiness of the socket announces.
+void onSecureData()
+{
+    uint8_t buf[4096];
+    for (;;) {
+        const int fd = dataFd;
+        const ssize_t n = secure_recv(dataSecure, buf, sizeof buf);
+        if (n == -1)
+            return;
+        if (n <= 0) {
+            connectionEnded(PEER_END_STREAM);
+            return;
+        }
+        stream_feed(&rx, buf, static_cast<size_t>(n), onPacket);
+        if (dataFd != fd)
+            return; // a packet's handling ended the connection
+    }
 }
 
 int startLink()
@@ -460,6 +694,8 @@ int peer_start(const PeerSetup &how, const PeerHandler &handler)
     acceptShort = acceptPaused = false;
     owner.log("\r\nInitializing winsock ");
     owner.log(setup.server ? "Server..." : "Client...");
+    if (!loadKeys())
+        return 0;
     return startLink() || retryLater() ? 1 : 0;
 }
 
@@ -467,21 +703,30 @@ void peer_onSocket(int fd)
 {
     if (fd < 0)
         return;
+    const long handshake = handshakeOn(fd);
     if (fd == sock && listening)
         onAccept();
     else if (fd == sock && connecting)
         onConnect(net_connectResult(sock));
+    else if (fd == sock && clientSession)
+        stepClientHandshake();
+    else if (handshake >= 0)
+        stepServerHandshake(static_cast<size_t>(handshake));
+    else if (fd == dataFd && dataSecure)
+        onSecureData();
     else if (fd == dataFd)
         onData();
 }
 
 void peer_heartbeat(PeerSilence rule)
 {
+    const auto now = Clock::now();
     resumeAccepting();
     retryTick();
+    expireHandshakes(now);
+    expireClientHandshake(now);
     if (!g_Connected)
         return;
-    const auto now = Clock::now();
     if (endedBySilence(rule, now) || rule == PEER_SILENCE_HEARD)
         return;
     sendHeartbeat(now);
@@ -493,6 +738,7 @@ void peer_close()
 {
     g_NetPending = 0;
     link_setConnected(0);
+    endHandshakes();
     closeLinkSocket(&client);
     closeLinkSocket(&sock);
     listening = connecting = false;

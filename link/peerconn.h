@@ -17,6 +17,16 @@
 // connected; one not in the allow list is refused; an accept that fails for
 // want of descriptors or memory pauses until the next heartbeat tick.
 //
+// With a keys file (link/linkkeys.h) every connection is a secure link
+// (link/securelink.h), as server and as client; a file that is there but
+// cannot be used stops the link. A server's connection becomes its client
+// only once its handshake is done, so connections that say nothing hold no
+// slot: handshakes run side by side (at most 64, the oldest giving way), each
+// failing 5 s after its connection was made (checked on the heartbeat tick),
+// and an address whose handshake failed is refused for a second after it,
+// with one log line for the burst. A client's handshake has the same
+// deadline; its failure reads "Failed to connect" with the reason.
+//
 // Thread context: the main thread only; the handler's calls come on it too.
 #pragma once
 
@@ -55,6 +65,7 @@ enum PeerSilence {
 struct PeerLinkInfo {
     bool server;      // this station accepted it (else it connected)
     std::string peer; // "a.b.c.d port N"
+    std::string key;  // the name of the secure link's key; empty: a plain link
 };
 
 // The owner's part. Every function must be set.
@@ -77,6 +88,7 @@ struct PeerSetup {
     std::string address;       // a dotted address or a host name
     uint16_t port = 0;
     std::string allowPath;     // the server's allow list (link/allowlist.h)
+    std::string keysPath;      // the secure link's keys (link/linkkeys.h)
     bool keepTrying = false;   // a client that did not link tries again on its own
 };
 

@@ -30,6 +30,8 @@ std::string paths_configDir()
     return std::string(home) + "/.config/vantrel";
 }
 
+std::string paths_linkKeys() { return paths_configDir() + "/link.keys"; }
+
 std::string paths_programFile(const std::string &name)
 {
     std::error_code ec;

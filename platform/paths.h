@@ -4,7 +4,7 @@
 // The configuration folder is $XDG_CONFIG_HOME/vantrel, or ~/.config/vantrel
 // when XDG_CONFIG_HOME is unset, empty or not an absolute path. It holds the
 // station configuration and, optionally, the links comN that name serial
-// devices and the server's allow list. A folder named on the command line
+// devices, the server's allow list and the secure link's keys. A folder named on the command line
 // (--config-dir) takes the place of all of it.
 //
 // Thread context: paths_setConfigDir at start-up, before any other thread
@@ -14,6 +14,8 @@
 #include <string>
 
 std::string paths_configDir();
+// The secure link's keys file (link/linkkeys.h) in the configuration folder.
+std::string paths_linkKeys();
 // From now on the configuration folder is dir (an absolute path).
 void paths_setConfigDir(const std::string &dir);
 // Where one of the program's own read-only files, such as its help page,

@@ -44,6 +44,8 @@ const CtlTemplate mainControls[] = {
     // busy and wait marks.
     {IDC_BREAKIN_MARK, CTL_STATIC, "", 120, 92, 16, 8, CS_MOVE_Y, "Break-in mark"},
     {IDC_TUNE_MARK, CTL_STATIC, "", 120, 104, 16, 8, CS_MOVE_Y, "Key-down mark"},
+    // The secure link and its key, in the free room under the network status.
+    {IDC_SECURE_MARK, CTL_STATIC, "", 4, 124, 92, 8, CS_MOVE_Y, "Secure link mark"},
     {IDC_EXIT, CTL_BUTTON, "Exit", 136, 116, 28, 12, BUTTON | CS_MOVE_Y | CS_MOVE_X},
 };
 

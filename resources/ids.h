@@ -41,6 +41,7 @@ enum : int {
     IDC_EXIT = 4080,
     IDC_TUNE_MARK = 4066,    // "Tune" while the keyer reports key down
     IDC_BREAKIN_MARK = 4067, // "BrkIn" while the keyer reports break-in
+    IDC_SECURE_MARK = 4069,  // "Secure: NAME" while the link is secure, with the key's name
 };
 
 // The ids a dialog manager sends for Enter and Escape.

@@ -46,6 +46,7 @@ void show_paddles(const std::string &text) { setText(IDC_PADDLE, text); }
 void show_echo(uint8_t ch) { dlg_editReplaceSel(g_hMainDlg, IDC_ECHO, charText(ch)); }
 void show_speed(unsigned wpm) { dlg_setUInt(g_hMainDlg, IDC_WPM, wpm); }
 void show_roundTrip(double ms) { dlg_showRoundTrip(g_hMainDlg, IDC_NET_STATUS, ms); }
+void show_secureLink(const std::string &key) { setMark(IDC_SECURE_MARK, !key.empty(), ("Secure: " + key).c_str()); }
 
 void show_pushbutton(int number, bool held)
 {

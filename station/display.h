@@ -27,6 +27,7 @@ void show_paddles(const std::string &text);      // "L", "R", "LR" or blanks
 void show_echo(uint8_t ch);                      // one echoed character at the echo line's caret
 void show_speed(unsigned wpm);                   // the speed box
 void show_roundTrip(double ms);                  // the heartbeat's round trip, beside the network status
+void show_secureLink(const std::string &key);    // the secure link's key name; empty: not secure
 // Caption of message button number (1 to 4) while its keyer pushbutton is
 // held ("X"), or its own again.
 void show_pushbutton(int number, bool held);

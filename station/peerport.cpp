@@ -12,6 +12,7 @@
 #include "link/linkstate.h"
 #include "peerlog.h"
 #include "platform/dialog.h"
+#include "platform/paths.h"
 #include "release.h"
 #include "sendbox.h"
 
@@ -26,6 +27,7 @@ constexpr auto CONNECT_SETTLE = std::chrono::milliseconds(250);
 
 Dialog *window = nullptr;  // where the sockets report (the main window)
 bool keepTrying = false;   // an unattended client that did not link tries again
+std::string secureKey;     // the key the secure link mark shows; empty: none shown
 
 void watchSocket(int fd, unsigned what)
 {
@@ -42,6 +44,7 @@ PeerSetup setupFromConfig()
     s.address.assign(zarnf.IPaddress, strnlen(zarnf.IPaddress, sizeof zarnf.IPaddress));
     s.port = static_cast<uint16_t>(zarnf.IPport & 0xFFFF);
     s.allowPath = szAllowName;
+    s.keysPath = paths_linkKeys();
     s.keepTrying = keepTrying;
     return s;
 }
@@ -54,6 +57,18 @@ const PeerHandler handler = {
     peerEvent_roundTrip,
 };
 
+// The secure link mark, written only when it changes: a plain link never
+// touches it.
+void showSecure(const std::string &key)
+{
+    if (key == secureKey)
+        return;
+    secureKey = key;
+    show_secureLink(key);
+    if (!key.empty())
+        journal_event("secure " + key);
+}
+
 // Nothing the peer reported holds any more: its keyer's status and marks,
 // the heartbeat; at a control point, Tune and Pause drove the peer's keyer
 // and now read as its own keyer is.
@@ -65,6 +80,7 @@ void peerStateGone()
     show_breakIn(false);
     show_tune(false);
     show_heartbeat(false);
+    showSecure("");
     if (stationRole() == ROLE_CONTROLPOINT)
         act_releaseTuneAndPause();
 }
@@ -103,13 +119,12 @@ void peerEvent_state(PeerState state)
 
 void peerEvent_connected(const PeerLinkInfo &info)
 {
-    if (info.server) {
-        show_network("Connected to Client.");
+    show_network(info.server ? "Connected to Client." : "Connected to server.");
+    showSecure(info.key);
+    if (info.server)
         update_defaults();
-        return;
-    }
-    show_network("Connected to server.");
-    greetServer();
+    else
+        greetServer();
 }
 
 // Whatever the peer pressed on this station's keyer, in any role (a hostile

@@ -6,7 +6,7 @@
 //
 // What the station does on each event:
 //   - the link's state changes and a connection's start and end show as the
-//     network status text;
+//     network status text, and a secure link's key as the secure link mark;
 //   - a client that connected sends the peer its Pause state, asks for the
 //     peer's version, applies the settings by role and, with the speed pot
 //     locked, sends its speed last;

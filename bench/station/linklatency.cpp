@@ -1,24 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keystroke at the control point to byte on the remote side's keyer line,
 // over the link on 127.0.0.1: two vantrel-headless stations with fake
-// keyers, 1000 characters typed one at a time (50 in a short run). The floor
-// beside it: a bare 20-byte round trip over a loopback TCP connection,
-// measured in the same run.
+// keyers, 1000 characters typed one at a time (50 in a short run), over the
+// plain link and then over the secure link (both stations holding one key).
+// The floor beside them: a bare 20-byte round trip over a loopback TCP
+// connection, measured in the same run.
 #include "benchrun.h"
 #include "benchstation.h"
 #include "support/loopback.h"
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
 using Clock = std::chrono::steady_clock;
 
-static int fail(const std::string &what)
+int fail(const std::string &what)
 {
     std::fprintf(stderr, "link latency benchmark: %s\n", what.c_str());
     return 1;
@@ -26,7 +31,7 @@ static int fail(const std::string &what)
 
 // Round trips of 20 bytes over a loopback TCP connection to an echoing
 // thread, in microseconds.
-static std::vector<double> loopbackRoundTrips(int n)
+std::vector<double> loopbackRoundTrips(int n)
 {
     std::vector<double> rtt;
     const int port = freeLoopbackPort();
@@ -63,22 +68,41 @@ static std::vector<double> loopbackRoundTrips(int n)
     return rtt;
 }
 
-int main(int argc, char **argv)
+// The key both stations hold for the secure run.
+const std::string BENCH_KEY = "bench 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n";
+
+void giveKey(const ConfigFolder &dir)
 {
-    const int chars = bench_shortRun(argc, argv) ? 50 : 1000;
+    dir.make();
+    const std::string path = dir.vantrelDir() + "/link.keys";
+    std::ofstream(path) << BENCH_KEY;
+    chmod(path.c_str(), 0600);
+}
+
+// Keystroke to remote keyer line for chars characters over a fresh pair of
+// stations, plain or secure; empty with *why when the run failed.
+std::vector<double> keystrokeLatencies(int chars, bool secure, std::string *why)
+{
     const int port = freeLoopbackPort();
     BenchStation remote, control;
-    std::string why;
-    if (!remote.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); }, &why))
-        return fail(why);
+    if (secure) {
+        giveKey(remote.dir);
+        giveKey(control.dir);
+    }
+    if (!remote.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); }, why))
+        return {};
     remote.send("click 4011");
-    if (!remote.expect(BENCH_LISTENING))
-        return fail("the remote side does not listen");
-    if (!control.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_CLIENT | ROLE_CONTROLPOINT, port); }, &why))
-        return fail(why);
+    if (!remote.expect(BENCH_LISTENING)) {
+        *why = "the remote side does not listen";
+        return {};
+    }
+    if (!control.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_CLIENT | ROLE_CONTROLPOINT, port); }, why))
+        return {};
     control.send("click 4011");
-    if (!control.expect("text 1001 4076 Connected to server.") || !control.expect("text 1001 4079 Remote Zarn Ver:23"))
-        return fail("the link did not come up");
+    if (!control.expect("text 1001 4076 Connected to server.") || !control.expect("text 1001 4079 Remote Zarn Ver:23")) {
+        *why = "the link did not come up";
+        return {};
+    }
     remote.startDraining();
     control.startDraining();
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the settings loads go out
@@ -94,16 +118,47 @@ int main(int argc, char **argv)
     }
     const int controlEnd = control.finish();
     const int remoteEnd = remote.finish();
-    if (latency.size() != static_cast<size_t>(chars))
-        return fail("a character never reached the remote keyer");
+    if (latency.size() != static_cast<size_t>(chars)) {
+        *why = "a character never reached the remote keyer";
+        return {};
+    }
+    if (controlEnd != 0 || remoteEnd != 0) {
+        *why = "a station did not end cleanly";
+        return {};
+    }
+    return latency;
+}
+
+void printLatency(const char *link, const std::vector<double> &latency)
+{
+    std::printf("keystroke at the control point to the remote keyer's line, %s link, over %zu characters: p50 %.0f us, "
+                "p99 %.0f us, max %.0f us\n",
+                link, latency.size(), bench_percentile(latency, 0.50), bench_percentile(latency, 0.99),
+                bench_percentile(latency, 1.0));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int chars = bench_shortRun(argc, argv) ? 50 : 1000;
+    std::string why;
+    const std::vector<double> plain = keystrokeLatencies(chars, false, &why);
+    if (plain.empty())
+        return fail(why);
+    const std::vector<double> secure = keystrokeLatencies(chars, true, &why);
+    if (secure.empty())
+        return fail("secure link: " + why);
     const std::vector<double> floor = loopbackRoundTrips(chars);
     if (floor.empty())
         return fail("no loopback round trip");
-    std::printf("keystroke at the control point to the remote keyer's line over %d characters: p50 %.0f us, p99 %.0f us, "
-                "max %.0f us\n",
-                chars, bench_percentile(latency, 0.50), bench_percentile(latency, 0.99), bench_percentile(latency, 1.0));
+    printLatency("plain", plain);
+    printLatency("secure", secure);
+    std::printf("secure against plain: p50 ratio %.2f, p99 ratio %.2f\n",
+                bench_percentile(secure, 0.50) / bench_percentile(plain, 0.50),
+                bench_percentile(secure, 0.99) / bench_percentile(plain, 0.99));
     std::printf("floor, a bare 20-byte loopback TCP round trip: p50 %.0f us, p99 %.0f us; p99 ratio %.1f\n",
                 bench_percentile(floor, 0.50), bench_percentile(floor, 0.99),
-                bench_percentile(latency, 0.99) / bench_percentile(floor, 0.99));
-    return controlEnd == 0 && remoteEnd == 0 ? 0 : fail("a station did not end cleanly");
+                bench_percentile(plain, 0.99) / bench_percentile(floor, 0.99));
+    return 0;
 }

@@ -3,9 +3,25 @@
 #include "keyed_station.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
+
+bool secureLinkRun()
+{
+    const char *mode = std::getenv("VANTREL_TEST_LINK");
+    return mode && std::string(mode) == "secure";
+}
+
+void writeLinkKeys(const ConfigFolder &dir, const std::string &lines)
+{
+    dir.make();
+    const std::string path = dir.vantrelDir() + "/link.keys";
+    std::ofstream(path) << lines;
+    chmod(path.c_str(), 0600);
+}
 
 void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)
 {
@@ -13,6 +29,8 @@ void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)
     setFirstStartConfig(&cfg);
     edit(cfg);
     st.dir.writeConfig(&cfg, sizeof cfg);
+    if (secureLinkRun() && (cfg.netCfg & NETCFG_MODE_MASK))
+        writeLinkKeys(st.dir, TEST_LINK_KEY + "\n");
 }
 
 StationConfig KeyedStation::storedConfig() const

@@ -19,6 +19,13 @@
 // listens.
 inline const std::string SERVER_LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
 
+// The key every station of the link tests' secure run holds (link.keys).
+inline const std::string TEST_LINK_KEY = "vantrel-test 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+// The link tests' secure run: VANTREL_TEST_LINK=secure in the environment.
+bool secureLinkRun();
+// Writes lines as the station's link.keys, with mode 0600.
+void writeLinkKeys(const ConfigFolder &dir, const std::string &lines);
+
 struct KeyedStation {
     StationProcess st;
     Child sim;
@@ -30,7 +37,7 @@ struct KeyedStation {
     std::string portLink() const { return st.dir.portLink(1); }
 
     // Writes the station's configuration: the first-start record changed by
-    // edit.
+    // edit. In the secure run, a station that links gets TEST_LINK_KEY.
     void configure(const std::function<void(StationConfig &)> &edit);
     // The station's configuration file as a record (all zero when it is
     // missing or short).

@@ -66,6 +66,9 @@ protected:
         ASSERT_TRUE(client.open());
         ASSERT_TRUE(client.st.expect("text 1001 4076 Connected to server."));
         ASSERT_TRUE(server.st.expect("text 1001 4076 Connected to Client."));
+        if (secureLinkRun()) {
+            ASSERT_TRUE(client.st.expect("text 1001 4069 Secure: vantrel-test"));
+        }
         // The remote side's keyer has the control point's settings.
         ASSERT_TRUE(rs.waitReceived(remoteLoad()));
         ASSERT_TRUE(cp.waitReceived(ZARN2_MODES));

@@ -15,9 +15,10 @@ TEST(MainWindowStartup, FreshConfigurationShowsClosedStationAndSpeed16)
     StationProcess st;
     ASSERT_TRUE(st.start());
     auto ctls = st.dump();
-    EXPECT_EQ(ctls.size(), 29u);
+    EXPECT_EQ(ctls.size(), 30u);
     EXPECT_EQ(ctls[4067], "static 1 0 "); // break-in mark
     EXPECT_EQ(ctls[4066], "static 1 0 "); // tune mark
+    EXPECT_EQ(ctls[4069], "static 1 0 "); // secure link mark
     EXPECT_EQ(ctls[4078], "static 1 0 Local Zarn Closed");
     EXPECT_EQ(ctls[4079], "static 1 0 Remote Zarn Closed");
     EXPECT_EQ(ctls[4076], "static 1 0 No Network Connection");

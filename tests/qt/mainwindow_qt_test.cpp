@@ -65,6 +65,7 @@ const ControlLook mainWindowControls[] = {
     {IDC_HEARTBEAT, "QLabel", ""},
     {IDC_BREAKIN_MARK, "QLabel", ""},
     {IDC_TUNE_MARK, "QLabel", ""},
+    {IDC_SECURE_MARK, "QLabel", ""},
     {IDC_EXIT, "QPushButton", "Exit"},
 };
 

@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The secure link end to end: vantrel-headless stations with link.keys, a
+// client that nobody here wrote (openssl s_client), strangers that connect
+// and say nothing, and the keys made with --new-key. The linked pair's own
+// behaviour over the secure link is the link tests' secure run.
+#include "keyed_station.h"
+#include "raw_peer.h"
+#include "support/loopback.h"
+#include "support/tempdir.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <poll.h>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string HOME_KEY = "home 8f1e6a2b0c9d4e3f7a6b5c4d3e2f1a0b9c8d7e6f5a4b3c2d1e0f9a8b7c6d5e4f";
+const std::string OTHER_KEY = "home 0000000000000000000000000000000000000000000000000000000000000001";
+const std::string AWAY_KEY = "away 8f1e6a2b0c9d4e3f7a6b5c4d3e2f1a0b9c8d7e6f5a4b3c2d1e0f9a8b7c6d5e4f";
+
+// A station's network set-up: its mode and role, the peer at 127.0.0.1.
+void linkTo(StationConfig &c, int mode, int role, int port)
+{
+    c.netCfg = mode | role | (mode == NETCFG_SERVER ? NETCFG_IP_OVERRIDE : 0);
+    std::strcpy(c.IPaddress, "127.0.0.1");
+    c.IPport = port;
+}
+
+// Configures and starts a station with keys ("" for none) and opens it.
+void startStation(KeyedStation &s, int mode, int role, int port, const std::string &keys)
+{
+    s.configure([&](StationConfig &c) { linkTo(c, mode, role, port); });
+    if (!keys.empty())
+        writeLinkKeys(s.st.dir, keys + "\n");
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.open());
+}
+
+// Waits for a connect log line that starts with head, and gives it whole.
+std::string logLine(StationProcess &st, const std::string &head, int timeoutMs = 5000)
+{
+    if (!child_waitLine(&st.child, "append 1001 4003 " + head, timeoutMs, true))
+        return "";
+    return st.child.lines.back();
+}
+
+// A remote side that serves with keys (or plain, keys ""), listening.
+void startServer(KeyedStation &rs, int port, const std::string &keys)
+{
+    ASSERT_NO_FATAL_FAILURE(startStation(rs, NETCFG_SERVER, ROLE_REMOTESIDE, port, keys));
+    ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
+}
+
+// ---- refusals ----
+
+struct RefusalCase {
+    const char *name;
+    std::string serverKeys; // "": a plain server
+    std::string clientKeys; // "": a plain client
+    const char *clientSees; // the client's connect log line after "Failed to connect: " ("": it linked)
+    const char *serverSees; // the server's refusal after "Refused 127.0.0.1 port N: " ("": none)
+};
+
+void PrintTo(const RefusalCase &r, std::ostream *os) { *os << r.name; }
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, IsLoggedAndKeysNothing)
+{
+    const RefusalCase &r = GetParam();
+    KeyedStation rs, cp;
+    const int port = freeLoopbackPort();
+    ASSERT_NO_FATAL_FAILURE(startServer(rs, port, r.serverKeys));
+    const size_t rsMark = rs.received().size();
+    ASSERT_NO_FATAL_FAILURE(startStation(cp, NETCFG_CLIENT, ROLE_CONTROLPOINT, port, r.clientKeys));
+    if (*r.clientSees) {
+        // A plain server drops the silent client after 6 to 8 s at most.
+        EXPECT_TRUE(cp.st.expect("text 1001 4076 Failed to connect", 15000));
+        const std::string line = logLine(cp.st, "\\r\\nFailed to connect: ");
+        EXPECT_NE(line.find(r.clientSees), std::string::npos) << line;
+    } else {
+        EXPECT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
+    }
+    if (r.serverKeys.empty()) {
+        EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
+    }
+    if (*r.serverSees) {
+        const std::string line = logLine(rs.st, "\\r\\nRefused 127.0.0.1 port ");
+        EXPECT_NE(line.find(r.serverSees), std::string::npos) << line;
+    }
+    // Whatever the client sent meanwhile, or tries now, keys nothing (a
+    // plain server loads its own settings again when it takes the client).
+    cp.st.send("key 4003 ab");
+    cp.st.send("click 4009");
+    const Bytes after = rs.receivedThroughFence(rsMark);
+    const Bytes typed = {'A', 'B'};
+    EXPECT_EQ(std::search(after.begin(), after.end(), typed.begin(), typed.end()), after.end()) << hexText(after);
+    EXPECT_EQ(rs.keyerState("tune"), "0");
+    EXPECT_EQ(rs.keyerState("ptt"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusal,
+    ::testing::Values(RefusalCase{"WrongKey", HOME_KEY, OTHER_KEY, "key not accepted", "key not accepted"},
+                      RefusalCase{"UnknownName", HOME_KEY, AWAY_KEY, "key not accepted", "key not accepted"},
+                      RefusalCase{"PlainClient", HOME_KEY, "", "", "the client does not speak the secure link"},
+                      RefusalCase{"PlainServer", "", HOME_KEY, "the server does not speak the secure link", ""}),
+    [](const auto &row) { return row.param.name; });
+
+// ---- the secure link's rules ----
+
+TEST(SecureServer, TenSilentStrangersDoNotHoldTheSlot)
+{
+    KeyedStation rs, cp;
+    const int port = freeLoopbackPort();
+    ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
+    std::vector<std::unique_ptr<RawPeer>> strangers;
+    for (int i = 0; i < 10; ++i) {
+        strangers.push_back(std::make_unique<RawPeer>());
+        ASSERT_TRUE(strangers.back()->connectTo(port));
+    }
+    ASSERT_NO_FATAL_FAILURE(startStation(cp, NETCFG_CLIENT, ROLE_CONTROLPOINT, port, HOME_KEY));
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    EXPECT_TRUE(cp.st.expect("text 1001 4069 Secure: home"));
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+    EXPECT_TRUE(rs.st.expect("text 1001 4069 Secure: home"));
+    const size_t rsMark = rs.received().size();
+    cp.st.send("key 4003 ab");
+    EXPECT_TRUE(rs.waitReceived({'A', 'B'}, rsMark)) << hexText(rs.received());
+}
+
+TEST(SecureServer, ASilentConnectionIsDroppedAtItsDeadline)
+{
+    KeyedStation rs;
+    const int port = freeLoopbackPort();
+    ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
+    RawPeer stranger;
+    ASSERT_TRUE(stranger.connectTo(port));
+    const std::string line = logLine(rs.st, "\\r\\nRefused 127.0.0.1 port " + std::to_string(stranger.localPort()), 10000);
+    EXPECT_NE(line.find("no handshake within 5 s"), std::string::npos) << line;
+    EXPECT_TRUE(stranger.endsWithin(5000));
+}
+
+TEST(SecureServer, KeysThatOthersMayReadStopTheLink)
+{
+    KeyedStation rs;
+    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, freeLoopbackPort()); });
+    writeLinkKeys(rs.st.dir, HOME_KEY + "\n");
+    const std::string path = rs.st.dir.vantrelDir() + "/link.keys";
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(rs.start());
+    ASSERT_TRUE(rs.open());
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\nKeys file " + path + " refused: others may read or change it (mode 0640; chmod 600 " +
+                             path + "). No link."));
+}
+
+// A serving remote side's journal says which key a secure link came up with.
+TEST(SecureServer, ServingStationJournalsTheKey)
+{
+    KeyedStation rs, cp;
+    const int port = freeLoopbackPort();
+    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+    writeLinkKeys(rs.st.dir, HOME_KEY + "\n");
+    ASSERT_TRUE(rs.startKeyer());
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(rs.st.expect("Activate Async Mode"));
+    ASSERT_NO_FATAL_FAILURE(startStation(cp, NETCFG_CLIENT, ROLE_CONTROLPOINT, port, HOME_KEY));
+    EXPECT_TRUE(rs.st.expect("Network: Connected to Client."));
+    EXPECT_TRUE(rs.st.expect("secure home"));
+    EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
+}
+
+// ---- a client that nobody here wrote ----
+
+// Reads from fd until the bytes hold a heartbeat reply with value echo;
+// false when none came within timeoutMs.
+bool readPingReply(int fd, uint8_t echo, int timeoutMs)
+{
+    std::string got;
+    const std::string wanted = {static_cast<char>(0xA5), static_cast<char>(0x37), static_cast<char>(echo)};
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, timeoutMs) > 0) {
+        char buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        got.append(buf, static_cast<size_t>(n));
+        for (size_t at = 0; at + 20 <= got.size(); at += 20)
+            if (got.compare(at, 3, wanted) == 0)
+                return true;
+    }
+    return false;
+}
+
+TEST(SecureServer, OpensslClientGetsItsPingAnswered)
+{
+    if (access("/usr/bin/openssl", X_OK) != 0)
+        GTEST_SKIP() << "needs /usr/bin/openssl (scripts/install-deps installs it)";
+    KeyedStation rs;
+    const int port = freeLoopbackPort();
+    ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
+    TempDir dir;
+    Child ssl;
+    const std::string hex = HOME_KEY.substr(HOME_KEY.find(' ') + 1);
+    ASSERT_TRUE(child_start(&ssl,
+                            {"/usr/bin/openssl", "s_client", "-quiet", "-tls1_3", "-psk_identity", "home", "-psk", hex,
+                             "-connect", "127.0.0.1:" + std::to_string(port)},
+                            {}, dir / "openssl.err"));
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+    EXPECT_TRUE(rs.st.expect("text 1001 4069 Secure: home"));
+    const Bytes ping = packet(0x26, 0x42); // PKT_PING
+    child_write(&ssl, std::string(ping.begin(), ping.end()));
+    EXPECT_TRUE(readPingReply(ssl.out, 0x42, 5000)) << std::ifstream(dir / "openssl.err").rdbuf();
+    child_stop(&ssl);
+}
+
+// ---- --new-key ----
+
+// Runs vantrel-headless --new-key name on the folder: its exit status, and
+// its output in *out.
+int newKey(const ConfigFolder &dir, const std::string &name, std::string *out)
+{
+    Child c;
+    if (!child_start(&c, {programPath("vantrel-headless"), "--config-dir", dir.vantrelDir(), "--new-key", name}, {},
+                     dir / "stderr.txt", CHILD_INPUT_CLOSED))
+        return -1;
+    const int status = child_wait(&c, 10000);
+    std::ostringstream text;
+    for (const std::string &line : c.lines)
+        text << line << "\n";
+    *out = text.str();
+    return status;
+}
+
+std::string fileText(const std::string &path)
+{
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+TEST(NewKey, PrintsTheKeyOnceAndAddsItForItsOwnerAlone)
+{
+    ConfigFolder dir;
+    const std::string keys = dir.vantrelDir() + "/link.keys";
+    std::string first, second, out;
+    ASSERT_EQ(newKey(dir, "home", &first), 0);
+    EXPECT_TRUE(std::regex_match(first, std::regex("home [0-9a-f]{64}\n"))) << first;
+    struct stat st;
+    ASSERT_EQ(stat(keys.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(newKey(dir, "club", &second), 0);
+    EXPECT_EQ(fileText(keys), first + second);
+    EXPECT_NE(first.substr(5), second.substr(5));
+    // A name taken, a name that is none, and a file others may read: refused,
+    // the file unchanged.
+    EXPECT_EQ(newKey(dir, "home", &out), 1);
+    EXPECT_EQ(newKey(dir, "two words", &out), 1);
+    chmod(keys.c_str(), 0644);
+    EXPECT_EQ(newKey(dir, "third", &out), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(fileText(keys), first + second);
+}
+
+} // namespace
