@@ -6,6 +6,7 @@
 #include "config.h"
 #include "dispatcher.h"
 #include "keyer/zarnmgr.h"
+#include "keyerevents.h"
 #include "display.h"
 #include "netlink.h"
 #include "sendbox.h"
@@ -93,6 +94,7 @@ void loadKeyer()
 int openZarnsystem(Dialog *hwndDlg)
 {
     connectLog("\r\n--------------Begin Connect Log------------");
+    zarn_setEventHandler(keyerEvent);
     if (!(zarnf.netCfg & NETCFG_NO_LOCAL_PORT)) {
         if (!attachKeyer())
             return 0;

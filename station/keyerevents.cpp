@@ -7,6 +7,8 @@
 // Thread context: the keyer's receive thread, which reads no further byte
 // until the handler returns. Window updates go through the dialog layer,
 // which runs them on the main thread while the receive thread waits.
+#include "keyerevents.h"
+
 #include "actions.h"
 #include "appstate.h"
 #include "config.h"
@@ -143,15 +145,15 @@ void onLineGone(int err)
 
 } // namespace
 
-uint32_t zarn_CallBack(int lCmd, int lParam)
+void keyerEvent(int lCmd, int lParam)
 {
     const int v = lParam & 0xFF;
     switch (lCmd) {
-    case ZARN_EV_STATUS: onStatus(v); return 1;
-    case ZARN_EV_SPEEDPOT: onSpeedPot(v); return 1;
-    case ZARN_EV_ECHO: onEcho(v); return 1;
-    case ZARN_EV_PADDLE: onPaddle(v); return 0;
-    case ZARN_EV_LINEGONE: onLineGone(lParam); return 0;
-    default: return 0;
+    case ZARN_EV_STATUS: onStatus(v); break;
+    case ZARN_EV_SPEEDPOT: onSpeedPot(v); break;
+    case ZARN_EV_ECHO: onEcho(v); break;
+    case ZARN_EV_PADDLE: onPaddle(v); break;
+    case ZARN_EV_LINEGONE: onLineGone(lParam); break;
+    default: break;
     }
 }
