@@ -11,6 +11,7 @@
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 #include "setupdlg.h"
+#include "view.h"
 #include "station/actions.h"
 #include "station/appstate.h"
 #include "station/backlog.h"
@@ -19,7 +20,7 @@
 #include "station/msgsender.h"
 #include "station/netlink.h"
 #include "station/release.h"
-#include "station/sendbox.h"
+#include "station/display.h"
 
 #include <chrono>
 #include <thread>
@@ -35,8 +36,9 @@ void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
 // heartbeat timer.
 void initMainDialog(Dialog *hwndDlg)
 {
+    consoleView_install();
     subclassInputControls(hwndDlg);
-    loadConfigFile(hwndDlg);
+    loadConfigFile();
     netCfgChanged();
     if (zarnf.zarnState.speed == 0) {
         dlg_enable(hwndDlg, IDC_WPM, false);
@@ -94,7 +96,7 @@ void typedChar(Dialog *hwndDlg, uint8_t ch)
     if (activeMsg != 0)
         stopMessageRun(); // typing takes over from a running message
     act_sendByte(ch);
-    appendToSendBox(ch);
+    show_sent(ch);
 }
 
 void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)

@@ -9,6 +9,7 @@
 #include "station/config.h"
 #include "station/dispatcher.h"
 #include "station/msgsender.h"
+#include "view.h"
 
 #include <cstring>
 #include <string>

@@ -4,18 +4,13 @@
 // link/linkstate.h.
 //
 // Every flag that more than one thread touches is a std::atomic; each has the
-// writers named beside it. The window handles are set once by the main
-// window's start-up.
+// writers named beside it.
 #pragma once
 
 #include "link/linkstate.h"
 
 #include <atomic>
 #include <cstdint>
-
-struct Dialog;
-
-extern std::atomic<Dialog *> g_hMainDlg;  // the main window; set at its start-up
 
 extern std::atomic<int> g_zarnIsOpen;     // the local keyer is attached (bring-up; Close)
 extern std::atomic<int> g_isZarn2;        // the local keyer runs in Zarn2 mode (bring-up)

@@ -2,11 +2,11 @@
 // The keyer backlog and its feeder thread.
 #include "backlog.h"
 
+#include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
 #include "peerflow.h"
 #include "platform/mainthread.h"
-#include "sendbox.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -294,5 +294,5 @@ void backlog_tick()
         burstTicks = 0;
         droppedSinceTick = false;
     }
-    connectLog("\r\nKeyer queue full: " + std::to_string(drops) + " characters dropped");
+    show_logLine("\r\nKeyer queue full: " + std::to_string(drops) + " characters dropped");
 }

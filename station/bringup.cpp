@@ -9,9 +9,6 @@
 #include "keyerevents.h"
 #include "display.h"
 #include "netlink.h"
-#include "sendbox.h"
-#include "platform/dialog.h"
-#include "resources/ids.h"
 
 #include <cstdio>
 
@@ -42,23 +39,23 @@ const char *attachText(int rc)
 // the port.
 bool attachKeyer()
 {
-    connectLog("\r\nopenComm: ");
+    show_logLine("\r\nopenComm: ");
     int rc = zarn_openComm(zarnf.comPort);
     if (rc != 0) {
-        connectLog(openCommText(rc));
-        connectLog("\r\nCheck com port settings.");
+        show_logLine(openCommText(rc));
+        show_logLine("\r\nCheck com port settings.");
         // The device and the system's reason, which the texts above leave
         // out: on Linux most often a missing dialout group membership.
         if (!zarn_openError().empty())
-            connectLog("\r\n" + zarn_openError());
+            show_logLine("\r\n" + zarn_openError());
         zarn_closeComm();
         return false;
     }
-    connectLog("\r\nAttach local Zarn: ");
+    show_logLine("\r\nAttach local Zarn: ");
     uint8_t revision = 0;
     rc = zarn_open(&revision);
     if (rc != 0) {
-        connectLog(attachText(rc));
+        show_logLine(attachText(rc));
         zarn_closeComm();
         return false;
     }
@@ -71,7 +68,7 @@ bool attachKeyer()
 void loadKeyer()
 {
     const uint8_t revision = g_zarnVersion;
-    connectLog("\r\nLoad local Zarn settings");
+    show_logLine("\r\nLoad local Zarn settings");
     loadKeyerSettings(&zarnf.zarnState);
     if (revision < FIRST_ZARN2_REVISION) {
         zarn_setZarn1mode();
@@ -93,7 +90,7 @@ void loadKeyer()
 
 int openZarnsystem(Dialog *hwndDlg)
 {
-    connectLog("\r\n--------------Begin Connect Log------------");
+    show_logLine("\r\n--------------Begin Connect Log------------");
     zarn_setEventHandler(keyerEvent);
     if (!(zarnf.netCfg & NETCFG_NO_LOCAL_PORT)) {
         if (!attachKeyer())

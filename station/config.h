@@ -21,8 +21,6 @@
 #include <mutex>
 #include <string>
 
-struct Dialog;
-
 // Bits of StationConfig::netCfg.
 enum : int32_t {
     NETCFG_MODE_MASK = 0x03,      // network mode: 0 off, or one of the two below
@@ -80,9 +78,9 @@ void deriveFileNames();
 // file) when it cannot be opened. A short file fills the leading part of the
 // record only. Anything but a regular file (a folder, FIFO or device) is a
 // read failure, and nothing blocks. Returns 1, or 0 after a read failure,
-// which is reported in a message box owned by hwnd ("Read config file
-// failed.", caption "Error").
-int loadConfigFile(Dialog *hwnd);
+// which is reported in a message box ("Read config file failed.", caption
+// "Error").
+int loadConfigFile();
 
 // Writes zarnf whole into a new file beside the old one, which it then
 // replaces, keeping its permissions (a link in the file's place stays and the

@@ -12,7 +12,6 @@
 #include "netlink.h"
 #include "peerlog.h"
 #include "release.h"
-#include "sendbox.h"
 
 #include <chrono>
 #include <cstdio>
@@ -82,7 +81,7 @@ void peerChar(uint8_t ch)
     char line[96];
     std::snprintf(line, sizeof line, "\r\nRefused from the peer: byte 0x%02X is not text (%ld refused so far)", ch,
                   refusedPeerBytes);
-    connectLog(line);
+    show_logLine(line);
 }
 
 // The newest character that has not gone to the keyer: from the backlog,

@@ -17,7 +17,6 @@
 #include "link/packet.h"
 #include "msgsender.h"
 #include "peerflow.h"
-#include "sendbox.h"
 
 #include <cstring>
 
@@ -137,7 +136,7 @@ void onPaddle(int bits)
 void onLineGone(int err)
 {
     const std::string why = err ? std::strerror(err) : "the device hung up";
-    connectLog("\r\nLocal Zarn lost: " + zarn_linePath() + ": " + why);
+    show_logLine("\r\nLocal Zarn lost: " + zarn_linePath() + ": " + why);
     show_localKeyer("Local Zarn Closed");
     act_keyerGone();
     peerflow_keyerGone();

@@ -5,11 +5,10 @@
 #include "actions.h"
 #include "appstate.h"
 #include "config.h"
+#include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
-#include "platform/dialog.h"
 #include "platform/mainthread.h"
-#include "sendbox.h"
 
 #include <array>
 #include <cstring>
@@ -33,7 +32,7 @@ bool senderClosed = false;        // no run may start (the program is ending)
 
 using RunText = std::array<char, MSG_BUF_SIZE>;
 
-void badToken(const char *text) { dlg_messageBox(nullptr, text, "Error", MB_ICONEXCLAMATION); }
+void badToken(const char *text) { show_messageBox(text, "Error", BOX_WARNING); }
 
 // One step of the parser; the text of an error box it calls for goes to
 // *error instead of being shown, so that no box waits with the lock held.
@@ -44,7 +43,7 @@ void parseStep(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt, const char **
 void emit(uint8_t b)
 {
     act_sendByte(b);
-    appendToSendBox(b);
+    show_sent(b);
 }
 
 uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }

@@ -16,7 +16,6 @@
 #include "peerlog.h"
 #include "platform/dialog.h"
 #include "release.h"
-#include "sendbox.h"
 
 #include <algorithm>
 #include <array>
@@ -72,7 +71,7 @@ bool isServer() { return zarnf.netCfg & NETCFG_SERVER; }
 std::string addressAndPort(uint32_t addr, uint16_t port) { return net_dotted(addr) + " port " + std::to_string(port); }
 
 // A connect log line that ends in a number.
-void logNumber(const std::string &text, long value) { connectLog(text + std::to_string(value)); }
+void logNumber(const std::string &text, long value) { show_logLine(text + std::to_string(value)); }
 
 void endWatch(int fd)
 {
@@ -102,10 +101,10 @@ bool lookupFailed(NetLookup result, int code)
 {
     switch (result) {
     case NET_FOUND: return false;
-    case NET_HOST_NOT_FOUND: connectLog("\r\nError: Host not found"); break;
-    case NET_NO_DATA: connectLog("\r\nError: No data record found"); break;
+    case NET_HOST_NOT_FOUND: show_logLine("\r\nError: Host not found"); break;
+    case NET_NO_DATA: show_logLine("\r\nError: No data record found"); break;
     case NET_FAILED:
-        connectLog("\r\nFunction failed with error: " + std::to_string(code) + " (" + net_lookupReason(code) + ")");
+        show_logLine("\r\nFunction failed with error: " + std::to_string(code) + " (" + net_lookupReason(code) + ")");
         break;
     }
     return true;
@@ -134,7 +133,7 @@ bool findAddress(NetHost *host)
     }
     uint32_t addr;
     if (!net_parseDotted(text, &addr)) {
-        connectLog("\r\nThe IPv4 address entered is not legal");
+        show_logLine("\r\nThe IPv4 address entered is not legal");
         return false;
     }
     net_lookupAddress(addr, host);
@@ -148,11 +147,11 @@ void loadAllowList()
     std::vector<AllowProblem> problems;
     std::string error;
     if (!allow_load(szAllowName, &allowed, &problems, &error)) {
-        connectLog("\r\nAllow list " + szAllowName + " cannot be read (" + error + "): every peer is refused");
+        show_logLine("\r\nAllow list " + szAllowName + " cannot be read (" + error + "): every peer is refused");
         return;
     }
     for (const AllowProblem &p : problems)
-        connectLog("\r\nAllow list line " + std::to_string(p.line) + " ignored: " + p.text);
+        show_logLine("\r\nAllow list line " + std::to_string(p.line) + " ignored: " + p.text);
     if (allowed.inUse)
         logNumber("\r\nOnly peers in the allow list are accepted; entries: ", static_cast<long>(allowed.entries.size()));
 }
@@ -161,22 +160,22 @@ int startServer(uint32_t addr, uint16_t port)
 {
     int err = 0;
     loadAllowList();
-    connectLog("\r\nbind()...");
+    show_logLine("\r\nbind()...");
     if (!net_bind(sock, addr, port, &err)) {
-        connectLog("\r\nbind() failed.");
+        show_logLine("\r\nbind() failed.");
         if (err == EACCES && port < FIRST_UNPRIVILEGED_PORT)
-            connectLog("\r\nPort " + std::to_string(port) + " needs root on Linux: choose a port from 1024 up in Setup.");
+            show_logLine("\r\nPort " + std::to_string(port) + " needs root on Linux: choose a port from 1024 up in Setup.");
         net_close(&sock);
         return 0;
     }
     show_network("Listening for Request....");
-    connectLog("listen()");
+    show_logLine("listen()");
     if (!net_listen(sock, 1, &err)) {
-        connectLog("\r\nlisten() failed.");
+        show_logLine("\r\nlisten() failed.");
         net_close(&sock);
         return 0;
     }
-    connectLog("\r\nActivate Async Mode");
+    show_logLine("\r\nActivate Async Mode");
     dlg_watchSocket(window, sock, DLG_SOCK_READ);
     listening = true;
     g_NetPending = 1;
@@ -184,7 +183,7 @@ int startServer(uint32_t addr, uint16_t port)
 }
 
 // A connect log line with the system's reason for a failed connection.
-void logConnectFailure(int err) { connectLog("\r\nFailed to connect: " + std::string(std::strerror(err))); }
+void logConnectFailure(int err) { show_logLine("\r\nFailed to connect: " + std::string(std::strerror(err))); }
 
 // Starts the connection on sock: 1 when it is made or under way.
 int connectToServer(uint32_t addr, uint16_t port)
@@ -207,8 +206,8 @@ int connectToServer(uint32_t addr, uint16_t port)
 
 int startClient(uint32_t addr, uint16_t port)
 {
-    connectLog("\r\nActivate Async Mode");
-    connectLog("\r\nConnect to Server");
+    show_logLine("\r\nActivate Async Mode");
+    show_logLine("\r\nConnect to Server");
     return connectToServer(addr, port);
 }
 
@@ -222,7 +221,7 @@ bool retryLater()
     if (!keepTrying || isServer())
         return false;
     retryTicks = retryWait;
-    connectLog("\r\nTrying again in " + std::to_string(retryWait * HEARTBEAT.count()) + " s");
+    show_logLine("\r\nTrying again in " + std::to_string(retryWait * HEARTBEAT.count()) + " s");
     retryWait = std::min(retryWait * 2, RETRY_MOST_TICKS);
     g_NetPending = 1;
     return true;
@@ -239,7 +238,7 @@ bool openSocket()
 
 void tryAgain()
 {
-    connectLog("\r\nConnect to Server, try " + std::to_string(++tries));
+    show_logLine("\r\nConnect to Server, try " + std::to_string(++tries));
     NetHost host;
     const uint16_t port = static_cast<uint16_t>(zarnf.IPport & 0xFFFF);
     if (!findAddress(&host) || !openSocket() || !connectToServer(host.addr, port))
@@ -297,7 +296,7 @@ void connectionEnded()
         closeLinkSocket(&client);
         g_NetPending = listening ? 1 : 0;
         if (listening)
-            connectLog("\r\nListening for the next client");
+            show_logLine("\r\nListening for the next client");
     } else {
         closeLinkSocket(&sock);
         retryLater();
@@ -334,7 +333,7 @@ bool acceptShortOf(int err) { return err == EMFILE || err == ENFILE || err == EN
 void pauseAccepting(int err)
 {
     if (!acceptShort)
-        connectLog("\r\naccept failed: " + std::to_string(err) + " (" + std::strerror(err) +
+        show_logLine("\r\naccept failed: " + std::to_string(err) + " (" + std::strerror(err) +
                    "): trying again every " + std::to_string(HEARTBEAT.count()) + " s");
     acceptShort = true;
     acceptPaused = true;
@@ -352,7 +351,7 @@ void resumeAccepting()
 void onAccept()
 {
     if (!acceptShort)
-        connectLog("\r\nAccepting Request....");
+        show_logLine("\r\nAccepting Request....");
     uint32_t peer = 0;
     uint16_t peerPort = 0;
     int err = 0;
@@ -378,7 +377,7 @@ void onAccept()
         peerLog("\r\nRefused " + addressAndPort(peer, peerPort) + ": " + refusal);
         return;
     }
-    connectLog("\r\nClient " + net_dotted(peer) + ":" + std::to_string(peerPort) + " connected");
+    show_logLine("\r\nClient " + net_dotted(peer) + ":" + std::to_string(peerPort) + " connected");
     client = fd;
     peerName = addressAndPort(peer, peerPort);
     journal_event("Accepted: " + peerName);
@@ -400,7 +399,7 @@ void onConnect(int err)
     }
     tries = 1;
     retryWait = RETRY_FIRST_TICKS;
-    connectLog("\r\n--------------End Connect Log------------\r\n");
+    show_logLine("\r\n--------------End Connect Log------------\r\n");
     journal_event("Connected: " + peerName);
     show_network("Connected to server.");
     connectionBegins(sock);
@@ -432,13 +431,13 @@ int startLink()
     NetHost host;
     if (!findAddress(&host))
         return 0;
-    connectLog("\r\nOfficial name: " + host.officialName);
-    connectLog("\r\nIP: " + net_dotted(host.addr));
+    show_logLine("\r\nOfficial name: " + host.officialName);
+    show_logLine("\r\nIP: " + net_dotted(host.addr));
     uint32_t addr = host.addr;
     if (isServer() && !(zarnf.netCfg & NETCFG_IP_OVERRIDE) && net_isLoopback(addr)) {
         // Peers could not reach a server on its loopback address.
         addr = 0;
-        connectLog("\r\n" + host.officialName + " is a loopback address: listening on every interface (0.0.0.0)");
+        show_logLine("\r\n" + host.officialName + " is a loopback address: listening on every interface (0.0.0.0)");
     }
     if (!openSocket())
         return 0;
@@ -455,8 +454,8 @@ int linkStart(Dialog *hwndDlg)
     retryWait = RETRY_FIRST_TICKS;
     retryTicks = 0;
     acceptShort = acceptPaused = false;
-    connectLog("\r\nInitializing winsock ");
-    connectLog(isServer() ? "Server..." : "Client...");
+    show_logLine("\r\nInitializing winsock ");
+    show_logLine(isServer() ? "Server..." : "Client...");
     return startLink() || retryLater() ? 1 : 0;
 }
 
@@ -484,13 +483,13 @@ void linkHeartbeat()
     const auto now = Clock::now();
     if (stationRole() == ROLE_REMOTESIDE) {
         if (now - lastHeard > SILENCE_LIMIT) {
-            connectLog("\r\nNo word from the control point for 6 s: connection closed");
+            show_logLine("\r\nNo word from the control point for 6 s: connection closed");
             connectionEnded();
         }
         return;
     }
     if (stationRole() == ROLE_CONTROLPOINT && now - lastReply > SILENCE_LIMIT) {
-        connectLog("\r\nNo heartbeat reply from the remote side for 6 s: connection closed");
+        show_logLine("\r\nNo heartbeat reply from the remote side for 6 s: connection closed");
         connectionEnded();
         return;
     }
