@@ -17,17 +17,15 @@
 #include "station/backlog.h"
 #include "station/bringup.h"
 #include "station/config.h"
+#include "station/display.h"
 #include "station/msgsender.h"
 #include "station/netlink.h"
-#include "station/release.h"
-#include "station/display.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
-enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000, OPEN_SETTLE_MS = 100 };
+bool openAtStart = false; // an unattended station opens as its window starts
+
+enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000 };
 enum { CHAR_BACKSPACE = 8 };
 
 void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
@@ -61,6 +59,8 @@ void initMainDialog(Dialog *hwndDlg)
     // Two stations of a link on one desktop are told apart by their titles.
     if (zarnf.netCfg & NETCFG_MODE_MASK)
         dlg_setCaption(hwndDlg, std::string(dlgMain.caption) + " - " + stationRoleName());
+    if (openAtStart)
+        station_open(hwndDlg);
 }
 
 // Takes back the last typed character: at the keyer (or the peer's), and in
@@ -136,39 +136,12 @@ void togglePause(Dialog *hwndDlg)
     focusSendBox(hwndDlg);
 }
 
-void openStation(Dialog *hwndDlg)
-{
-    if (!openZarnsystem(hwndDlg))
-        return;
-    dlg_setText(hwndDlg, IDC_OPEN, "Close");
-    std::this_thread::sleep_for(std::chrono::milliseconds(OPEN_SETTLE_MS));
-    act_releaseTuneAndPause();
-}
-
-// Close: a message run ends (it must not go on by itself after the next
-// Open), the configuration is saved, and the keyer lets go of the
-// transmitter and leaves in Zarn1 mode.
-void closeStation(Dialog *hwndDlg)
-{
-    stopMessageRun();
-    if (g_zarnIsOpen) {
-        saveState();
-        releaseKeyer();
-        zarn_setZarn1mode();
-        zarn_close();
-        g_zarnIsOpen = 0;
-        dlg_setText(hwndDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
-    }
-    linkClose(hwndDlg);
-    dlg_setText(hwndDlg, IDC_OPEN, "Open");
-}
-
 void openOrClose(Dialog *hwndDlg)
 {
-    if (!g_zarnIsOpen && !linkIsUp())
-        openStation(hwndDlg);
+    if (!station_isOpen())
+        station_open(hwndDlg);
     else
-        closeStation(hwndDlg);
+        station_close();
     focusSendBox(hwndDlg);
 }
 
@@ -257,6 +230,8 @@ void onSpeedArrows(Dialog *hwndDlg, unsigned code)
 }
 
 } // namespace
+
+void mainDlg_openAtStart() { openAtStart = true; }
 
 intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t lParam)
 {

@@ -40,8 +40,10 @@ int runProgram(const ProgramOptions &opts)
         paths_setConfigDir(opts.configDir);
     deriveFileNames();
     stopsig_catch();
-    if (opts.serve)
+    if (opts.serve) {
         linkKeepTrying();
+        mainDlg_openAtStart();
+    }
     openMessageSender();
     backlog_start();
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);

@@ -1,20 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Station bring-up: the keyer stage.
+// Open and Close of the station.
 #include "bringup.h"
 
+#include "actions.h"
 #include "appstate.h"
 #include "config.h"
 #include "dispatcher.h"
+#include "display.h"
 #include "keyer/zarnmgr.h"
 #include "keyerevents.h"
-#include "display.h"
+#include "msgsender.h"
 #include "netlink.h"
+#include "release.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
 enum : uint8_t { FIRST_ZARN2_REVISION = 20, FIRST_PADDLE_REPORT_REVISION = 22 };
+
+// After an Open, the keyer's open command has ended Tune and Pause; they are
+// let go again this much later.
+constexpr auto OPEN_SETTLE = std::chrono::milliseconds(100);
 
 const char *openCommText(int rc)
 {
@@ -86,9 +95,8 @@ void loadKeyer()
     show_localKeyer(status);
 }
 
-} // namespace
-
-int openZarnsystem(Dialog *hwndDlg)
+// Every configured stage of Open, in order: 1 when each succeeded.
+int openStages(Dialog *window)
 {
     show_logLine("\r\n--------------Begin Connect Log------------");
     zarn_setEventHandler(keyerEvent);
@@ -98,6 +106,42 @@ int openZarnsystem(Dialog *hwndDlg)
         loadKeyer();
     }
     if (zarnf.netCfg & NETCFG_MODE_MASK)
-        return linkStart(hwndDlg);
+        return linkStart(window);
     return 1;
 }
+
+// The keyer lets go of the transmitter and leaves in Zarn1 mode.
+void closeKeyer()
+{
+    releaseKeyer();
+    zarn_setZarn1mode();
+    zarn_close();
+    g_zarnIsOpen = 0;
+    show_localKeyer("Local Zarn Closed");
+}
+
+} // namespace
+
+bool station_open(Dialog *window)
+{
+    if (!openStages(window))
+        return false;
+    show_openButton(true);
+    std::this_thread::sleep_for(OPEN_SETTLE);
+    act_releaseTuneAndPause();
+    return true;
+}
+
+// A message run ends first: it must not go on by itself after the next Open.
+void station_close()
+{
+    stopMessageRun();
+    if (g_zarnIsOpen) {
+        saveState();
+        closeKeyer();
+    }
+    linkClose(nullptr);
+    show_openButton(false);
+}
+
+bool station_isOpen() { return g_zarnIsOpen || linkIsUp(); }
