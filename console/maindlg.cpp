@@ -26,7 +26,6 @@ namespace {
 bool openAtStart = false; // an unattended station opens as its window starts
 
 enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000 };
-enum { CHAR_BACKSPACE = 8 };
 
 void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
 
@@ -61,42 +60,6 @@ void initMainDialog(Dialog *hwndDlg)
         dlg_setCaption(hwndDlg, std::string(dlgMain.caption) + " - " + stationRoleName());
     if (openAtStart)
         station_open(hwndDlg);
-}
-
-// Takes back the last typed character: at the keyer (or the peer's), and in
-// the send box.
-void typedBackspace(Dialog *hwndDlg)
-{
-    act_backspace();
-    dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, 0);
-    int start = 0, end = 0;
-    dlg_editGetSel(hwndDlg, IDC_SEND, &start, &end);
-    if (start != end) {
-        dlg_editSetSel(hwndDlg, IDC_SEND, end - 1, end);
-        dlg_editReplaceSel(hwndDlg, IDC_SEND, "");
-    }
-}
-
-// A character that reached the window from the send box.
-void typedChar(Dialog *hwndDlg, uint8_t ch)
-{
-    if (!act_gateOpen())
-        return;
-    if (ch >= 'a' && ch <= 'z')
-        ch = static_cast<uint8_t>(ch - 'a' + 'A');
-    if (ch == CHAR_BACKSPACE) {
-        typedBackspace(hwndDlg);
-        return;
-    }
-    // Only characters are typed text: Enter and every other control
-    // character would reach the keyer as a command, and are dropped like a
-    // character typed during a flow stop.
-    if (!zarn_isChar(ch) || zarn_xoff_ip() != 0)
-        return;
-    if (activeMsg != 0)
-        stopMessageRun(); // typing takes over from a running message
-    act_sendByte(ch);
-    show_sent(ch);
 }
 
 void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)
@@ -237,7 +200,7 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t 
 {
     switch (uMsg) {
     case DLG_CHAR:
-        typedChar(hwndDlg, static_cast<uint8_t>(wParam));
+        act_typed(static_cast<uint8_t>(wParam));
         return 1;
     case DLG_SIZE: // the dialog layer gives the room to the echo line and the send box
         return 1;

@@ -58,6 +58,18 @@ void sent(const std::string &text)
     dlg_editReplaceSel(main, IDC_SEND, text);
 }
 
+void unsent()
+{
+    Dialog *main = g_hMainDlg;
+    dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, 0);
+    int start = 0, end = 0;
+    dlg_editGetSel(main, IDC_SEND, &start, &end);
+    if (start != end) {
+        dlg_editSetSel(main, IDC_SEND, end - 1, end);
+        dlg_editReplaceSel(main, IDC_SEND, "");
+    }
+}
+
 void messageBox(const std::string &text, const std::string &title, ViewBox look)
 {
     dlg_messageBox(nullptr, text, title, look == BOX_WARNING ? MB_ICONEXCLAMATION : MB_OK);
@@ -65,7 +77,7 @@ void messageBox(const std::string &text, const std::string &title, ViewBox look)
 
 const StationView mainWindowView = {
     localKeyer, remoteKeyer, network, mark, tuneButton, pauseButton, openButton, heartbeat,
-    paddles, echo, speed, roundTrip, pushbutton, logText, sent, messageBox,
+    paddles, echo, speed, roundTrip, pushbutton, logText, sent, unsent, messageBox,
 };
 
 } // namespace

@@ -16,9 +16,11 @@ std::atomic<int> g_netCfg{0};
 
 void netCfgChanged() { g_netCfg = zarnf.netCfg; }
 
-int stationRole()
+int stationRole() { return stationRoleOf(g_netCfg); }
+
+int stationRoleOf(int netCfg)
 {
-    const int role = g_netCfg & NETCFG_ROLE;
+    const int role = netCfg & NETCFG_ROLE;
     return role == ROLE_CONTROLPOINT || role == ROLE_REMOTESIDE ? role : ROLE_CONVERSE;
 }
 
@@ -30,5 +32,3 @@ const char *stationRoleName()
     default: return "Converse";
     }
 }
-
-bool operatorGateOpen() { return !g_Connected.load() || stationRole() == ROLE_CONTROLPOINT; }

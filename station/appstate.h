@@ -28,14 +28,11 @@ extern std::atomic<int> g_netCfg;
 void netCfgChanged();
 
 // The station role: ROLE_CONVERSE, ROLE_CONTROLPOINT or ROLE_REMOTESIDE
-// (any other value counts as converse).
+// (any other value counts as converse); of the configuration now, or of the
+// network bits netCfg.
 int stationRole();
+int stationRoleOf(int netCfg);
 
 // The role's name as the operator reads it: "ControlPoint", "RemoteSide" or
 // "Converse".
 const char *stationRoleName();
-
-// The station role's operator gate: typing, the message buttons, Tune and the
-// keyer's pushbuttons act only while the link is down or the station is the
-// control point.
-bool operatorGateOpen();

@@ -63,6 +63,7 @@ void show_logLine(const std::string &text)
 }
 
 void show_sent(uint8_t ch) { toView(&StationView::sent, charText(ch)); }
+void show_unsent() { toView(&StationView::unsent); }
 
 void show_messageBox(const std::string &text, const std::string &title, ViewBox look)
 {

@@ -38,16 +38,6 @@ void badToken(const char *text) { show_messageBox(text, "Error", BOX_WARNING); }
 // *error instead of being shown, so that no box waits with the lock held.
 void parseStep(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt, const char **error);
 
-// Emits one byte: to the peer, to the local keyer, and to the end of the
-// send box. A zero byte shows nothing.
-void emit(uint8_t b)
-{
-    act_sendByte(b);
-    show_sent(b);
-}
-
-uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
-
 // What a character of a stored message is keyed as. A line break or a tab
 // (pasted text, an imported file) is a word space; any other byte that is no
 // character is skipped (false): sent on, it would reach the keyer as a
@@ -84,7 +74,7 @@ void msgThread(const RunText &text, unsigned run)
         }
         if (!flow_wait([run] { return !runGoesOn(run); }))
             break;
-        uint8_t ch1 = upperCase(static_cast<uint8_t>(*lpActiveMsg++));
+        uint8_t ch1 = act_keyCase(static_cast<uint8_t>(*lpActiveMsg++));
         if (!keyable(&ch1))
             continue;
         uint8_t ch2 = 0, cnt = 0;
@@ -97,9 +87,9 @@ void msgThread(const RunText &text, unsigned run)
         if (error)
             badToken(error);
         if (cnt >= 1)
-            emit(ch1);
+            act_keyByte(ch1);
         if (cnt == 2)
-            emit(ch2);
+            act_keyByte(ch2);
     }
 }
 
