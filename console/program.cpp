@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/stopsignal.h"
 #include "resources/dialogs.h"
+#include "station/actions.h"
 #include "station/backlog.h"
 #include "station/config.h"
 #include "station/msgsender.h"
@@ -44,7 +45,7 @@ int runProgram(const ProgramOptions &opts)
         linkKeepTrying();
         mainDlg_openAtStart();
     }
-    openMessageSender();
+    openMessageSender(act_keyByte);
     backlog_start();
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
     endStation();

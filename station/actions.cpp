@@ -16,8 +16,6 @@ enum { CHAR_BACKSPACE = 8 };
 
 bool act_gateOpen() { return route_gateOpen(route_now()); }
 
-uint8_t act_keyCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch; }
-
 void act_keyByte(uint8_t ch)
 {
     route_do(RT_KEY_BYTE, ch);
@@ -28,7 +26,7 @@ void act_typed(uint8_t ch)
 {
     if (!act_gateOpen())
         return;
-    ch = act_keyCase(ch);
+    ch = keyCase(ch);
     if (ch == CHAR_BACKSPACE) {
         act_backspace();
         show_unsent();

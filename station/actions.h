@@ -15,8 +15,6 @@
 // Typing, the message buttons, Tune and the keyer's pushbuttons act only
 // while the link is down or the station is the control point.
 bool act_gateOpen();
-// The case a letter is keyed in: upper.
-uint8_t act_keyCase(uint8_t ch);
 // Keys one byte of typed text or of a message: to the peer while connected,
 // to the local keyer's backlog (also while connected), and at the end of the
 // send box.

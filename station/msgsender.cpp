@@ -2,7 +2,6 @@
 // The message sender thread and its token parser.
 #include "msgsender.h"
 
-#include "actions.h"
 #include "appstate.h"
 #include "config.h"
 #include "display.h"
@@ -29,6 +28,7 @@ std::mutex startLock;             // starts, the end of a run, reaping, closing,
 std::list<MtWorker> senders;      // sender threads: the running one, and stopped ones finishing a character
 std::atomic<unsigned> currentRun{0}; // the run whose thread may go on; a thread of an older run stops
 bool senderClosed = false;        // no run may start (the program is ending)
+std::atomic<void (*)(uint8_t)> keyOneByte{nullptr}; // where a run's bytes go (openMessageSender)
 
 using RunText = std::array<char, MSG_BUF_SIZE>;
 
@@ -61,6 +61,13 @@ void endRun(unsigned run)
         activeMsg = 0;
 }
 
+// Keys one byte of a run where openMessageSender said.
+void keyByte(uint8_t b)
+{
+    if (auto key = keyOneByte.load())
+        key(b);
+}
+
 // Walks one run's own copy of its message, and reads no further than the
 // buffer. While flow is stopped it sleeps until flow or a stop wakes it.
 void msgThread(const RunText &text, unsigned run)
@@ -74,7 +81,7 @@ void msgThread(const RunText &text, unsigned run)
         }
         if (!flow_wait([run] { return !runGoesOn(run); }))
             break;
-        uint8_t ch1 = act_keyCase(static_cast<uint8_t>(*lpActiveMsg++));
+        uint8_t ch1 = keyCase(static_cast<uint8_t>(*lpActiveMsg++));
         if (!keyable(&ch1))
             continue;
         uint8_t ch2 = 0, cnt = 0;
@@ -87,9 +94,9 @@ void msgThread(const RunText &text, unsigned run)
         if (error)
             badToken(error);
         if (cnt >= 1)
-            act_keyByte(ch1);
+            keyByte(ch1);
         if (cnt == 2)
-            act_keyByte(ch2);
+            keyByte(ch2);
     }
 }
 
@@ -178,9 +185,12 @@ void stopMessageRun()
     flow_changed();
 }
 
-void openMessageSender()
+uint8_t keyCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch; }
+
+void openMessageSender(void (*keyByte)(uint8_t))
 {
     std::lock_guard<std::mutex> g(startLock);
+    keyOneByte = keyByte;
     senderClosed = false;
 }
 
