@@ -19,7 +19,7 @@
 #include "station/config.h"
 #include "station/display.h"
 #include "station/msgsender.h"
-#include "station/netlink.h"
+#include "station/peerport.h"
 
 namespace {
 
@@ -28,6 +28,14 @@ bool openAtStart = false; // an unattended station opens as its window starts
 enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000 };
 
 void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
+
+// The link's sockets are watched by the window's event loop (DLG_SOCKET).
+void watchLinkSocket(int fd, unsigned what)
+{
+    const unsigned events =
+        ((what & PEER_WATCH_READ) ? DLG_SOCK_READ : 0u) | ((what & PEER_WATCH_WRITE) ? DLG_SOCK_WRITE : 0u);
+    dlg_watchSocket(g_hMainDlg, fd, events);
+}
 
 // Start-up: input controls, configuration, speed box, state, labels and the
 // heartbeat timer.
@@ -55,11 +63,12 @@ void initMainDialog(Dialog *hwndDlg)
     dlg_setTimer(hwndDlg, HEARTBEAT_TIMER, HEARTBEAT_MS);
     if (stopsig_fd() >= 0)
         dlg_watchSocket(hwndDlg, stopsig_fd(), DLG_SOCK_READ);
+    linkWatchSocketsWith(watchLinkSocket);
     // Two stations of a link on one desktop are told apart by their titles.
     if (zarnf.netCfg & NETCFG_MODE_MASK)
         dlg_setCaption(hwndDlg, std::string(dlgMain.caption) + " - " + stationRoleName());
     if (openAtStart)
-        station_open(hwndDlg);
+        station_open();
 }
 
 void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)
@@ -102,7 +111,7 @@ void togglePause(Dialog *hwndDlg)
 void openOrClose(Dialog *hwndDlg)
 {
     if (!station_isOpen())
-        station_open(hwndDlg);
+        station_open();
     else
         station_close();
     focusSendBox(hwndDlg);
@@ -112,7 +121,7 @@ void openOrClose(Dialog *hwndDlg)
 // the program then ends.
 void exitMainDialog(Dialog *hwndDlg)
 {
-    linkExit(hwndDlg);
+    linkExit();
     dlg_end(hwndDlg, 0);
 }
 
@@ -137,14 +146,14 @@ void showAbout(Dialog *hwndDlg)
 
 // A watched descriptor is ready: a stop signal (SIGTERM, SIGINT) ends the
 // window as its close box does; the others are the link's.
-void onSocket(Dialog *hwndDlg, int fd, unsigned ready)
+void onSocket(Dialog *hwndDlg, int fd)
 {
     if (fd == stopsig_fd()) {
         stopsig_take();
         exitMainDialog(hwndDlg);
         return;
     }
-    linkOnSocket(hwndDlg, fd, ready);
+    linkOnSocket(fd);
 }
 
 void onCommand(Dialog *hwndDlg, int id)
@@ -196,7 +205,7 @@ void onSpeedArrows(Dialog *hwndDlg, unsigned code)
 
 void mainDlg_openAtStart() { openAtStart = true; }
 
-intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t lParam)
+intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
 {
     switch (uMsg) {
     case DLG_CHAR:
@@ -223,7 +232,7 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t 
         onSpeedArrows(hwndDlg, static_cast<unsigned>(wParam & 0xFFFF));
         return 1;
     case DLG_SOCKET:
-        onSocket(hwndDlg, static_cast<int>(wParam), static_cast<unsigned>(lParam));
+        onSocket(hwndDlg, static_cast<int>(wParam));
         return 1;
     default:
         return 0;

@@ -12,7 +12,7 @@
 #include "station/backlog.h"
 #include "station/config.h"
 #include "station/msgsender.h"
-#include "station/netlink.h"
+#include "station/peerport.h"
 #include "station/release.h"
 
 namespace {

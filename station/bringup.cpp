@@ -10,7 +10,7 @@
 #include "keyer/zarnmgr.h"
 #include "keyerevents.h"
 #include "msgsender.h"
-#include "netlink.h"
+#include "peerport.h"
 #include "release.h"
 
 #include <chrono>
@@ -96,7 +96,7 @@ void loadKeyer()
 }
 
 // Every configured stage of Open, in order: 1 when each succeeded.
-int openStages(Dialog *window)
+int openStages()
 {
     show_logLine("\r\n--------------Begin Connect Log------------");
     zarn_setEventHandler(keyerEvent);
@@ -106,7 +106,7 @@ int openStages(Dialog *window)
         loadKeyer();
     }
     if (zarnf.netCfg & NETCFG_MODE_MASK)
-        return linkStart(window);
+        return linkStart();
     return 1;
 }
 
@@ -122,9 +122,9 @@ void closeKeyer()
 
 } // namespace
 
-bool station_open(Dialog *window)
+bool station_open()
 {
-    if (!openStages(window))
+    if (!openStages())
         return false;
     show_openButton(true);
     std::this_thread::sleep_for(OPEN_SETTLE);
@@ -140,7 +140,7 @@ void station_close()
         saveState();
         closeKeyer();
     }
-    linkClose(nullptr);
+    linkClose();
     show_openButton(false);
 }
 

@@ -12,13 +12,11 @@
 // the handshake (up to 250 ms per reply) and the keyer's settling (100 ms).
 #pragma once
 
-struct Dialog;
-
 // Opens the station when nothing of it is open: true when every configured
 // stage succeeded (or nothing was configured), and Open/Close then reads
 // "Close"; false when a stage failed, the reason in the connect log, and no
-// serial port stays open. window is where the link's sockets report.
-bool station_open(Dialog *window);
+// serial port stays open.
+bool station_open();
 // Closes whatever of the station is open; Open/Close reads "Open".
 void station_close();
 // Something of the station is open: the keyer, or the link (pending,

@@ -7,7 +7,6 @@
 #include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
-#include "netlink.h"
 #include "peerlog.h"
 #include "routing.h"
 
@@ -106,7 +105,6 @@ void processIPpacket(const LinkPacket *pkt)
         ++g_IPerrors;
         return;
     }
-    linkHeard();
     switch (pkt->cmd) {
     case PKT_GETVERSION: answerVersionRequest(); break;
     case PKT_CHAR: peerChar(pkt->p1); break;
@@ -120,10 +118,7 @@ void processIPpacket(const LinkPacket *pkt)
     case PKT_VERSION: peerVersion(pkt->p1); break;
     case PKT_ECHO: route_do(RT_PEER_ECHO, pkt->p1); break;
     case PKT_STATUS: route_do(RT_PEER_STATUS, pkt->p1); break;
-    case PKT_PINGREPLY:
-        show_heartbeat(!(pkt->p1 & 0x01));
-        linkPingReplied(pkt->p1);
-        break;
+    case PKT_PINGREPLY: show_heartbeat(!(pkt->p1 & 0x01)); break;
     case PKT_DIRECTKEY: route_do(RT_PEER_DIRECTKEY, pkt->p1); break;
     default: break; // codes without a meaning are ignored
     }

@@ -4,6 +4,7 @@
 #include "display.h"
 
 #include "journal.h"
+#include "keyer/zarnmgr.h"
 
 #include <atomic>
 
@@ -42,10 +43,19 @@ void show_network(const std::string &text)
     journal_state("Network", text);
 }
 
-void show_busy(bool on) { toView(&StationView::mark, MARK_BUSY, on); }
-void show_wait(bool on) { toView(&StationView::mark, MARK_WAIT, on); }
-void show_breakIn(bool on) { toView(&StationView::mark, MARK_BREAKIN, on); }
-void show_tune(bool on) { toView(&StationView::mark, MARK_TUNE, on); }
+void show_statusMarks(uint8_t bits)
+{
+    toView(&StationView::mark, MARK_BUSY, (bits & ZARN_ST_BUSY) != 0);
+    toView(&StationView::mark, MARK_BREAKIN, (bits & ZARN_ST_BREAKIN) != 0);
+    toView(&StationView::mark, MARK_TUNE, (bits & ZARN_ST_BUTTONS) != 0);
+    toView(&StationView::mark, MARK_WAIT, (bits & ZARN_ST_WAIT) != 0);
+}
+
+void show_marksCleared()
+{
+    for (ViewMark mark : {MARK_BUSY, MARK_WAIT, MARK_BREAKIN, MARK_TUNE})
+        toView(&StationView::mark, mark, false);
+}
 void show_tuneButton(bool on) { toView(&StationView::tuneButton, on); }
 void show_pauseButton(bool on) { toView(&StationView::pauseButton, on); }
 void show_openButton(bool open) { toView(&StationView::openButton, open); }

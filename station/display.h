@@ -46,11 +46,11 @@ void view_install(const StationView *view);
 void show_localKeyer(const std::string &text);  // local keyer status
 void show_remoteKeyer(const std::string &text); // remote keyer status
 void show_network(const std::string &text);     // network status
-// The keyer's status marks: busy, wait, break-in and tune.
-void show_busy(bool on);
-void show_wait(bool on);
-void show_breakIn(bool on);
-void show_tune(bool on);
+// The keyer's status marks (busy, wait, break-in and tune) from a keyer's
+// status bits (ZARN_ST_*), in that order: busy, break-in, tune, wait.
+void show_statusMarks(uint8_t bits);
+// Every status mark blank, in the order busy, wait, break-in, tune.
+void show_marksCleared();
 // The captions of Tune ("Off" while on) and Pause ("Go" while on).
 void show_tuneButton(bool on);
 void show_pauseButton(bool on);

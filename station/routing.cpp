@@ -116,14 +116,6 @@ void showPaddles(uint8_t bits)
     show_paddles(text);
 }
 
-void showMarks(uint8_t bits)
-{
-    show_busy(bits & ZARN_ST_BUSY);
-    show_breakIn(bits & ZARN_ST_BREAKIN);
-    show_tune(bits & ZARN_ST_BUTTONS);
-    show_wait(bits & ZARN_ST_WAIT);
-}
-
 // The run is stopped before the flow is let go, so that a report of both
 // lets no character of it through.
 void doEffects(unsigned effects, uint8_t p)
@@ -139,7 +131,7 @@ void doEffects(unsigned effects, uint8_t p)
 void doShows(unsigned what, uint8_t p)
 {
     if (what & SHOW_MARKS)
-        showMarks(p);
+        show_statusMarks(p);
     if (what & SHOW_ECHO)
         show_echo(p);
     if (what & SHOW_SPEED)

@@ -1,21 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The link's set-up, events, heartbeat and shutdown on the main thread.
-#include "netlink.h"
+// The connection to the peer: set-up, socket events, heartbeat and shutdown.
+#include "peerconn.h"
 
-#include "actions.h"
-#include "appstate.h"
-#include "config.h"
-#include "dispatcher.h"
-#include "display.h"
-#include "journal.h"
-#include "keyer/zarnmgr.h"
-#include "link/allowlist.h"
-#include "link/linkstate.h"
-#include "link/netsock.h"
-#include "link/packetstream.h"
-#include "peerlog.h"
-#include "platform/dialog.h"
-#include "release.h"
+#include "allowlist.h"
+#include "linkstate.h"
+#include "netsock.h"
+#include "packetstream.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +14,6 @@
 #include <chrono>
 #include <cstring>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,15 +27,14 @@ constexpr auto HEARTBEAT = std::chrono::seconds(2);
 // its remote side. Both are checked on the heartbeat's tick: the connection
 // ends 6 to 8 s after the last word.
 constexpr auto SILENCE_LIMIT = 3 * HEARTBEAT;
-// After the client's connection is made: its speed goes last, this much later.
-constexpr auto CONNECT_SETTLE = std::chrono::milliseconds(250);
 constexpr int FIRST_UNPRIVILEGED_PORT = 1024;
 // An unattended client's waits between tries, in heartbeat ticks: 2 s at
 // first, doubled after each failure, at most a minute.
 constexpr int RETRY_FIRST_TICKS = 1;
 constexpr int RETRY_MOST_TICKS = 30;
 
-Dialog *window = nullptr;  // where the sockets report (the main window)
+PeerHandler owner;         // the station's part, installed by peer_start
+PeerSetup setup;           // where and how to link, from peer_start
 int sock = -1;             // the server's listening socket, or the client's connection
 int client = -1;           // the server's accepted connection
 int dataFd = -1;           // the one packets go to (sock or client), owned by link/packet
@@ -56,7 +44,6 @@ PacketStream rx;           // what has come of the next packet
 AllowList allowed;         // the server's allow list, read when it starts listening
 bool acceptShort = false;  // accept failed for want of descriptors or memory; logged once
 bool acceptPaused = false; // ...and sock's watch waits for the next heartbeat tick
-bool keepTrying = false;   // an unattended client that did not link tries again
 int retryTicks = 0;        // heartbeat ticks until the client's next try; 0: none due
 int retryWait = 0;         // the wait before the try after that, in ticks
 int tries = 0;             // connection attempts since the client last linked
@@ -66,17 +53,15 @@ Clock::time_point lastReply;                 // the last heartbeat reply (or the
 std::array<Clock::time_point, 256> pingSent; // when each heartbeat counter value went out
 std::array<bool, 256> pingWaiting{};         // a reply to that value is still due
 
-bool isServer() { return zarnf.netCfg & NETCFG_SERVER; }
-
 std::string addressAndPort(uint32_t addr, uint16_t port) { return net_dotted(addr) + " port " + std::to_string(port); }
 
 // A connect log line that ends in a number.
-void logNumber(const std::string &text, long value) { show_logLine(text + std::to_string(value)); }
+void logNumber(const std::string &text, long value) { owner.log(text + std::to_string(value)); }
 
 void endWatch(int fd)
 {
-    if (fd >= 0 && window)
-        dlg_watchSocket(window, fd, 0);
+    if (fd >= 0)
+        owner.watch(fd, 0);
 }
 
 // Closes one of the link's sockets; the one packets go to is closed by the
@@ -101,10 +86,10 @@ bool lookupFailed(NetLookup result, int code)
 {
     switch (result) {
     case NET_FOUND: return false;
-    case NET_HOST_NOT_FOUND: show_logLine("\r\nError: Host not found"); break;
-    case NET_NO_DATA: show_logLine("\r\nError: No data record found"); break;
+    case NET_HOST_NOT_FOUND: owner.log("\r\nError: Host not found"); break;
+    case NET_NO_DATA: owner.log("\r\nError: No data record found"); break;
     case NET_FAILED:
-        show_logLine("\r\nFunction failed with error: " + std::to_string(code) + " (" + net_lookupReason(code) + ")");
+        owner.log("\r\nFunction failed with error: " + std::to_string(code) + " (" + net_lookupReason(code) + ")");
         break;
     }
     return true;
@@ -115,7 +100,7 @@ bool lookupFailed(NetLookup result, int code)
 bool findAddress(NetHost *host)
 {
     int code = 0;
-    if (isServer() && !(zarnf.netCfg & NETCFG_IP_OVERRIDE)) {
+    if (setup.server && !setup.fixedAddress) {
         char name[128];
         if (gethostname(name, sizeof name) != 0) {
             logNumber("\r\ngethostname: ", -1);
@@ -125,7 +110,7 @@ bool findAddress(NetHost *host)
         const NetLookup found = net_lookupName(name, host, &code);
         return !lookupFailed(found, code);
     }
-    const std::string text(zarnf.IPaddress, strnlen(zarnf.IPaddress, sizeof zarnf.IPaddress));
+    const std::string &text = setup.address;
     if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0]))) {
         // The code is read only after the lookup has set it.
         const NetLookup found = net_lookupName(text, host, &code);
@@ -133,7 +118,7 @@ bool findAddress(NetHost *host)
     }
     uint32_t addr;
     if (!net_parseDotted(text, &addr)) {
-        show_logLine("\r\nThe IPv4 address entered is not legal");
+        owner.log("\r\nThe IPv4 address entered is not legal");
         return false;
     }
     net_lookupAddress(addr, host);
@@ -146,12 +131,12 @@ void loadAllowList()
 {
     std::vector<AllowProblem> problems;
     std::string error;
-    if (!allow_load(szAllowName, &allowed, &problems, &error)) {
-        show_logLine("\r\nAllow list " + szAllowName + " cannot be read (" + error + "): every peer is refused");
+    if (!allow_load(setup.allowPath, &allowed, &problems, &error)) {
+        owner.log("\r\nAllow list " + setup.allowPath + " cannot be read (" + error + "): every peer is refused");
         return;
     }
     for (const AllowProblem &p : problems)
-        show_logLine("\r\nAllow list line " + std::to_string(p.line) + " ignored: " + p.text);
+        owner.log("\r\nAllow list line " + std::to_string(p.line) + " ignored: " + p.text);
     if (allowed.inUse)
         logNumber("\r\nOnly peers in the allow list are accepted; entries: ", static_cast<long>(allowed.entries.size()));
 }
@@ -160,36 +145,36 @@ int startServer(uint32_t addr, uint16_t port)
 {
     int err = 0;
     loadAllowList();
-    show_logLine("\r\nbind()...");
+    owner.log("\r\nbind()...");
     if (!net_bind(sock, addr, port, &err)) {
-        show_logLine("\r\nbind() failed.");
+        owner.log("\r\nbind() failed.");
         if (err == EACCES && port < FIRST_UNPRIVILEGED_PORT)
-            show_logLine("\r\nPort " + std::to_string(port) + " needs root on Linux: choose a port from 1024 up in Setup.");
+            owner.log("\r\nPort " + std::to_string(port) + " needs root on Linux: choose a port from 1024 up in Setup.");
         net_close(&sock);
         return 0;
     }
-    show_network("Listening for Request....");
-    show_logLine("listen()");
+    owner.state(PEER_LISTENING);
+    owner.log("listen()");
     if (!net_listen(sock, 1, &err)) {
-        show_logLine("\r\nlisten() failed.");
+        owner.log("\r\nlisten() failed.");
         net_close(&sock);
         return 0;
     }
-    show_logLine("\r\nActivate Async Mode");
-    dlg_watchSocket(window, sock, DLG_SOCK_READ);
+    owner.log("\r\nActivate Async Mode");
+    owner.watch(sock, PEER_WATCH_READ);
     listening = true;
     g_NetPending = 1;
     return 1;
 }
 
 // A connect log line with the system's reason for a failed connection.
-void logConnectFailure(int err) { show_logLine("\r\nFailed to connect: " + std::string(std::strerror(err))); }
+void logConnectFailure(int err) { owner.log("\r\nFailed to connect: " + std::string(std::strerror(err))); }
 
 // Starts the connection on sock: 1 when it is made or under way.
 int connectToServer(uint32_t addr, uint16_t port)
 {
     // The socket becomes writable when the connection is made or has failed.
-    dlg_watchSocket(window, sock, DLG_SOCK_WRITE);
+    owner.watch(sock, PEER_WATCH_WRITE);
     peerName = addressAndPort(addr, port);
     const int rc = net_connect(sock, addr, port);
     if (rc != 0 && rc != EINPROGRESS) {
@@ -200,14 +185,14 @@ int connectToServer(uint32_t addr, uint16_t port)
     connecting = true;
     g_NetPending = 1;
     if (rc == EINPROGRESS)
-        show_network("Waiting...");
+        owner.state(PEER_WAITING);
     return 1;
 }
 
 int startClient(uint32_t addr, uint16_t port)
 {
-    show_logLine("\r\nActivate Async Mode");
-    show_logLine("\r\nConnect to Server");
+    owner.log("\r\nActivate Async Mode");
+    owner.log("\r\nConnect to Server");
     return connectToServer(addr, port);
 }
 
@@ -218,10 +203,10 @@ int startClient(uint32_t addr, uint16_t port)
 // Close ends the waiting.
 bool retryLater()
 {
-    if (!keepTrying || isServer())
+    if (!setup.keepTrying || setup.server)
         return false;
     retryTicks = retryWait;
-    show_logLine("\r\nTrying again in " + std::to_string(retryWait * HEARTBEAT.count()) + " s");
+    owner.log("\r\nTrying again in " + std::to_string(retryWait * HEARTBEAT.count()) + " s");
     retryWait = std::min(retryWait * 2, RETRY_MOST_TICKS);
     g_NetPending = 1;
     return true;
@@ -238,10 +223,9 @@ bool openSocket()
 
 void tryAgain()
 {
-    show_logLine("\r\nConnect to Server, try " + std::to_string(++tries));
+    owner.log("\r\nConnect to Server, try " + std::to_string(++tries));
     NetHost host;
-    const uint16_t port = static_cast<uint16_t>(zarnf.IPport & 0xFFFF);
-    if (!findAddress(&host) || !openSocket() || !connectToServer(host.addr, port))
+    if (!findAddress(&host) || !openSocket() || !connectToServer(host.addr, setup.port))
         retryLater();
 }
 
@@ -261,42 +245,24 @@ void connectionBegins(int fd)
     stream_reset(&rx);
     pingWaiting.fill(false);
     lastHeard = lastReply = Clock::now();
-    dlg_watchSocket(window, fd, DLG_SOCK_READ);
+    owner.watch(fd, PEER_WATCH_READ);
     link_setConnected(1);
 }
 
-// Nothing the peer reported holds any more: its keyer's status and marks,
-// the heartbeat; at a control point, Tune and Pause drove the peer's keyer
-// and now read as its own keyer is.
-void peerStateGone()
-{
-    show_remoteKeyer("Remote Zarn Closed");
-    show_busy(false);
-    show_wait(false);
-    show_breakIn(false);
-    show_tune(false);
-    show_heartbeat(false);
-    if (stationRole() == ROLE_CONTROLPOINT)
-        act_releaseTuneAndPause();
-}
-
 // The connection ended (the peer closed it, it failed, or it fell silent).
-// Whatever the peer pressed on this station's keyer, in any role (a hostile
-// server can key a control point's keyer too), is let go. A server goes on
-// listening for the next client.
-void connectionEnded()
+// The owner lets go of what the peer held before the socket closes. A
+// server goes on listening for the next client.
+void connectionEnded(PeerEnd why)
 {
-    journal_event("Closed: " + peerName);
-    show_network("Connection Closed");
+    owner.journal("Closed: " + peerName);
     link_setConnected(0);
-    releaseKeyer();
-    peerStateGone();
+    owner.ended(why);
     stream_reset(&rx);
-    if (isServer()) {
+    if (setup.server) {
         closeLinkSocket(&client);
         g_NetPending = listening ? 1 : 0;
         if (listening)
-            show_logLine("\r\nListening for the next client");
+            owner.log("\r\nListening for the next client");
     } else {
         closeLinkSocket(&sock);
         retryLater();
@@ -333,8 +299,8 @@ bool acceptShortOf(int err) { return err == EMFILE || err == ENFILE || err == EN
 void pauseAccepting(int err)
 {
     if (!acceptShort)
-        show_logLine("\r\naccept failed: " + std::to_string(err) + " (" + std::strerror(err) +
-                   "): trying again every " + std::to_string(HEARTBEAT.count()) + " s");
+        owner.log("\r\naccept failed: " + std::to_string(err) + " (" + std::strerror(err) + "): trying again every " +
+                  std::to_string(HEARTBEAT.count()) + " s");
     acceptShort = true;
     acceptPaused = true;
     endWatch(sock);
@@ -345,13 +311,13 @@ void resumeAccepting()
     if (!acceptPaused)
         return;
     acceptPaused = false;
-    dlg_watchSocket(window, sock, DLG_SOCK_READ);
+    owner.watch(sock, PEER_WATCH_READ);
 }
 
 void onAccept()
 {
     if (!acceptShort)
-        show_logLine("\r\nAccepting Request....");
+        owner.log("\r\nAccepting Request....");
     uint32_t peer = 0;
     uint16_t peerPort = 0;
     int err = 0;
@@ -374,24 +340,23 @@ void onAccept()
     if (refusal) {
         int refused = fd;
         net_close(&refused);
-        peerLog("\r\nRefused " + addressAndPort(peer, peerPort) + ": " + refusal);
+        owner.logPeerCaused("\r\nRefused " + addressAndPort(peer, peerPort) + ": " + refusal);
         return;
     }
-    show_logLine("\r\nClient " + net_dotted(peer) + ":" + std::to_string(peerPort) + " connected");
+    owner.log("\r\nClient " + net_dotted(peer) + ":" + std::to_string(peerPort) + " connected");
     client = fd;
     peerName = addressAndPort(peer, peerPort);
-    journal_event("Accepted: " + peerName);
-    show_network("Connected to Client.");
+    owner.journal("Accepted: " + peerName);
     connectionBegins(client);
-    update_defaults();
     g_NetPending = 0;
+    owner.connected({true, peerName});
 }
 
 void onConnect(int err)
 {
     connecting = false;
     if (err != 0) {
-        show_network("Failed to connect");
+        owner.state(PEER_CONNECT_FAILED);
         logConnectFailure(err);
         closeLinkSocket(&sock);
         retryLater();
@@ -399,16 +364,30 @@ void onConnect(int err)
     }
     tries = 1;
     retryWait = RETRY_FIRST_TICKS;
-    show_logLine("\r\n--------------End Connect Log------------\r\n");
-    journal_event("Connected: " + peerName);
-    show_network("Connected to server.");
+    owner.log("\r\n--------------End Connect Log------------\r\n");
+    owner.journal("Connected: " + peerName);
     connectionBegins(sock);
-    sendPacket(PKT_PAUSE, g_Pause, 0, nullptr);
-    askPeerVersion();
-    update_defaults();
-    std::this_thread::sleep_for(CONNECT_SETTLE);
-    if (g_potLock)
-        sendPacket(PKT_WPM, g_zarnSpeedPot, 0, nullptr);
+    owner.connected({false, peerName});
+}
+
+// A heartbeat reply came back with counter value echo.
+void pingReplied(uint8_t echo)
+{
+    lastReply = Clock::now();
+    if (!pingWaiting[echo])
+        return;
+    pingWaiting[echo] = false;
+    owner.roundTrip(std::chrono::duration<double, std::milli>(Clock::now() - pingSent[echo]).count());
+}
+
+// A whole packet: one with the right first byte is word from the peer.
+void onPacket(const LinkPacket &pkt)
+{
+    if (pkt.sync == PKT_SYNC)
+        lastHeard = Clock::now();
+    owner.packet(pkt);
+    if (pkt.sync == PKT_SYNC && pkt.cmd == PKT_PINGREPLY)
+        pingReplied(pkt.p1);
 }
 
 // Data from the peer, cut into packets; the end of the stream, or a failed
@@ -418,12 +397,12 @@ void onData()
     uint8_t buf[4096];
     const ssize_t n = recv(dataFd, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
-        stream_feed(&rx, buf, static_cast<size_t>(n), [](const LinkPacket &pkt) { processIPpacket(&pkt); });
+        stream_feed(&rx, buf, static_cast<size_t>(n), onPacket);
         return;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return;
-    connectionEnded();
+    connectionEnded(PEER_END_STREAM);
 }
 
 int startLink()
@@ -431,37 +410,60 @@ int startLink()
     NetHost host;
     if (!findAddress(&host))
         return 0;
-    show_logLine("\r\nOfficial name: " + host.officialName);
-    show_logLine("\r\nIP: " + net_dotted(host.addr));
+    owner.log("\r\nOfficial name: " + host.officialName);
+    owner.log("\r\nIP: " + net_dotted(host.addr));
     uint32_t addr = host.addr;
-    if (isServer() && !(zarnf.netCfg & NETCFG_IP_OVERRIDE) && net_isLoopback(addr)) {
+    if (setup.server && !setup.fixedAddress && net_isLoopback(addr)) {
         // Peers could not reach a server on its loopback address.
         addr = 0;
-        show_logLine("\r\n" + host.officialName + " is a loopback address: listening on every interface (0.0.0.0)");
+        owner.log("\r\n" + host.officialName + " is a loopback address: listening on every interface (0.0.0.0)");
     }
     if (!openSocket())
         return 0;
-    const uint16_t port = static_cast<uint16_t>(zarnf.IPport & 0xFFFF);
-    return isServer() ? startServer(addr, port) : startClient(addr, port);
+    return setup.server ? startServer(addr, setup.port) : startClient(addr, setup.port);
+}
+
+// The silence rule: true when it ended the connection.
+bool endedBySilence(PeerSilence rule, Clock::time_point now)
+{
+    if (rule == PEER_SILENCE_HEARD && now - lastHeard > SILENCE_LIMIT) {
+        owner.log("\r\nNo word from the control point for 6 s: connection closed");
+        connectionEnded(PEER_END_SILENT);
+        return true;
+    }
+    if (rule == PEER_SILENCE_REPLIES && now - lastReply > SILENCE_LIMIT) {
+        owner.log("\r\nNo heartbeat reply from the remote side for 6 s: connection closed");
+        connectionEnded(PEER_END_SILENT);
+        return true;
+    }
+    return false;
+}
+
+void sendHeartbeat(Clock::time_point now)
+{
+    const uint8_t echo = g_Echo;
+    pingSent[echo] = now;
+    pingWaiting[echo] = true;
+    sendPacket(PKT_PING, echo, 0, nullptr);
+    g_Echo = static_cast<uint8_t>(echo + 1);
 }
 
 } // namespace
 
-int linkStart(Dialog *hwndDlg)
+int peer_start(const PeerSetup &how, const PeerHandler &handler)
 {
-    window = hwndDlg;
+    setup = how;
+    owner = handler;
     tries = 1;
     retryWait = RETRY_FIRST_TICKS;
     retryTicks = 0;
     acceptShort = acceptPaused = false;
-    show_logLine("\r\nInitializing winsock ");
-    show_logLine(isServer() ? "Server..." : "Client...");
+    owner.log("\r\nInitializing winsock ");
+    owner.log(setup.server ? "Server..." : "Client...");
     return startLink() || retryLater() ? 1 : 0;
 }
 
-void linkKeepTrying() { keepTrying = true; }
-
-void linkOnSocket(Dialog *, int fd, unsigned)
+void peer_onSocket(int fd)
 {
     if (fd < 0)
         return;
@@ -473,43 +475,24 @@ void linkOnSocket(Dialog *, int fd, unsigned)
         onData();
 }
 
-void linkHeartbeat()
+void peer_heartbeat(PeerSilence rule)
 {
     resumeAccepting();
     retryTick();
-    peerLogTick();
     if (!g_Connected)
         return;
     const auto now = Clock::now();
-    if (stationRole() == ROLE_REMOTESIDE) {
-        if (now - lastHeard > SILENCE_LIMIT) {
-            show_logLine("\r\nNo word from the control point for 6 s: connection closed");
-            connectionEnded();
-        }
+    if (endedBySilence(rule, now) || rule == PEER_SILENCE_HEARD)
         return;
-    }
-    if (stationRole() == ROLE_CONTROLPOINT && now - lastReply > SILENCE_LIMIT) {
-        show_logLine("\r\nNo heartbeat reply from the remote side for 6 s: connection closed");
-        connectionEnded();
-        return;
-    }
-    const uint8_t echo = g_Echo;
-    pingSent[echo] = now;
-    pingWaiting[echo] = true;
-    sendPacket(PKT_PING, echo, 0, nullptr);
-    g_Echo = static_cast<uint8_t>(echo + 1);
+    sendHeartbeat(now);
 }
 
-bool linkIsUp() { return g_Connected || g_NetPending || sock >= 0 || client >= 0; }
+bool peer_isUp() { return g_Connected || g_NetPending || sock >= 0 || client >= 0; }
 
-void linkClose(Dialog *)
+void peer_close()
 {
-    if (!linkIsUp())
-        return;
     g_NetPending = 0;
     link_setConnected(0);
-    show_network("Network Connection Closed");
-    peerStateGone();
     closeLinkSocket(&client);
     closeLinkSocket(&sock);
     listening = connecting = false;
@@ -517,24 +500,3 @@ void linkClose(Dialog *)
     retryTicks = 0;
     stream_reset(&rx);
 }
-
-void linkExit(Dialog *)
-{
-    link_setConnected(0);
-    closeLinkSocket(&client);
-    closeLinkSocket(&sock);
-    listening = connecting = false;
-    acceptPaused = false;
-    retryTicks = 0;
-}
-
-void linkPingReplied(uint8_t echo)
-{
-    lastReply = Clock::now();
-    if (!pingWaiting[echo])
-        return;
-    pingWaiting[echo] = false;
-    show_roundTrip(std::chrono::duration<double, std::milli>(Clock::now() - pingSent[echo]).count());
-}
-
-void linkHeard() { lastHeard = Clock::now(); }

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The connection to the peer station: a server listens and takes one client
+// at a time, a client connects (and, unattended, tries again until it
+// links); the byte stream is cut into packets; the heartbeat goes out every
+// tick and a connection that fell silent is ended; Close and Exit release
+// every socket.
+//
+// Names: peer_*. The owner (the station) installs a PeerHandler when it
+// starts the link and hears of everything through it: the connect log's
+// lines, the link's state changes, each packet received, a heartbeat's round
+// trip, and the connection's start and end. Packets go out through
+// sendPacket (link/packet.h) on the connection's socket, which this module
+// hands to the packet sender.
+//
+// A server keeps listening after its client left, so Close releases the port
+// and the next client is taken; a second client is refused while one is
+// connected; one not in the allow list is refused; an accept that fails for
+// want of descriptors or memory pauses until the next heartbeat tick.
+//
+// Thread context: the main thread only; the handler's calls come on it too.
+#pragma once
+
+#include "packet.h"
+
+#include <string>
+
+// What the link asks its owner to watch on a socket; the owner reports it
+// ready through peer_onSocket.
+enum : unsigned {
+    PEER_WATCH_READ = 0x1,
+    PEER_WATCH_WRITE = 0x2,
+};
+
+// A change of the link's state that the station shows.
+enum PeerState {
+    PEER_LISTENING,      // the server's socket is bound and about to listen
+    PEER_WAITING,        // the client's connection is under way
+    PEER_CONNECT_FAILED, // the client's connection could not be made
+};
+
+// Why a connection ended.
+enum PeerEnd {
+    PEER_END_STREAM, // the peer closed it, or a read or a send failed
+    PEER_END_SILENT, // the silence rule ended it
+};
+
+// Which silence rule the heartbeat tick applies (the station's role).
+enum PeerSilence {
+    PEER_SILENCE_NONE,    // send heartbeats, end nothing
+    PEER_SILENCE_HEARD,   // send none; end the connection when the peer fell silent
+    PEER_SILENCE_REPLIES, // send heartbeats; end it when their replies stopped
+};
+
+// The connection that began.
+struct PeerLinkInfo {
+    bool server;      // this station accepted it (else it connected)
+    std::string peer; // "a.b.c.d port N"
+};
+
+// The owner's part. Every function must be set.
+struct PeerHandler {
+    void (*log)(const std::string &text);         // a connect log text ("\r\n..." or its continuation)
+    void (*logPeerCaused)(const std::string &line); // a log line a peer can cause at will
+    void (*journal)(const std::string &line);     // a whole journal event line
+    void (*watch)(int fd, unsigned what);         // PEER_WATCH_* bits; 0 ends the watch
+    void (*state)(PeerState state);
+    void (*connected)(const PeerLinkInfo &info);  // after the link is marked connected
+    void (*ended)(PeerEnd why);                   // after the link is marked down, before the socket closes
+    void (*packet)(const LinkPacket &pkt);        // each whole packet, in order
+    void (*roundTrip)(double ms);                 // a heartbeat reply came back
+};
+
+// Where and how the station links, as its configuration says.
+struct PeerSetup {
+    bool server = false;       // listen (else connect)
+    bool fixedAddress = false; // a server binds to address (else to the host's own name)
+    std::string address;       // a dotted address or a host name
+    uint16_t port = 0;
+    std::string allowPath;     // the server's allow list (link/allowlist.h)
+    bool keepTrying = false;   // a client that did not link tries again on its own
+};
+
+// Starts the link: the server listens, or the client's connection gets
+// under way (unattended, a failure schedules a try). 1 when it did, 0 on a
+// failure, which the connect log explains.
+int peer_start(const PeerSetup &setup, const PeerHandler &handler);
+// A watched socket is ready: accept, the connection's outcome, data, or the
+// end of the connection.
+void peer_onSocket(int fd);
+// The heartbeat tick (every 2 s): a paused accept resumes, a due try is
+// made, the silence rule is applied, and a heartbeat goes out.
+void peer_heartbeat(PeerSilence rule);
+// True while the link holds anything: pending, connected or listening.
+bool peer_isUp();
+// Releases every socket of the link; the link is down and not pending.
+void peer_close();

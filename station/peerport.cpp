@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The station's side of the link: its set-up from the configuration, and
+// what each of the link's events does to this station.
+#include "peerport.h"
+
+#include "actions.h"
+#include "appstate.h"
+#include "config.h"
+#include "dispatcher.h"
+#include "display.h"
+#include "journal.h"
+#include "link/linkstate.h"
+#include "peerlog.h"
+#include "release.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// After the client's connection is made: its speed goes last, this much later.
+constexpr auto CONNECT_SETTLE = std::chrono::milliseconds(250);
+
+void (*watcher)(int fd, unsigned what) = nullptr; // the front end's socket watch
+bool keepTrying = false;   // an unattended client that did not link tries again
+
+void watchSocket(int fd, unsigned what)
+{
+    if (watcher)
+        watcher(fd, what);
+}
+
+PeerSetup setupFromConfig()
+{
+    PeerSetup s;
+    s.server = zarnf.netCfg & NETCFG_SERVER;
+    s.fixedAddress = zarnf.netCfg & NETCFG_IP_OVERRIDE;
+    s.address.assign(zarnf.IPaddress, strnlen(zarnf.IPaddress, sizeof zarnf.IPaddress));
+    s.port = static_cast<uint16_t>(zarnf.IPport & 0xFFFF);
+    s.allowPath = szAllowName;
+    s.keepTrying = keepTrying;
+    return s;
+}
+
+const PeerHandler handler = {
+    show_logLine,        peerLog,
+    journal_event,       watchSocket,
+    peerEvent_state,     peerEvent_connected,
+    peerEvent_ended,     peerEvent_packet,
+    peerEvent_roundTrip,
+};
+
+// Nothing the peer reported holds any more: its keyer's status and marks,
+// the heartbeat; at a control point, Tune and Pause drove the peer's keyer
+// and now read as its own keyer is.
+void peerStateGone()
+{
+    show_remoteKeyer("Remote Zarn Closed");
+    show_marksCleared();
+    show_heartbeat(false);
+    if (stationRole() == ROLE_CONTROLPOINT)
+        act_releaseTuneAndPause();
+}
+
+// The client's first packets: its Pause state, the version request, the
+// settings by role, and with the speed pot locked, its speed last.
+void greetServer()
+{
+    sendPacket(PKT_PAUSE, g_Pause, 0, nullptr);
+    askPeerVersion();
+    update_defaults();
+    std::this_thread::sleep_for(CONNECT_SETTLE);
+    if (g_potLock)
+        sendPacket(PKT_WPM, g_zarnSpeedPot, 0, nullptr);
+}
+
+PeerSilence silenceRule()
+{
+    switch (stationRole()) {
+    case ROLE_REMOTESIDE: return PEER_SILENCE_HEARD;
+    case ROLE_CONTROLPOINT: return PEER_SILENCE_REPLIES;
+    default: return PEER_SILENCE_NONE;
+    }
+}
+
+} // namespace
+
+void peerEvent_state(PeerState state)
+{
+    switch (state) {
+    case PEER_LISTENING: show_network("Listening for Request...."); break;
+    case PEER_WAITING: show_network("Waiting..."); break;
+    case PEER_CONNECT_FAILED: show_network("Failed to connect"); break;
+    }
+}
+
+void peerEvent_connected(const PeerLinkInfo &info)
+{
+    if (info.server) {
+        show_network("Connected to Client.");
+        update_defaults();
+        return;
+    }
+    show_network("Connected to server.");
+    greetServer();
+}
+
+// Whatever the peer pressed on this station's keyer, in any role (a hostile
+// server can key a control point's keyer too), is let go.
+void peerEvent_ended(PeerEnd)
+{
+    show_network("Connection Closed");
+    releaseKeyer();
+    peerStateGone();
+}
+
+void peerEvent_packet(const LinkPacket &pkt) { processIPpacket(&pkt); }
+
+void peerEvent_roundTrip(double ms) { show_roundTrip(ms); }
+
+void linkWatchSocketsWith(void (*watch)(int fd, unsigned what)) { watcher = watch; }
+
+int linkStart()
+{
+    return peer_start(setupFromConfig(), handler);
+}
+
+void linkKeepTrying() { keepTrying = true; }
+
+void linkOnSocket(int fd) { peer_onSocket(fd); }
+
+void linkHeartbeat()
+{
+    peerLogTick();
+    peer_heartbeat(silenceRule());
+}
+
+bool linkIsUp() { return peer_isUp(); }
+
+void linkClose()
+{
+    if (!peer_isUp())
+        return;
+    peer_close();
+    show_network("Network Connection Closed");
+    peerStateGone();
+}
+
+void linkExit() { peer_close(); }

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The station's port to its peer: it starts and ends the link (link/peerconn.h)
+// with the configuration's network settings, and decides what the link's
+// events mean for this station. Packets go out through sendPacket
+// (link/packet.h); those received go to the dispatcher.
+//
+// What the station does on each event:
+//   - the link's state changes and a connection's start and end show as the
+//     network status text;
+//   - a client that connected sends the peer its Pause state, asks for the
+//     peer's version, applies the settings by role and, with the speed pot
+//     locked, sends its speed last;
+//   - when a connection ends, whatever the peer pressed on this keyer is let
+//     go, and the peer's state (its keyer, marks, heartbeat) shows as gone;
+//     at a control point Tune and Pause read as its own keyer is;
+//   - the heartbeat's silence rule follows the role: a remote side ends a
+//     connection that was silent for three heartbeats and sends none; a
+//     control point ends one whose heartbeats got no reply for as long.
+//
+// The front end's event loop watches the link's sockets (linkWatchSocketsWith)
+// and hands a ready one to linkOnSocket.
+//
+// Thread context: the main thread only.
+#pragma once
+
+#include "link/peerconn.h"
+
+// Where the link's sockets are watched: watch(fd, PEER_WATCH_* bits, 0 to
+// end the watch). Before linkStart.
+void linkWatchSocketsWith(void (*watch)(int fd, unsigned what));
+// The network stage of the bring-up, for the network mode of zarnf.netCfg:
+// 1 when the server listens or the client's connection is under way, 0 on a
+// failure, which the connect log explains.
+int linkStart();
+// An unattended station: a client that could not link, or lost its link,
+// tries again on its own, after 2 s, then waits twice as long each time, up
+// to a minute, with a connect log line for each try. Close ends the trying.
+void linkKeepTrying();
+// A watched socket is ready (DLG_SOCKET).
+void linkOnSocket(int fd);
+// The heartbeat tick (every 2 s).
+void linkHeartbeat();
+// True while the link holds anything: pending, connected or listening.
+bool linkIsUp();
+// The network part of Close: everything of the link is released.
+void linkClose();
+// The network part of Exit: the peer sees the connection end.
+void linkExit();
+
+// The station's answers to the link's events (installed as the link's
+// handler by linkStart).
+void peerEvent_state(PeerState state);
+void peerEvent_connected(const PeerLinkInfo &info);
+void peerEvent_ended(PeerEnd why);
+void peerEvent_packet(const LinkPacket &pkt);
+void peerEvent_roundTrip(double ms);
