@@ -12,6 +12,7 @@
 #include "station/backlog.h"
 #include "station/config.h"
 #include "station/msgsender.h"
+#include "station/peerflow.h"
 #include "station/peerport.h"
 #include "station/release.h"
 
@@ -46,7 +47,7 @@ int runProgram(const ProgramOptions &opts)
         mainDlg_openAtStart();
     }
     openMessageSender(act_keyByte);
-    backlog_start();
+    backlog_start(peerflow_changed);
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
     endStation();
     stopsig_end();
