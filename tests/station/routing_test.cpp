@@ -109,6 +109,8 @@ const Case cases[] = {
     {"PeerPing", RT_PEER_PING, RS, send(P(PKT_PINGREPLY))},
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 class Routing : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Routing, GoesWhereTheTableSays)
