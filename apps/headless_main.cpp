@@ -9,11 +9,9 @@
 #include "console/program.h"
 #include "platform/dialog_headless.h"
 #include "platform/stdfiles.h"
-#include "resources/ids.h"
 #include "station/journal.h"
 
 #include <csignal>
-#include <string>
 
 int main(int argc, char **argv)
 {
@@ -34,10 +32,10 @@ int main(int argc, char **argv)
     if (!opts.serve)
         return runProgram(opts);
     // Unattended: a journal for the service manager in place of the output
-    // lines, and Open pressed at start as the operator would press it.
+    // lines, and no operator's input; the station opens at start (runProgram).
     journal_start();
     headless_keepJournal(journal_event, journal_flush);
-    headless_runUnattended("click " + std::to_string(IDC_OPEN) + "\n");
+    headless_runUnattended("");
     const int status = runProgram(opts);
     journal_event("Stopped: the keyer released, the link closed");
     return status;

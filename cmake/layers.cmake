@@ -66,12 +66,6 @@ vantrel_layer_root(console   platform keyer link station resources console)
 # entry is: a source file, then the root it may also see.
 vantrel_layer_root(exempt-view resources dialog)
 set(VANTREL_LAYER_EXEMPTIONS
-  station/bringup.cpp   exempt-view  # resources/ids.h, platform/dialog.h
-  station/display.cpp   exempt-view  # resources/ids.h, platform/dialog.h
-  station/sendbox.cpp   exempt-view  # resources/ids.h, platform/dialog.h
-  station/config.cpp    exempt-view  # platform/dialog.h
-  station/msgsender.cpp exempt-view  # platform/dialog.h
-  station/peerport.cpp  exempt-view  # platform/dialog.h
   platform/qt/qtwindow.cpp exempt-view  # resources/ids.h (the icon's id)
 )
 

@@ -3,6 +3,7 @@
 #include "inputprocs.h"
 
 #include "msgeditdlg.h"
+#include "view.h"
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 #include "station/actions.h"

@@ -11,33 +11,40 @@
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 #include "setupdlg.h"
+#include "view.h"
 #include "station/actions.h"
 #include "station/applyconfig.h"
 #include "station/appstate.h"
 #include "station/backlog.h"
 #include "station/bringup.h"
 #include "station/config.h"
+#include "station/display.h"
 #include "station/msgsender.h"
 #include "station/peerport.h"
-#include "station/release.h"
-#include "station/sendbox.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
-enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000, OPEN_SETTLE_MS = 100 };
-enum { CHAR_BACKSPACE = 8 };
+bool openAtStart = false; // an unattended station opens as its window starts
+
+enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000 };
 
 void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
+
+// The link's sockets are watched by the window's event loop (DLG_SOCKET).
+void watchLinkSocket(int fd, unsigned what)
+{
+    const unsigned events =
+        ((what & PEER_WATCH_READ) ? DLG_SOCK_READ : 0u) | ((what & PEER_WATCH_WRITE) ? DLG_SOCK_WRITE : 0u);
+    dlg_watchSocket(g_hMainDlg, fd, events);
+}
 
 // Start-up: input controls, configuration, speed box, state, labels and the
 // heartbeat timer.
 void initMainDialog(Dialog *hwndDlg)
 {
+    consoleView_install();
     subclassInputControls(hwndDlg);
-    loadConfigFile(hwndDlg);
+    loadConfigFile();
     if (zarnf.zarnState.speed == 0) {
         dlg_enable(hwndDlg, IDC_WPM, false);
         g_potLock = 1;
@@ -56,45 +63,12 @@ void initMainDialog(Dialog *hwndDlg)
     dlg_setTimer(hwndDlg, HEARTBEAT_TIMER, HEARTBEAT_MS);
     if (stopsig_fd() >= 0)
         dlg_watchSocket(hwndDlg, stopsig_fd(), DLG_SOCK_READ);
+    linkWatchSocketsWith(watchLinkSocket);
     // Two stations of a link on one desktop are told apart by their titles.
     if (zarnf.netCfg & NETCFG_MODE_MASK)
         dlg_setCaption(hwndDlg, std::string(dlgMain.caption) + " - " + stationRoleName());
-}
-
-// Takes back the last typed character: at the keyer (or the peer's), and in
-// the send box.
-void typedBackspace(Dialog *hwndDlg)
-{
-    act_backspace();
-    dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, 0);
-    int start = 0, end = 0;
-    dlg_editGetSel(hwndDlg, IDC_SEND, &start, &end);
-    if (start != end) {
-        dlg_editSetSel(hwndDlg, IDC_SEND, end - 1, end);
-        dlg_editReplaceSel(hwndDlg, IDC_SEND, "");
-    }
-}
-
-// A character that reached the window from the send box.
-void typedChar(Dialog *hwndDlg, uint8_t ch)
-{
-    if (!act_gateOpen())
-        return;
-    if (ch >= 'a' && ch <= 'z')
-        ch = static_cast<uint8_t>(ch - 'a' + 'A');
-    if (ch == CHAR_BACKSPACE) {
-        typedBackspace(hwndDlg);
-        return;
-    }
-    // Only characters are typed text: Enter and every other control
-    // character would reach the keyer as a command, and are dropped like a
-    // character typed during a flow stop.
-    if (!zarn_isChar(ch) || zarn_xoff_ip() != 0)
-        return;
-    if (activeMsg != 0)
-        stopMessageRun(); // typing takes over from a running message
-    act_sendByte(ch);
-    appendToSendBox(ch);
+    if (openAtStart)
+        station_open();
 }
 
 void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)
@@ -134,39 +108,12 @@ void togglePause(Dialog *hwndDlg)
     focusSendBox(hwndDlg);
 }
 
-void openStation(Dialog *hwndDlg)
-{
-    if (!openZarnsystem(hwndDlg))
-        return;
-    dlg_setText(hwndDlg, IDC_OPEN, "Close");
-    std::this_thread::sleep_for(std::chrono::milliseconds(OPEN_SETTLE_MS));
-    act_releaseTuneAndPause();
-}
-
-// Close: a message run ends (it must not go on by itself after the next
-// Open), the configuration is saved, and the keyer lets go of the
-// transmitter and leaves in Zarn1 mode.
-void closeStation(Dialog *hwndDlg)
-{
-    stopMessageRun();
-    if (g_zarnIsOpen) {
-        saveState();
-        releaseKeyer();
-        zarn_setZarn1mode();
-        zarn_close();
-        g_zarnIsOpen = 0;
-        dlg_setText(hwndDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
-    }
-    linkClose(hwndDlg);
-    dlg_setText(hwndDlg, IDC_OPEN, "Open");
-}
-
 void openOrClose(Dialog *hwndDlg)
 {
-    if (!g_zarnIsOpen && !linkIsUp())
-        openStation(hwndDlg);
+    if (!station_isOpen())
+        station_open();
     else
-        closeStation(hwndDlg);
+        station_close();
     focusSendBox(hwndDlg);
 }
 
@@ -174,7 +121,7 @@ void openOrClose(Dialog *hwndDlg)
 // the program then ends.
 void exitMainDialog(Dialog *hwndDlg)
 {
-    linkExit(hwndDlg);
+    linkExit();
     dlg_end(hwndDlg, 0);
 }
 
@@ -199,14 +146,14 @@ void showAbout(Dialog *hwndDlg)
 
 // A watched descriptor is ready: a stop signal (SIGTERM, SIGINT) ends the
 // window as its close box does; the others are the link's.
-void onSocket(Dialog *hwndDlg, int fd, unsigned ready)
+void onSocket(Dialog *hwndDlg, int fd)
 {
     if (fd == stopsig_fd()) {
         stopsig_take();
         exitMainDialog(hwndDlg);
         return;
     }
-    linkOnSocket(hwndDlg, fd, ready);
+    linkOnSocket(fd);
 }
 
 void onCommand(Dialog *hwndDlg, int id)
@@ -258,11 +205,13 @@ void onSpeedArrows(Dialog *hwndDlg, unsigned code)
 
 } // namespace
 
-intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t lParam)
+void mainDlg_openAtStart() { openAtStart = true; }
+
+intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
 {
     switch (uMsg) {
     case DLG_CHAR:
-        typedChar(hwndDlg, static_cast<uint8_t>(wParam));
+        act_typed(static_cast<uint8_t>(wParam));
         return 1;
     case DLG_SIZE: // the dialog layer gives the room to the echo line and the send box
         return 1;
@@ -285,7 +234,7 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t 
         onSpeedArrows(hwndDlg, static_cast<unsigned>(wParam & 0xFFFF));
         return 1;
     case DLG_SOCKET:
-        onSocket(hwndDlg, static_cast<int>(wParam), static_cast<unsigned>(lParam));
+        onSocket(hwndDlg, static_cast<int>(wParam));
         return 1;
     default:
         return 0;

@@ -8,4 +8,8 @@
 
 #include "platform/dialog.h"
 
+// The station opens as the main window starts (an unattended station).
+// Before the main window runs.
+void mainDlg_openAtStart();
+
 intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t lParam);

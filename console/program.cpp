@@ -8,9 +8,11 @@
 #include "platform/paths.h"
 #include "platform/stopsignal.h"
 #include "resources/dialogs.h"
+#include "station/actions.h"
 #include "station/backlog.h"
 #include "station/config.h"
 #include "station/msgsender.h"
+#include "station/peerflow.h"
 #include "station/peerport.h"
 #include "station/release.h"
 
@@ -40,10 +42,12 @@ int runProgram(const ProgramOptions &opts)
         paths_setConfigDir(opts.configDir);
     deriveFileNames();
     stopsig_catch();
-    if (opts.serve)
+    if (opts.serve) {
         linkKeepTrying();
-    openMessageSender();
-    backlog_start();
+        mainDlg_openAtStart();
+    }
+    openMessageSender(act_keyByte);
+    backlog_start(peerflow_changed);
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
     endStation();
     stopsig_end();

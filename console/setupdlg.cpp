@@ -8,6 +8,7 @@
 #include "station/applyconfig.h"
 #include "station/appstate.h"
 #include "station/msgsender.h"
+#include "view.h"
 
 #include <cstring>
 #include <string>

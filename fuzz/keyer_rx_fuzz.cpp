@@ -11,7 +11,7 @@
 
 static size_t eventsSeen; // events of the current input
 
-uint32_t zarn_CallBack(int lCmd, int lParam)
+static void checkEvent(int lCmd, int lParam)
 {
     ++eventsSeen;
     int highest;
@@ -33,11 +33,11 @@ uint32_t zarn_CallBack(int lCmd, int lParam)
     }
     if (lParam < 0 || lParam > highest)
         std::abort();
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    zarn_setEventHandler(checkEvent);
     eventsSeen = 0;
     for (size_t i = 0; i < size; ++i)
         zarn_rxByte(data[i]);

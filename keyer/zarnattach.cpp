@@ -17,7 +17,16 @@ std::atomic<uint8_t> zarnStatus1{0};
 
 namespace {
 std::atomic<int> lineGone{0}; // the open keyer's line went away; reset by zarn_open
+std::atomic<ZarnEventHandler> eventHandler{nullptr}; // where the receive thread's events go
+
+void zarnEvent(int lCmd, int lParam)
+{
+    if (ZarnEventHandler handler = eventHandler.load())
+        handler(lCmd, lParam);
+}
 } // namespace
+
+void zarn_setEventHandler(ZarnEventHandler handler) { eventHandler.store(handler); }
 
 bool zarn_usable() { return bOpen == 1 && !lineGone; }
 
@@ -84,7 +93,7 @@ void zarnLineLost(int err)
 {
     lineGone = 1;
     zarntx_flowChanged();
-    zarn_CallBack(ZARN_EV_LINEGONE, err);
+    zarnEvent(ZARN_EV_LINEGONE, err);
 }
 
 // The receive thread: sleeps in poll() on the line and its stop descriptor.
@@ -131,17 +140,17 @@ void zarn_rxByte(uint8_t v)
     // which they resemble. (A bare mask test, v & 0xDC == 0xDC, would also
     // take 0xFC to 0xFF, which are status bytes: busy, buttons and wait.)
     if ((v & 0xFC) == 0xDC) {
-        zarn_CallBack(ZARN_EV_PADDLE, v & 0x03);
+        zarnEvent(ZARN_EV_PADDLE, v & 0x03);
     } else if ((v & 0xC0) == 0xC0) { // status
         const uint8_t status = v & 0x3F;
         zarntx_statusArrived(status);
-        zarn_CallBack(ZARN_EV_STATUS, status);
+        zarnEvent(ZARN_EV_STATUS, status);
     } else if (v & 0x80) { // speed pot: an offset above the lowest pot speed
         const uint8_t wpm = static_cast<uint8_t>((v & 0x7F) + zarntx_lastMinWpm());
-        zarn_CallBack(ZARN_EV_SPEEDPOT, wpm);
+        zarnEvent(ZARN_EV_SPEEDPOT, wpm);
     } else { // echo of a sent character
         zarnStoreEcho(v);
-        zarn_CallBack(ZARN_EV_ECHO, v);
+        zarnEvent(ZARN_EV_ECHO, v);
     }
 }
 

@@ -38,7 +38,7 @@ extern std::atomic<int> bOpen;          // 1 while a keyer is open (handshake do
 // A keyer is open and its line has not gone away: requests are taken.
 bool zarn_usable();
 extern std::atomic<uint8_t> zarnStatus1; // the keyer's last status bits; written under the send lock
-// Sorts one byte from the keyer into its event and calls zarn_CallBack: what
+// Sorts one byte from the keyer into its event and calls the event handler: what
 // the receive thread does with every byte it reads.
 void zarn_rxByte(uint8_t v);
 

@@ -14,9 +14,10 @@
 // Threads:
 //   - The caller's thread (the main thread) runs zarn_openComm, zarn_open,
 //     zarn_close, zarn_exit and the queries.
-//   - The receive thread reads the keyer and calls zarn_CallBack for every
-//     byte, synchronously: no further byte is read until it returns. The
-//     handler may call requests and the dialog layer.
+//   - The receive thread reads the keyer and calls the event handler
+//     (zarn_setEventHandler) for every byte, synchronously: no further byte
+//     is read until it returns. The handler may call requests and the
+//     dialog layer.
 //   - The transmit thread is the only writer to the line after the
 //     handshake. It never calls into the application and never waits for
 //     another thread, so the main thread may wait for it.
@@ -67,7 +68,7 @@ enum : int {
     ZARN_ERR_PURGE = -10,       // throwing away received input failed
 };
 
-// Event codes of zarn_CallBack.
+// Event codes of the event handler.
 enum : int {
     ZARN_EV_STATUS = 1,   // lParam: status bits 0 to 63
     ZARN_EV_SPEEDPOT = 2, // lParam: speed in WPM (pot offset + curZarns.minwpm, modulo 256)
@@ -85,9 +86,13 @@ enum : int {
     ZARN_ST_WAIT = 0x10,
 };
 
-// The application's keyer event handler, bound by name when the program is
-// linked. Called on the receive thread; its result is ignored.
-uint32_t zarn_CallBack(int lCmd, int lParam);
+// The application's keyer event handler: lCmd is a ZARN_EV_* code, lParam
+// its parameter. Called on the receive thread.
+using ZarnEventHandler = void (*)(int lCmd, int lParam);
+// Installs the event handler (the station does so when it opens); nullptr
+// drops the events. One handler; any thread. A handler replaced while the
+// receive thread runs may still get the event in hand.
+void zarn_setEventHandler(ZarnEventHandler handler);
 
 // Buffered command codes: queued with their arguments, in order with the
 // text; the keyer carries them out at their place in its own buffer.

@@ -1,66 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where each operator action goes.
+// The operator's actions, through the routing table.
 #include "actions.h"
 
 #include "appstate.h"
-#include "backlog.h"
-#include "config.h"
 #include "display.h"
 #include "keyer/zarnmgr.h"
-#include "link/linkstate.h"
-#include "link/packet.h"
 #include "msgsender.h"
-#include "release.h"
+#include "routing.h"
 
 namespace {
 
-bool connected() { return g_Connected.load(); }
-
-void toPeer(uint8_t cmd, uint8_t p1) { sendPacket(cmd, p1, 0, nullptr); }
+enum { CHAR_BACKSPACE = 8 };
 
 } // namespace
 
-bool act_gateOpen() { return operatorGateOpen(); }
+bool act_gateOpen() { return route_gateOpen(route_now()); }
 
-void act_sendByte(uint8_t ch)
+void act_keyByte(uint8_t ch)
 {
-    if (connected())
-        toPeer(PKT_CHAR, ch);
-    backlog_put(ch);
+    route_do(RT_KEY_BYTE, ch);
+    show_sent(ch);
 }
 
-void act_backspace()
+void act_typed(uint8_t ch)
 {
-    if (connected())
-        toPeer(PKT_BACKSPACE, 0);
-    else if (!backlog_backspace())
-        zarn_backspace();
-}
-
-void act_speed(uint8_t wpm)
-{
-    if (connected())
-        toPeer(PKT_WPM, wpm);
-    zarn_wpm(wpm);
-}
-
-void act_clear()
-{
-    if (connected()) {
-        toPeer(PKT_CLEARBUF, 0);
-        toPeer(PKT_PAUSE, 0);
-        toPeer(PKT_KEY, 0);
+    if (!act_gateOpen())
+        return;
+    ch = keyCase(ch);
+    if (ch == CHAR_BACKSPACE) {
+        act_backspace();
+        show_unsent();
+        return;
     }
-    releaseKeyer();
+    if (!zarn_isChar(ch) || zarn_xoff_ip() != 0)
+        return;
+    if (activeMsg != 0)
+        stopMessageRun(); // typing takes over from a running message
+    act_keyByte(ch);
 }
 
-void act_tune(uint8_t on)
-{
-    if (connected())
-        toPeer(PKT_KEY, on);
-    else
-        zarn_key(on);
-}
+void act_backspace() { route_do(RT_BACKSPACE, 0); }
+
+void act_speed(uint8_t wpm) { route_do(RT_SPEED, wpm); }
+
+void act_clear() { route_do(RT_CLEAR, 0); }
+
+void act_tune(uint8_t on) { route_do(RT_TUNE, on); }
 
 void act_releaseTuneAndPause()
 {
@@ -72,13 +57,7 @@ void act_releaseTuneAndPause()
     show_pauseButton(false);
 }
 
-void act_pause(uint8_t on)
-{
-    if (!connected())
-        zarn_pause(on);
-    else if (stationRole() != ROLE_REMOTESIDE)
-        toPeer(PKT_PAUSE, on);
-}
+void act_pause(uint8_t on) { route_do(RT_PAUSE, on); }
 
 void act_startMessage(int number, const char *msgBuf)
 {
@@ -86,18 +65,6 @@ void act_startMessage(int number, const char *msgBuf)
         startMessageRun(number, msgBuf);
 }
 
-bool act_paddles(uint8_t state)
-{
-    if (!connected() || (config_snapshot()->netCfg & NETCFG_LETTER_PADDLE))
-        return false;
-    toPeer(PKT_DIRECTKEY, state);
-    return true;
-}
+void act_paddles(uint8_t bits) { route_do(RT_KEYER_PADDLES, bits); }
 
-void act_keyerGone()
-{
-    if (!connected() || stationRole() == ROLE_REMOTESIDE)
-        return;
-    toPeer(PKT_DIRECTKEY, 0);
-    toPeer(PKT_KEY, 0);
-}
+void act_keyerGone() { route_do(RT_KEYER_GONE, 0); }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's actions, wherever they come from (the main window, its
-// input controls, a message run, the keyer's pushbuttons and paddles), and
-// the one place that decides where each goes: to the peer over the link, to
-// the local keyer, or to both, by the link's state and the station's role.
+// input controls, a message run, the keyer's pushbuttons and paddles). Where
+// each goes (to the peer over the link, to the local keyer, or to both, by
+// the link's state and the station's role) is decided by the routing table
+// (routing.h).
 //
-// Thread context: the main thread, except act_sendByte (also a message
+// Thread context: the main thread, except act_keyByte (also a message
 // sender), act_startMessage, act_paddles and act_keyerGone (also the keyer's
-// receive thread). The role is read once per action, from one atomic snapshot.
+// receive thread).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,16 @@
 // Typing, the message buttons, Tune and the keyer's pushbuttons act only
 // while the link is down or the station is the control point.
 bool act_gateOpen();
-// One byte of typed text or of a message: to the peer while connected, and
-// to the local keyer's backlog (also while connected).
-void act_sendByte(uint8_t ch);
+// Keys one byte of typed text or of a message: to the peer while connected,
+// to the local keyer's backlog (also while connected), and at the end of the
+// send box.
+void act_keyByte(uint8_t ch);
+// A character typed into the send box: through the gate, upper-cased; a
+// backspace takes back the last character (at the keyer and in the send
+// box); a character is keyed unless flow is stopped, and ends a running
+// message; anything else (Enter, control characters) is dropped: it would
+// reach the keyer as a command.
+void act_typed(uint8_t ch);
 // Takes back the last character: at the peer while connected, else here:
 // from the keyer backlog first, then from the keyer.
 void act_backspace();
@@ -36,9 +44,9 @@ void act_releaseTuneAndPause();
 void act_pause(uint8_t on);
 // Starts stored message number (1 to 6) from msgBuf, through the gate.
 void act_startMessage(int number, const char *msgBuf);
-// The local keyer's paddle state (0 none, 1 right or both, 2 left) for the
-// peer's keyer, unless "Letter Paddle" keeps paddles local. True when sent.
-bool act_paddles(uint8_t state);
+// The local keyer's paddle bits (0x02 left, 0x01 right) for the peer's
+// keyer, unless "Letter Paddle" keeps paddles local; shown when sent.
+void act_paddles(uint8_t bits);
 // The local keyer went away: its paddles and the Tune key can no longer be
 // let go, so while connected the peer's software paddles and tune key go up
 // at once (except at a remote side, whose keyer keys nothing of the peer's).

@@ -4,7 +4,6 @@
 
 #include "config.h"
 
-std::atomic<Dialog *> g_hMainDlg{nullptr};
 std::atomic<int> g_zarnIsOpen{0};
 std::atomic<int> g_isZarn2{0};
 std::atomic<int> g_potLock{0};
@@ -14,9 +13,11 @@ std::atomic<uint8_t> g_zarnSpeedPot{0};
 std::atomic<uint8_t> g_Pause{0};
 std::atomic<uint8_t> g_Tune{0};
 
-int stationRole()
+int stationRole() { return stationRoleOf(config_snapshot()->netCfg); }
+
+int stationRoleOf(int netCfg)
 {
-    const int role = config_snapshot()->netCfg & NETCFG_ROLE;
+    const int role = netCfg & NETCFG_ROLE;
     return role == ROLE_CONTROLPOINT || role == ROLE_REMOTESIDE ? role : ROLE_CONVERSE;
 }
 
@@ -28,5 +29,3 @@ const char *stationRoleName()
     default: return "Converse";
     }
 }
-
-bool operatorGateOpen() { return !g_Connected.load() || stationRole() == ROLE_CONTROLPOINT; }

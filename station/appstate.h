@@ -4,18 +4,13 @@
 // link/linkstate.h.
 //
 // Every flag that more than one thread touches is a std::atomic; each has the
-// writers named beside it. The window handles are set once by the main
-// window's start-up.
+// writers named beside it.
 #pragma once
 
 #include "link/linkstate.h"
 
 #include <atomic>
 #include <cstdint>
-
-struct Dialog;
-
-extern std::atomic<Dialog *> g_hMainDlg;  // the main window; set at its start-up
 
 extern std::atomic<int> g_zarnIsOpen;     // the local keyer is attached (bring-up; Close)
 extern std::atomic<int> g_isZarn2;        // the local keyer runs in Zarn2 mode (bring-up)
@@ -26,14 +21,11 @@ extern std::atomic<uint8_t> g_zarnSpeedPot;  // last pot value, WPM (event handl
 extern std::atomic<uint8_t> g_Pause;      // Pause button state (main window)
 extern std::atomic<uint8_t> g_Tune;       // Tune button state (main window)
 // The station role: ROLE_CONVERSE, ROLE_CONTROLPOINT or ROLE_REMOTESIDE
-// (any other value counts as converse).
+// (any other value counts as converse); of the configuration now, or of the
+// network bits netCfg.
 int stationRole();
+int stationRoleOf(int netCfg);
 
 // The role's name as the operator reads it: "ControlPoint", "RemoteSide" or
 // "Converse".
 const char *stationRoleName();
-
-// The station role's operator gate: typing, the message buttons, Tune and the
-// keyer's pushbuttons act only while the link is down or the station is the
-// control point.
-bool operatorGateOpen();

@@ -2,11 +2,10 @@
 // The keyer backlog and its feeder thread.
 #include "backlog.h"
 
+#include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
-#include "peerflow.h"
 #include "platform/mainthread.h"
-#include "sendbox.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -32,6 +31,7 @@ long burstDrops = 0;            // bytes dropped in the burst not yet logged; ba
 bool droppedSinceTick = false;  // the burst went on since the last tick; backlogLock
 int burstTicks = 0;             // ticks the burst has lasted; main thread
 std::atomic<int> xoff{0};       // the flow stop (backlog_xoff); changed under backlogLock
+std::atomic<void (*)()> xoffMoved{nullptr}; // told when xoff changed (backlog_start)
 
 std::mutex wakeLock;            // the feeder's sleep; taken by the keyer's flow hook
 std::condition_variable feederWake;
@@ -165,8 +165,8 @@ template <class Change> void changeBacklog(Change change)
         feedRing();
         moved = updateXoff();
     }
-    if (moved)
-        peerflow_changed();
+    if (auto tell = xoffMoved.load(); moved && tell)
+        tell();
 }
 
 // The keyer's ring drained, or the keyer opened, closed or went away.
@@ -202,8 +202,9 @@ void feederThread()
 
 } // namespace
 
-void backlog_start()
+void backlog_start(void (*xoffChanged)())
 {
+    xoffMoved.store(xoffChanged);
     {
         std::lock_guard<std::mutex> g(wakeLock);
         feederStop = false;
@@ -294,5 +295,5 @@ void backlog_tick()
         burstTicks = 0;
         droppedSinceTick = false;
     }
-    connectLog("\r\nKeyer queue full: " + std::to_string(drops) + " characters dropped");
+    show_logLine("\r\nKeyer queue full: " + std::to_string(drops) + " characters dropped");
 }

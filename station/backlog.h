@@ -39,8 +39,9 @@ inline constexpr int BACKLOG_XOFF_ABOVE = 448;
 inline constexpr int BACKLOG_XON_BELOW = 192;
 
 // Starts the feeder thread. Text put before it runs still goes into the
-// ring as far as it fits.
-void backlog_start();
+// ring as far as it fits. xoffChanged (peerflow.h: peerflow_changed) is
+// called, on the thread that moved it, whenever backlog_xoff() changes.
+void backlog_start(void (*xoffChanged)());
 // Drops what waits and ends the feeder thread.
 void backlog_stop();
 // Queues one byte for the local keyer, after what waits: ZARN_OK (also when

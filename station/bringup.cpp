@@ -1,22 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Station bring-up: the keyer stage.
+// Open and Close of the station.
 #include "bringup.h"
 
+#include "actions.h"
 #include "appstate.h"
 #include "config.h"
 #include "dispatcher.h"
-#include "keyer/zarnmgr.h"
 #include "display.h"
+#include "keyer/zarnmgr.h"
+#include "keyerevents.h"
+#include "msgsender.h"
 #include "peerport.h"
-#include "sendbox.h"
-#include "platform/dialog.h"
-#include "resources/ids.h"
+#include "release.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
 enum : uint8_t { FIRST_ZARN2_REVISION = 20, FIRST_PADDLE_REPORT_REVISION = 22 };
+
+// After an Open, the keyer's open command has ended Tune and Pause; they are
+// let go again this much later.
+constexpr auto OPEN_SETTLE = std::chrono::milliseconds(100);
 
 const char *openCommText(int rc)
 {
@@ -41,23 +48,23 @@ const char *attachText(int rc)
 // the port.
 bool attachKeyer()
 {
-    connectLog("\r\nopenComm: ");
+    show_logLine("\r\nopenComm: ");
     int rc = zarn_openComm(zarnf.comPort);
     if (rc != 0) {
-        connectLog(openCommText(rc));
-        connectLog("\r\nCheck com port settings.");
+        show_logLine(openCommText(rc));
+        show_logLine("\r\nCheck com port settings.");
         // The device and the system's reason, which the texts above leave
         // out: on Linux most often a missing dialout group membership.
         if (!zarn_openError().empty())
-            connectLog("\r\n" + zarn_openError());
+            show_logLine("\r\n" + zarn_openError());
         zarn_closeComm();
         return false;
     }
-    connectLog("\r\nAttach local Zarn: ");
+    show_logLine("\r\nAttach local Zarn: ");
     uint8_t revision = 0;
     rc = zarn_open(&revision);
     if (rc != 0) {
-        connectLog(attachText(rc));
+        show_logLine(attachText(rc));
         zarn_closeComm();
         return false;
     }
@@ -70,7 +77,7 @@ bool attachKeyer()
 void loadKeyer()
 {
     const uint8_t revision = g_zarnVersion;
-    connectLog("\r\nLoad local Zarn settings");
+    show_logLine("\r\nLoad local Zarn settings");
     loadKeyerSettings(&zarnf.zarnState);
     if (revision < FIRST_ZARN2_REVISION) {
         zarn_setZarn1mode();
@@ -88,17 +95,53 @@ void loadKeyer()
     show_localKeyer(status);
 }
 
-} // namespace
-
-int openZarnsystem(Dialog *hwndDlg)
+// Every configured stage of Open, in order: 1 when each succeeded.
+int openStages()
 {
-    connectLog("\r\n--------------Begin Connect Log------------");
+    show_logLine("\r\n--------------Begin Connect Log------------");
+    zarn_setEventHandler(keyerEvent);
     if (!(zarnf.netCfg & NETCFG_NO_LOCAL_PORT)) {
         if (!attachKeyer())
             return 0;
         loadKeyer();
     }
     if (zarnf.netCfg & NETCFG_MODE_MASK)
-        return linkStart(hwndDlg);
+        return linkStart();
     return 1;
 }
+
+// The keyer lets go of the transmitter and leaves in Zarn1 mode.
+void closeKeyer()
+{
+    releaseKeyer();
+    zarn_setZarn1mode();
+    zarn_close();
+    g_zarnIsOpen = 0;
+    show_localKeyer("Local Zarn Closed");
+}
+
+} // namespace
+
+bool station_open()
+{
+    if (!openStages())
+        return false;
+    show_openButton(true);
+    std::this_thread::sleep_for(OPEN_SETTLE);
+    act_releaseTuneAndPause();
+    return true;
+}
+
+// A message run ends first: it must not go on by itself after the next Open.
+void station_close()
+{
+    stopMessageRun();
+    if (g_zarnIsOpen) {
+        saveState();
+        closeKeyer();
+    }
+    linkClose();
+    show_openButton(false);
+}
+
+bool station_isOpen() { return g_zarnIsOpen || linkIsUp(); }

@@ -2,7 +2,7 @@
 // The station configuration record, its published copy, and its file.
 #include "config.h"
 
-#include "platform/dialog.h"
+#include "display.h"
 #include "platform/osname.h"
 #include "platform/paths.h"
 
@@ -160,13 +160,13 @@ bool fillNewFile(int fd, const struct stat *replaced)
 
 int reportSaveFailed()
 {
-    dlg_messageBox(nullptr, "Save State Failed.", "Error", MB_OK);
+    show_messageBox("Save State Failed.", "Error", BOX_PLAIN);
     return 0;
 }
 
 } // namespace
 
-int loadConfigFile(Dialog *hwnd)
+int loadConfigFile()
 {
     // Without O_NONBLOCK, opening a FIFO put in the file's place would wait
     // for a writer for good; only a regular file is read.
@@ -183,7 +183,7 @@ int loadConfigFile(Dialog *hwnd)
     const bool ok = isRegularFile(fd) && readUpTo(fd, &loaded, sizeof loaded);
     close(fd);
     if (!ok) {
-        dlg_messageBox(hwnd, "Read config file failed.", "Error", MB_OK);
+        show_messageBox("Read config file failed.", "Error", BOX_PLAIN);
         return 0;
     }
     config_store(loaded);

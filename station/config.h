@@ -26,8 +26,6 @@
 #include <memory>
 #include <string>
 
-struct Dialog;
-
 // Bits of StationConfig::netCfg.
 enum : int32_t {
     NETCFG_MODE_MASK = 0x03,      // network mode: 0 off, or one of the two below
@@ -92,10 +90,11 @@ void deriveFileNames();
 // Stores the record read from the file, or the first-start values (and
 // creates the file) when it cannot be opened. A short file replaces the
 // leading part of the record only. Anything but a regular file (a folder,
-// FIFO or device) is a read failure, and nothing blocks. Returns 1, or 0 after a read failure,
-// which is reported in a message box owned by hwnd ("Read config file
-// failed.", caption "Error") and leaves the record as it was. Main thread.
-int loadConfigFile(Dialog *hwnd);
+// FIFO or device) is a read failure, and nothing blocks. Returns 1, or 0
+// after a read failure, which is reported in a message box ("Read config
+// file failed.", caption "Error") and leaves the record as it was. Main
+// thread.
+int loadConfigFile();
 
 // Writes zarnf whole into a new file beside the old one, which it then
 // replaces, keeping its permissions (a link in the file's place stays and the

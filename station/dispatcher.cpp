@@ -3,15 +3,12 @@
 #include "dispatcher.h"
 
 #include "appstate.h"
-#include "backlog.h"
 #include "config.h"
 #include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
-#include "msgsender.h"
 #include "peerlog.h"
-#include "release.h"
-#include "sendbox.h"
+#include "routing.h"
 
 #include <chrono>
 #include <cstdio>
@@ -51,26 +48,12 @@ void peerVersion(uint8_t version)
     versionAsked = false;
 }
 
-// The peer keyer's status: its flow stop holds this station's typing and
-// messages; a break-in ends a running message. The run is stopped before the
-// flow is let go, so that a report of both lets no character of it through.
-void peerStatus(uint8_t bits)
-{
-    if (bits & ZARN_ST_BREAKIN)
-        stopMessageRun();
-    link_setRemoteXoff(bits & ZARN_ST_XOFF);
-    show_busy(bits & ZARN_ST_BUSY);
-    show_breakIn(bits & ZARN_ST_BREAKIN);
-    show_tune(bits & ZARN_ST_BUTTONS);
-    show_wait(bits & ZARN_ST_WAIT);
-}
-
 // A byte the peer sent as text. One that is not text (a control character
 // would act on the keyer at once) is refused by the keyer, counted, and
 // logged once for each burst of them.
 void peerChar(uint8_t ch)
 {
-    if (backlog_put(ch) != ZARN_ERR_NOTTEXT)
+    if (route_do(RT_PEER_CHAR, ch) != ZARN_ERR_NOTTEXT)
         return;
     ++refusedPeerBytes;
     const Clock::time_point now = Clock::now();
@@ -81,15 +64,7 @@ void peerChar(uint8_t ch)
     char line[96];
     std::snprintf(line, sizeof line, "\r\nRefused from the peer: byte 0x%02X is not text (%ld refused so far)", ch,
                   refusedPeerBytes);
-    connectLog(line);
-}
-
-// The newest character that has not gone to the keyer: from the backlog,
-// else from the ring or the keyer's own buffer.
-void peerBackspace()
-{
-    if (!backlog_backspace())
-        zarn_backspace();
+    show_logLine(line);
 }
 
 // Keyer outputs that a station without the transmitter must not drive: PTT
@@ -134,17 +109,17 @@ void processIPpacket(const LinkPacket *pkt)
     case PKT_GETVERSION: answerVersionRequest(); break;
     case PKT_CHAR: peerChar(pkt->p1); break;
     case PKT_SETTINGS: loadKeyerSettings(&pkt->zarnState); break;
-    case PKT_WPM: zarn_wpm(pkt->p1); break;
-    case PKT_PING: sendPacket(PKT_PINGREPLY, pkt->p1, 0, nullptr); break;
-    case PKT_CLEARBUF: releaseKeyer(); break;
-    case PKT_PAUSE: zarn_pause(pkt->p1); break;
-    case PKT_KEY: zarn_key(pkt->p1); break;
-    case PKT_BACKSPACE: peerBackspace(); break;
+    case PKT_WPM: route_do(RT_PEER_WPM, pkt->p1); break;
+    case PKT_PING: route_do(RT_PEER_PING, pkt->p1); break;
+    case PKT_CLEARBUF: route_do(RT_PEER_CLEAR, pkt->p1); break;
+    case PKT_PAUSE: route_do(RT_PEER_PAUSE, pkt->p1); break;
+    case PKT_KEY: route_do(RT_PEER_KEY, pkt->p1); break;
+    case PKT_BACKSPACE: route_do(RT_PEER_BACKSPACE, pkt->p1); break;
     case PKT_VERSION: peerVersion(pkt->p1); break;
-    case PKT_ECHO: show_echo(pkt->p1); break;
-    case PKT_STATUS: peerStatus(pkt->p1); break;
+    case PKT_ECHO: route_do(RT_PEER_ECHO, pkt->p1); break;
+    case PKT_STATUS: route_do(RT_PEER_STATUS, pkt->p1); break;
     case PKT_PINGREPLY: show_heartbeat(!(pkt->p1 & 0x01)); break;
-    case PKT_DIRECTKEY: zarn_directkey(pkt->p1); break;
+    case PKT_DIRECTKEY: route_do(RT_PEER_DIRECTKEY, pkt->p1); break;
     default: break; // codes without a meaning are ignored
     }
 }

@@ -1,27 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the station shows in its main window, named for what it means. The
-// one place in the station that knows which control shows what: the keyer
-// event handler, the link and its dispatcher, and the bring-up write the
-// window only through these.
+// The view port: what the station shows, named for what it means. The
+// station calls the show_* functions; a front end (console/view.cpp) installs
+// a StationView that carries each one out on its window. The station knows
+// no window, control or dialog: with no view installed, nothing shows (the
+// three states still go to the journal).
 //
-// Thread context: any thread; the dialog layer carries each write out on the
-// main thread while the caller waits.
+// Thread context: any thread. The installed view must take each call from
+// any thread (the console's dialog layer carries each write out on the main
+// thread while the caller waits). view_install from the main thread, before
+// anything shows.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+// The keyer's status marks.
+enum ViewMark { MARK_BUSY, MARK_WAIT, MARK_BREAKIN, MARK_TUNE };
+
+// How a message box looks: plain, or with the exclamation icon.
+enum ViewBox { BOX_PLAIN, BOX_WARNING };
+
+struct StationView {
+    void (*localKeyer)(const std::string &text);
+    void (*remoteKeyer)(const std::string &text);
+    void (*network)(const std::string &text);
+    void (*mark)(ViewMark mark, bool on);
+    void (*tuneButton)(bool on);
+    void (*pauseButton)(bool on);
+    void (*openButton)(bool open);
+    void (*heartbeat)(bool mark);
+    void (*paddles)(const std::string &text);
+    void (*secureLink)(const std::string &key);
+    void (*echo)(const std::string &text);
+    void (*speed)(unsigned wpm);
+    void (*roundTrip)(double ms);
+    void (*pushbutton)(int number, bool held);
+    void (*logText)(const std::string &text);
+    void (*sent)(const std::string &text);
+    void (*unsent)();
+    void (*messageBox)(const std::string &text, const std::string &title, ViewBox look);
+};
+
+// Installs the view (nullptr: nothing shows). The view must outlive its use.
+void view_install(const StationView *view);
+
 void show_localKeyer(const std::string &text);  // local keyer status
 void show_remoteKeyer(const std::string &text); // remote keyer status
 void show_network(const std::string &text);     // network status
-// The keyer's status marks: busy, wait, break-in and tune.
-void show_busy(bool on);
-void show_wait(bool on);
-void show_breakIn(bool on);
-void show_tune(bool on);
+// The keyer's status marks (busy, wait, break-in and tune) from a keyer's
+// status bits (ZARN_ST_*), in that order: busy, break-in, tune, wait.
+void show_statusMarks(uint8_t bits);
+// Every status mark blank, in the order busy, wait, break-in, tune.
+void show_marksCleared();
 // The captions of Tune ("Off" while on) and Pause ("Go" while on).
 void show_tuneButton(bool on);
 void show_pauseButton(bool on);
+// The caption of Open/Close: "Close" while the station is open.
+void show_openButton(bool open);
 void show_heartbeat(bool mark);                  // "+" or blank
 void show_paddles(const std::string &text);      // "L", "R", "LR" or blanks
 void show_echo(uint8_t ch);                      // one echoed character at the echo line's caret
@@ -31,3 +66,17 @@ void show_secureLink(const std::string &key);    // the secure link's key name; 
 // Caption of message button number (1 to 4) while its keyer pushbutton is
 // held ("X"), or its own again.
 void show_pushbutton(int number, bool held);
+// The connect log: text inserted at the send box's insertion point; a text
+// that begins with "\r\n" starts a new line, any other continues the current
+// one. It goes to the journal too.
+void show_logLine(const std::string &text);
+// One keyed byte, appended at the end of the send box.
+void show_sent(uint8_t ch);
+// The last character of the send box taken back, when it has one.
+void show_unsent();
+// A message box with an "Error"-like title; the caller waits for the
+// operator's answer.
+void show_messageBox(const std::string &text, const std::string &title, ViewBox look);
+
+// The text that shows one byte: empty for the zero byte, which shows nothing.
+std::string charText(uint8_t ch);

@@ -2,14 +2,12 @@
 // The message sender thread and its token parser.
 #include "msgsender.h"
 
-#include "actions.h"
 #include "appstate.h"
 #include "config.h"
+#include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
-#include "platform/dialog.h"
 #include "platform/mainthread.h"
-#include "sendbox.h"
 
 #include <array>
 #include <cstring>
@@ -30,24 +28,15 @@ std::mutex startLock;             // starts, the end of a run, reaping, closing,
 std::list<MtWorker> senders;      // sender threads: the running one, and stopped ones finishing a character
 std::atomic<unsigned> currentRun{0}; // the run whose thread may go on; a thread of an older run stops
 bool senderClosed = false;        // no run may start (the program is ending)
+std::atomic<void (*)(uint8_t)> keyOneByte{nullptr}; // where a run's bytes go (openMessageSender)
 
 using RunText = std::array<char, MSG_BUF_SIZE>;
 
-void badToken(const char *text) { dlg_messageBox(nullptr, text, "Error", MB_ICONEXCLAMATION); }
+void badToken(const char *text) { show_messageBox(text, "Error", BOX_WARNING); }
 
 // One step of the parser; the text of an error box it calls for goes to
 // *error instead of being shown, so that no box waits with the lock held.
 void parseStep(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt, const char **error);
-
-// Emits one byte: to the peer, to the local keyer, and to the end of the
-// send box. A zero byte shows nothing.
-void emit(uint8_t b)
-{
-    act_sendByte(b);
-    appendToSendBox(b);
-}
-
-uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
 // What a character of a stored message is keyed as. A line break or a tab
 // (pasted text, an imported file) is a word space; any other byte that is no
@@ -72,6 +61,13 @@ void endRun(unsigned run)
         activeMsg = 0;
 }
 
+// Keys one byte of a run where openMessageSender said.
+void keyByte(uint8_t b)
+{
+    if (auto key = keyOneByte.load())
+        key(b);
+}
+
 // Walks one run's own copy of its message, and reads no further than the
 // buffer. While flow is stopped it sleeps until flow or a stop wakes it.
 void msgThread(const RunText &text, unsigned run)
@@ -85,7 +81,7 @@ void msgThread(const RunText &text, unsigned run)
         }
         if (!flow_wait([run] { return !runGoesOn(run); }))
             break;
-        uint8_t ch1 = upperCase(static_cast<uint8_t>(*lpActiveMsg++));
+        uint8_t ch1 = keyCase(static_cast<uint8_t>(*lpActiveMsg++));
         if (!keyable(&ch1))
             continue;
         uint8_t ch2 = 0, cnt = 0;
@@ -98,9 +94,9 @@ void msgThread(const RunText &text, unsigned run)
         if (error)
             badToken(error);
         if (cnt >= 1)
-            emit(ch1);
+            keyByte(ch1);
         if (cnt == 2)
-            emit(ch2);
+            keyByte(ch2);
     }
 }
 
@@ -186,9 +182,12 @@ void stopMessageRun()
     flow_changed();
 }
 
-void openMessageSender()
+uint8_t keyCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch; }
+
+void openMessageSender(void (*keyByte)(uint8_t))
 {
     std::lock_guard<std::mutex> g(startLock);
+    keyOneByte = keyByte;
     senderClosed = false;
 }
 

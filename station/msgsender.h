@@ -6,8 +6,8 @@
 // letters, [X] cancel a buffered speed, [Wnn] wait, [Knn] key down, [Snn]
 // buffered speed, [Hnn] high-speed CW. The sender upper-cases each
 // character (a line break or tab becomes a space, any other control byte is
-// skipped), turns it into bytes with processMsg, and emits each byte to the
-// peer (while connected), to the local keyer, and to the send box. It paces
+// skipped), turns it into bytes with processMsg, and keys each byte as typed
+// text is keyed (the function openMessageSender was given). It paces
 // itself by flow control only, and stops when anyone stores 0 into activeMsg.
 //
 // A run that must wait for flow sleeps until a flow source (the keyer, the
@@ -40,12 +40,17 @@ void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt);
 // when the run started.
 bool startMessageRun(int number, const char *msgBuf);
 
+// The case a character is keyed in: a letter upper-case, anything else as
+// it is. Any thread.
+uint8_t keyCase(uint8_t ch);
+
 // Stops the running message before its next character (activeMsg becomes 0);
 // a run waiting for flow wakes and ends.
 void stopMessageRun();
 
-// Runs may start (the program's start).
-void openMessageSender();
+// Runs may start (the program's start); each byte of a run goes to keyByte
+// (actions.h: act_keyByte), on the sender's thread.
+void openMessageSender(void (*keyByte)(uint8_t));
 // No run may start from now on, and the running one stops (the program's
 // end). Its thread may still be finishing a character: see below.
 void closeMessageSender();

@@ -2,7 +2,7 @@
 // Repeated connect log lines from the peer, counted.
 #include "peerlog.h"
 
-#include "sendbox.h"
+#include "display.h"
 
 #include <chrono>
 
@@ -19,7 +19,7 @@ long held = 0;          // times it was asked for since then
 void logHeld()
 {
     if (held > 0)
-        connectLog(lastLine + " (" + std::to_string(held) + " times)");
+        show_logLine(lastLine + " (" + std::to_string(held) + " times)");
     held = 0;
     shown = Clock::now();
 }
@@ -37,7 +37,7 @@ void peerLog(const std::string &line)
     }
     logHeld();
     lastLine = line;
-    connectLog(line);
+    show_logLine(line);
 }
 
 void peerLogTick()

@@ -11,10 +11,8 @@
 #include "journal.h"
 #include "link/linkstate.h"
 #include "peerlog.h"
-#include "platform/dialog.h"
 #include "platform/paths.h"
 #include "release.h"
-#include "sendbox.h"
 
 #include <chrono>
 #include <cstring>
@@ -25,15 +23,14 @@ namespace {
 // After the client's connection is made: its speed goes last, this much later.
 constexpr auto CONNECT_SETTLE = std::chrono::milliseconds(250);
 
-Dialog *window = nullptr;  // where the sockets report (the main window)
+void (*watcher)(int fd, unsigned what) = nullptr; // the front end's socket watch
 bool keepTrying = false;   // an unattended client that did not link tries again
 std::string secureKey;     // the key the secure link mark shows; empty: none shown
 
 void watchSocket(int fd, unsigned what)
 {
-    const unsigned events = ((what & PEER_WATCH_READ) ? DLG_SOCK_READ : 0u) | ((what & PEER_WATCH_WRITE) ? DLG_SOCK_WRITE : 0u);
-    if (window)
-        dlg_watchSocket(window, fd, events);
+    if (watcher)
+        watcher(fd, what);
 }
 
 PeerSetup setupFromConfig()
@@ -50,7 +47,7 @@ PeerSetup setupFromConfig()
 }
 
 const PeerHandler handler = {
-    connectLog,          peerLog,
+    show_logLine,        peerLog,
     journal_event,       watchSocket,
     peerEvent_state,     peerEvent_connected,
     peerEvent_ended,     peerEvent_packet,
@@ -75,10 +72,7 @@ void showSecure(const std::string &key)
 void peerStateGone()
 {
     show_remoteKeyer("Remote Zarn Closed");
-    show_busy(false);
-    show_wait(false);
-    show_breakIn(false);
-    show_tune(false);
+    show_marksCleared();
     show_heartbeat(false);
     showSecure("");
     if (stationRole() == ROLE_CONTROLPOINT)
@@ -140,15 +134,16 @@ void peerEvent_packet(const LinkPacket &pkt) { processIPpacket(&pkt); }
 
 void peerEvent_roundTrip(double ms) { show_roundTrip(ms); }
 
-int linkStart(Dialog *hwndDlg)
+void linkWatchSocketsWith(void (*watch)(int fd, unsigned what)) { watcher = watch; }
+
+int linkStart()
 {
-    window = hwndDlg;
     return peer_start(setupFromConfig(), handler);
 }
 
 void linkKeepTrying() { keepTrying = true; }
 
-void linkOnSocket(Dialog *, int fd, unsigned) { peer_onSocket(fd); }
+void linkOnSocket(int fd) { peer_onSocket(fd); }
 
 void linkHeartbeat()
 {
@@ -158,7 +153,7 @@ void linkHeartbeat()
 
 bool linkIsUp() { return peer_isUp(); }
 
-void linkClose(Dialog *)
+void linkClose()
 {
     if (!peer_isUp())
         return;
@@ -167,4 +162,4 @@ void linkClose(Dialog *)
     peerStateGone();
 }
 
-void linkExit(Dialog *) { peer_close(); }
+void linkExit() { peer_close(); }

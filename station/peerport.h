@@ -17,34 +17,35 @@
 //     connection that was silent for three heartbeats and sends none; a
 //     control point ends one whose heartbeats got no reply for as long.
 //
-// Sockets report to the main window as DLG_SOCKET messages (dlg_watchSocket),
-// which it hands to linkOnSocket.
+// The front end's event loop watches the link's sockets (linkWatchSocketsWith)
+// and hands a ready one to linkOnSocket.
 //
 // Thread context: the main thread only.
 #pragma once
 
 #include "link/peerconn.h"
 
-struct Dialog;
-
+// Where the link's sockets are watched: watch(fd, PEER_WATCH_* bits, 0 to
+// end the watch). Before linkStart.
+void linkWatchSocketsWith(void (*watch)(int fd, unsigned what));
 // The network stage of the bring-up, for the network mode of zarnf.netCfg:
 // 1 when the server listens or the client's connection is under way, 0 on a
 // failure, which the connect log explains.
-int linkStart(Dialog *hwndDlg);
+int linkStart();
 // An unattended station: a client that could not link, or lost its link,
 // tries again on its own, after 2 s, then waits twice as long each time, up
 // to a minute, with a connect log line for each try. Close ends the trying.
 void linkKeepTrying();
 // A watched socket is ready (DLG_SOCKET).
-void linkOnSocket(Dialog *hwndDlg, int fd, unsigned ready);
+void linkOnSocket(int fd);
 // The heartbeat tick (every 2 s).
 void linkHeartbeat();
 // True while the link holds anything: pending, connected or listening.
 bool linkIsUp();
 // The network part of Close: everything of the link is released.
-void linkClose(Dialog *hwndDlg);
+void linkClose();
 // The network part of Exit: the peer sees the connection end.
-void linkExit(Dialog *hwndDlg);
+void linkExit();
 
 // The station's answers to the link's events (installed as the link's
 // handler by linkStart).

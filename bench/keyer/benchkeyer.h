@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An open keyer on a fake keyer behind a pseudo-terminal, for the keyer
-// benchmarks; their events are ignored.
+// benchmarks; they install no event handler, so the keyer's events are dropped.
 #pragma once
 
 #include "benchrun.h"
@@ -11,8 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-uint32_t zarn_CallBack(int, int) { return 0; }
 
 // Opens the real keyer module on fake through port 3 of home, or ends the
 // program with a message.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// This test program's keyer event handler: records every event.
+// This test program's keyer event handler, installed at the program's start:
+// records every event.
 #include "keyerevents.h"
 
 #include "keyer/zarnmgr.h"
@@ -12,9 +13,8 @@ std::mutex eventsLock;                      // guards the two below
 std::condition_variable eventsGrew;         // an event was recorded
 std::vector<KeyerEvent> events;             // every event since the last clear
 std::function<void(const KeyerEvent &)> eventHook; // the test's extra action, if any
-} // namespace
 
-uint32_t zarn_CallBack(int lCmd, int lParam)
+void record(int lCmd, int lParam)
 {
     std::function<void(const KeyerEvent &)> hook;
     {
@@ -25,8 +25,11 @@ uint32_t zarn_CallBack(int lCmd, int lParam)
     eventsGrew.notify_all();
     if (hook)
         hook({lCmd, lParam});
-    return 0;
 }
+
+// The handler is in place before any test opens a keyer.
+[[maybe_unused]] const bool installed = (zarn_setEventHandler(record), true);
+} // namespace
 
 std::ostream &operator<<(std::ostream &os, const KeyerEvent &e)
 {

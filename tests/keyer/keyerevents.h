@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keyer events a test program receives: its zarn_CallBack records every
-// event, and the test waits for them and reads them back.
+// The keyer events a test program receives: the handler it installs at its
+// start records every event, and the test waits for them and reads them back.
 #pragma once
 
 #include <functional>

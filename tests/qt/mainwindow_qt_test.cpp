@@ -9,6 +9,7 @@
 #include "qtsupport.h"
 #include "resources/dialogs.h"
 #include "resources/ids.h"
+#include "console/view.h"
 #include "station/appstate.h"
 #include "station/config.h"
 #include "support/configfolder.h"

@@ -6,6 +6,7 @@
 #include "platform/dialog.h"
 #include "qtsupport.h"
 #include "resources/ids.h"
+#include "console/view.h"
 #include "station/appstate.h"
 
 #include <QAbstractButton>

@@ -6,6 +6,7 @@
 #include "keyertest.h"
 
 #include "station/backlog.h"
+#include "station/peerflow.h"
 #include "station/release.h"
 
 namespace {
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         KeyerTest::SetUp();
-        backlog_start();
+        backlog_start(peerflow_changed);
         openKnown();
         sendStatus(0xC1); // flow stop: the ring holds everything from now on
     }

@@ -3,6 +3,7 @@
 // unreadable files, things other than files in its place, saving through a
 // link, the kept permissions, a save that fails part-way, and the failures
 // that reach the operator.
+#include "console/view.h"
 #include "platform/dialog_headless.h"
 #include "platform/osname.h"
 #include "station/config.h"
@@ -152,6 +153,7 @@ protected:
     void SetUp() override
     {
         headless_install();
+        consoleView_install();
         szConfigName = dir.configFile();
         config_store(StationConfig{});
     }
@@ -175,7 +177,7 @@ protected:
 
 TEST_F(ConfigFile, FirstStartWritesTheFirstStartRecordInAFolderOfItsOwn)
 {
-    std::string out = shown([] { EXPECT_EQ(loadConfigFile(nullptr), 1); });
+    std::string out = shown([] { EXPECT_EQ(loadConfigFile(), 1); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(dir.readConfig(), firstStartImage());
     EXPECT_EQ(zarnf.IPport, 81);
@@ -186,7 +188,7 @@ TEST_F(ConfigFile, ShortFileFillsOnlyTheLeadingPart)
 {
     std::vector<uint8_t> file(100, 0x41);
     dir.writeConfig(file.data(), file.size());
-    EXPECT_EQ(loadConfigFile(nullptr), 1);
+    EXPECT_EQ(loadConfigFile(), 1);
     EXPECT_EQ(zarnf.comPort, 0x41414141);
     EXPECT_EQ(zarnf.IPaddress[100 - 28 - 1], 0x41);
     EXPECT_EQ(zarnf.IPaddress[100 - 28], 0);
@@ -201,7 +203,7 @@ TEST_F(ConfigFile, LongFileIsReadToItsRecordAndCutOnTheNextSave)
     file[8] = 0x44; // modereg
     file.resize(2000, 0x77);
     dir.writeConfig(file.data(), file.size());
-    EXPECT_EQ(loadConfigFile(nullptr), 1);
+    EXPECT_EQ(loadConfigFile(), 1);
     EXPECT_EQ(zarnf.zarnState.modereg, 0x44);
     EXPECT_EQ(saveState(), 1);
     std::vector<uint8_t> saved = dir.readConfig();
@@ -213,7 +215,7 @@ TEST_F(ConfigFile, DamagedTextFieldsWithoutTerminatorLoad)
 {
     std::vector<uint8_t> file(CONFIG_FILE_SIZE, 0xFF);
     dir.writeConfig(file.data(), file.size());
-    EXPECT_EQ(loadConfigFile(nullptr), 1);
+    EXPECT_EQ(loadConfigFile(), 1);
     EXPECT_EQ(static_cast<uint8_t>(zarnf.msg6Buf[255]), 0xFF);
     EXPECT_EQ(zarnf.align, 0xFF); // carried, never set
 }
@@ -224,7 +226,7 @@ TEST_F(ConfigFile, ReadOnlyFileLoadsAndSavingSilentlyWritesNothing)
     file[9] = 30; // speed
     dir.writeConfig(file.data(), file.size());
     chmod(szConfigName.c_str(), 0444);
-    EXPECT_EQ(loadConfigFile(nullptr), 1);
+    EXPECT_EQ(loadConfigFile(), 1);
     EXPECT_EQ(zarnf.zarnState.speed, 30);
     storeChanged([](StationConfig *cfg) { cfg->zarnState.speed = 31; });
     std::string out = shown([] { EXPECT_EQ(saveState(), 1); });
@@ -267,7 +269,7 @@ TEST_P(ConfigFailure, ReachesTheOperator)
     int result = -1;
     bool inTime = false;
     std::string out = shown([&] {
-        inTime = finishesWithoutBlocking(szConfigName, [&] { result = c.load ? loadConfigFile(nullptr) : saveState(); });
+        inTime = finishesWithoutBlocking(szConfigName, [&] { result = c.load ? loadConfigFile() : saveState(); });
     });
     EXPECT_TRUE(inTime) << "blocked on what is in the file's place";
     EXPECT_EQ(result, c.result);

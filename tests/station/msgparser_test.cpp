@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message token parser: texts as the sender hands them over (already in
 // capitals) and the bytes and error boxes they turn into.
+#include "console/view.h"
 #include "platform/dialog_headless.h"
 #include "station/msgsender.h"
 
@@ -58,7 +59,11 @@ const Case cases[] = {
 
 class MessageParser : public ::testing::TestWithParam<Case> {
 protected:
-    static void SetUpTestSuite() { headless_install(); }
+    static void SetUpTestSuite()
+    {
+        headless_install();
+        consoleView_install();
+    }
 };
 
 TEST_P(MessageParser, TurnsTextIntoKeyerBytes)
@@ -75,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, MessageParser, ::testing::ValuesIn(cases),
 TEST(MessageParserState, OutlivesARunStoppedInsideAToken)
 {
     headless_install();
+    consoleView_install();
     Parsed first = parse("[W0");
     EXPECT_EQ(first.bytes, std::vector<uint8_t>{0x1A});
     // The next run's first character becomes the token's second digit.

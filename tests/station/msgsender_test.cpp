@@ -16,9 +16,12 @@ struct Message {
     explicit Message(const char *t) { std::snprintf(text, sizeof text, "%s", t); }
 };
 
+// Where a run's bytes would go; with no flow none does.
+void keyNothing(uint8_t) {}
+
 class MessageSender : public ::testing::Test {
 protected:
-    void SetUp() override { openMessageSender(); }
+    void SetUp() override { openMessageSender(keyNothing); }
     void TearDown() override
     {
         stopMessageRun();
@@ -52,7 +55,7 @@ TEST_F(MessageSender, ClosedSenderStartsNoRun)
     EXPECT_FALSE(startMessageRun(1, m.text));
     EXPECT_EQ(activeMsg.load(), 0);
     joinMessageSenders();
-    openMessageSender();
+    openMessageSender(keyNothing);
     EXPECT_TRUE(startMessageRun(1, m.text));
 }
 

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The station's view on the main window's controls.
+#include "view.h"
+
+#include "resources/ids.h"
+#include "station/display.h"
+
+std::atomic<Dialog *> g_hMainDlg{nullptr};
+
+namespace {
+
+void setText(int id, const std::string &text) { dlg_setText(g_hMainDlg, id, text); }
+
+void localKeyer(const std::string &text) { setText(IDC_LOCAL_STATUS, text); }
+void remoteKeyer(const std::string &text) { setText(IDC_REMOTE_STATUS, text); }
+void network(const std::string &text) { setText(IDC_NET_STATUS, text); }
+
+// A mark shows its word while on, a blank while off.
+void mark(ViewMark which, bool on)
+{
+    struct Mark {
+        int id;
+        const char *text;
+    };
+    static const Mark marks[] = {
+        {IDC_BUSY, "Busy"},        // MARK_BUSY
+        {IDC_WAIT, "Wait"},        // MARK_WAIT
+        {IDC_BREAKIN_MARK, "BrkIn"}, // MARK_BREAKIN
+        {IDC_TUNE_MARK, "Tune"},   // MARK_TUNE
+    };
+    const Mark &m = marks[which];
+    setText(m.id, on ? m.text : " ");
+}
+
+void tuneButton(bool on) { setText(IDC_TUNE, on ? "Off" : "Tune"); }
+void pauseButton(bool on) { setText(IDC_PAUSE, on ? "Go" : "Pause"); }
+void openButton(bool open) { setText(IDC_OPEN, open ? "Close" : "Open"); }
+void heartbeat(bool on) { setText(IDC_HEARTBEAT, on ? "+" : " "); }
+void paddles(const std::string &text) { setText(IDC_PADDLE, text); }
+void secureLink(const std::string &key) { setText(IDC_SECURE_MARK, key.empty() ? " " : "Secure: " + key); }
+void echo(const std::string &text) { dlg_editReplaceSel(g_hMainDlg, IDC_ECHO, text); }
+void speed(unsigned wpm) { dlg_setUInt(g_hMainDlg, IDC_WPM, wpm); }
+void roundTrip(double ms) { dlg_showRoundTrip(g_hMainDlg, IDC_NET_STATUS, ms); }
+
+void pushbutton(int number, bool held)
+{
+    static const int ids[] = {IDC_M1, IDC_M2, IDC_M3, IDC_M4};
+    if (number < 1 || number > 4)
+        return;
+    setText(ids[number - 1], held ? "X" : "M" + std::to_string(number));
+}
+
+void logText(const std::string &text) { dlg_editReplaceSel(g_hMainDlg, IDC_SEND, text); }
+
+void sent(const std::string &text)
+{
+    Dialog *main = g_hMainDlg;
+    dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, DLG_SEL_END);
+    dlg_editReplaceSel(main, IDC_SEND, text);
+}
+
+void unsent()
+{
+    Dialog *main = g_hMainDlg;
+    dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, 0);
+    int start = 0, end = 0;
+    dlg_editGetSel(main, IDC_SEND, &start, &end);
+    if (start != end) {
+        dlg_editSetSel(main, IDC_SEND, end - 1, end);
+        dlg_editReplaceSel(main, IDC_SEND, "");
+    }
+}
+
+void messageBox(const std::string &text, const std::string &title, ViewBox look)
+{
+    dlg_messageBox(nullptr, text, title, look == BOX_WARNING ? MB_ICONEXCLAMATION : MB_OK);
+}
+
+const StationView mainWindowView = {
+    localKeyer, remoteKeyer, network, mark, tuneButton, pauseButton, openButton, heartbeat,
+    paddles, secureLink, echo, speed, roundTrip, pushbutton, logText, sent, unsent, messageBox,
+};
+
+} // namespace
+
+void consoleView_install() { view_install(&mainWindowView); }

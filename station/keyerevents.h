@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The station's keyer event handler, which the station installs in the
+// keyer module (zarn_setEventHandler) when it opens.
+//
+// Thread context: the keyer's receive thread.
+#pragma once
+
+// One event of the local keyer: lCmd a ZARN_EV_* code, lParam its parameter.
+void keyerEvent(int lCmd, int lParam);
