@@ -12,8 +12,6 @@
 
 namespace {
 
-enum { CHAR_ENTER = 13 };
-
 // A right click on a message button opens the message editor on its message;
 // the button never sees the press, so it does not start the message.
 intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
@@ -28,7 +26,7 @@ intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t 
 
 intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
-    if (msg != DLG_CHAR || wParam != CHAR_ENTER)
+    if (msg != DLG_CHAR || wParam != DLG_CHAR_ENTER)
         return dlg_callDefault(dlg, id, msg, wParam, lParam);
     const int newWpm = static_cast<int>(dlg_getUInt(g_hMainDlg, IDC_WPM));
     const int lowest = zarnf.zarnState.minwpm;

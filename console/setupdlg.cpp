@@ -78,13 +78,12 @@ const char *const hangTimes[] = {"1.0 Word", "1.3 Word", "1.6 Word", "2.0 Word"}
 
 struct Role {
     const char *entry;
-    int32_t bits;    // netCfg bits 7-6
-    bool paddleEcho; // the keyer echoes its paddles; otherwise what it keys from the line
+    int32_t bits; // netCfg bits 7-6
 };
 const Role roles[] = {
-    {"Converse", ROLE_CONVERSE, true},
-    {"ControlPoint", ROLE_CONTROLPOINT, true},
-    {"RemoteSide", ROLE_REMOTESIDE, false},
+    {"Converse", ROLE_CONVERSE},
+    {"ControlPoint", ROLE_CONTROLPOINT},
+    {"RemoteSide", ROLE_REMOTESIDE},
 };
 
 const char *const tones[] = {"4000 Hz", "2000 Hz", "1333 Hz", "1000 Hz", "800 Hz",
@@ -391,8 +390,7 @@ void storeRoleAndEcho(Dialog *hDlg, StationConfig *cfg)
     if (i < 0)
         return;
     cfg->netCfg = (cfg->netCfg & ~NETCFG_ROLE) | roles[i].bits;
-    setBit(&zs->modereg, MODE_PADDLE_ECHO, roles[i].paddleEcho);
-    setBit(&zs->modereg, MODE_SERIAL_ECHO, !roles[i].paddleEcho);
+    zs->modereg = modeRegForRole(zs->modereg, roles[i].bits);
 }
 
 void storeOutputs(Dialog *hDlg, ZarnSettings *zs)

@@ -44,6 +44,13 @@ void config_store(const StationConfig &cfg)
     // reader still holds it.
 }
 
+uint8_t modeRegForRole(uint8_t modereg, int32_t role)
+{
+    const bool paddleEcho = (role & NETCFG_ROLE) != ROLE_REMOTESIDE;
+    const uint8_t echoes = MODE_PADDLE_ECHO | MODE_SERIAL_ECHO;
+    return static_cast<uint8_t>((modereg & ~echoes) | (paddleEcho ? MODE_PADDLE_ECHO : MODE_SERIAL_ECHO));
+}
+
 std::shared_ptr<const StationConfig> config_snapshot()
 {
     std::lock_guard<std::mutex> g(publishedLock);

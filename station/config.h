@@ -43,6 +43,11 @@ enum : int32_t {
 
 enum { MSG_BUF_SIZE = 256, CONFIG_FILE_SIZE = 1824 };
 
+// The keyer's mode register as a station of this role runs it: a remote
+// side's keyer echoes what it keys from the line (its operator is at the
+// other end), a control point's and a converse station's echo their paddles.
+uint8_t modeRegForRole(uint8_t modereg, int32_t role);
+
 struct StationConfig {
     int32_t comPort;            // port of the local keyer, 1 to 16
     int32_t remoteComPort;      // kept at 1; nothing reads it

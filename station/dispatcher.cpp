@@ -93,7 +93,7 @@ ZarnSettings settingsForRemoteSide()
     } else {
         s.pincfg &= ~PIN_SIDETONE;
     }
-    s.modereg = static_cast<uint8_t>((s.modereg & ~MODE_PADDLE_ECHO) | MODE_SERIAL_ECHO);
+    s.modereg = modeRegForRole(s.modereg, ROLE_REMOTESIDE);
     return s;
 }
 

@@ -549,8 +549,15 @@ TEST_F(ControlPointAndRawServer, ServerCannotKeyTheControlPointsTransmitter)
     remote.sendBytes(settings);
     remote.sendBytes(packet(0x29, 1)); // tune
     ASSERT_TRUE(cp.waitReceived({0x0B, 0x01}));
+    // The server's record reaches the keyer (its bytes 1 to 12 as zarnsim
+    // shows them). A load goes after the tune key of the same pass, and two
+    // loads asked for before one pass share it, so the count of loads is
+    // two (bring-up; the connection's with the server's) or three.
+    const std::string serverFields = "140532000005140000003232";
+    EXPECT_TRUE(eventually([&] { return cp.keyerState("settings").substr(2, 24) == serverFields; }))
+        << cp.keyerState("settings");
     const std::vector<uint8_t> pincfgs = loadedPincfgs(cp.received());
-    EXPECT_EQ(pincfgs.size(), 3u); // bring-up, connection, the server's
+    EXPECT_GE(pincfgs.size(), 2u);
     for (uint8_t pincfg : pincfgs)
         EXPECT_EQ(pincfg & 0x0D, 0) << static_cast<int>(pincfg);
     EXPECT_EQ(cp.keyerState("settings").substr(26, 2), "00");
