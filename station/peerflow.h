@@ -5,11 +5,11 @@
 // keyer: it is set while the keyer backlog is above its high mark
 // (backlog.h), or while the keyer has gone away, whatever the keyer itself
 // reports (its own flow stop holds only the send ring, and the backlog takes
-// what the ring cannot). A peer that follows the wire contract stops sending text while the
-// bit is set, and needs nothing new to do so.
+// what the ring cannot). A peer that follows the wire contract stops sending
+// text while the bit is set, and needs nothing new to do so.
 //
-// A status packet goes out on every status event of the keyer (as before),
-// and whenever the combined flow stop changes between them.
+// A status packet goes out on every status event of the keyer, and whenever
+// the combined flow stop changes between them.
 //
 // Thread context: peerflow_keyerStatus and peerflow_keyerGone from the
 // keyer's receive thread (the event handler); peerflow_changed from any
