@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The routing table: for each event (an operator action, a report of the
-// local keyer, a packet from the peer), by whether the link is connected and
-// by the station's role, what goes to the peer, what the local keyer is
-// asked to do, and what the station shows. Every such decision of the
-// station is written here, once.
+// local keyer, a packet from the peer, the link's end, the keyer settings
+// applying), by whether the link is connected and by the station's role,
+// what goes to the peer, what the local keyer is asked to do, and what the
+// station shows. Every such decision of the station is written here, once.
 //
 // route() is the table itself, a pure function of the event and a snapshot
 // of the state; route_do() takes the snapshot, looks the event up and
