@@ -135,20 +135,12 @@ void askPeerVersion()
     sendPacket(PKT_GETVERSION, 0, 0, nullptr);
 }
 
-void update_defaults()
+void loadKeyerSettingsWithoutTransmitter(const ZarnSettings *s) { loadOwnKeyer(*s, NO_TRANSMITTER_PINS); }
+
+void sendRemoteSideSettings()
 {
-    if (!g_Connected) {
-        loadKeyerSettings(&zarnf.zarnState);
-        return;
-    }
-    switch (stationRole()) {
-    case ROLE_CONTROLPOINT: {
-        loadKeyerSettings(&zarnf.zarnState);
-        const ZarnSettings remote = settingsForRemoteSide();
-        sendPacket(PKT_SETTINGS, 0, 0, &remote);
-        break;
-    }
-    case ROLE_REMOTESIDE: loadKeyerSettings(&zarnf.zarnState); break;
-    default: loadOwnKeyer(zarnf.zarnState, NO_TRANSMITTER_PINS); break;
-    }
+    const ZarnSettings remote = settingsForRemoteSide();
+    sendPacket(PKT_SETTINGS, 0, 0, &remote);
 }
+
+void update_defaults() { route_do(RT_SETTINGS, 0); }

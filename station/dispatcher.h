@@ -20,6 +20,14 @@ void processIPpacket(const LinkPacket *pkt);
 // from the peer alike.
 void loadKeyerSettings(const ZarnSettings *s);
 
+// Loads a settings record into the local keyer without PTT and both key
+// outputs, in any role.
+void loadKeyerSettingsWithoutTransmitter(const ZarnSettings *s);
+
+// Sends the remote side its settings (PKT_SETTINGS): this station's, with
+// the remote side's sidetone and echoes.
+void sendRemoteSideSettings();
+
 // Asks the peer for its keyer's revision (PKT_GETVERSION). The answer shows
 // as "Remote Zarn Ver:N"; a PKT_VERSION 255 that comes unasked says that the
 // peer's keyer went away, and shows as "Remote Zarn Closed".
@@ -27,5 +35,6 @@ void askPeerVersion();
 
 // Loads the configured keyer settings into the local keyer, adjusted to the
 // station's role while connected, and, at a connected control point, sends
-// the remote side its settings. zarnf is unchanged afterwards.
+// the remote side its settings (the routing table's RT_SETTINGS). zarnf is
+// unchanged afterwards.
 void update_defaults();

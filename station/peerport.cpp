@@ -3,7 +3,6 @@
 // what each of the link's events does to this station.
 #include "peerport.h"
 
-#include "actions.h"
 #include "appstate.h"
 #include "config.h"
 #include "dispatcher.h"
@@ -13,6 +12,7 @@
 #include "peerlog.h"
 #include "platform/paths.h"
 #include "release.h"
+#include "routing.h"
 
 #include <chrono>
 #include <cstring>
@@ -67,16 +67,14 @@ void showSecure(const std::string &key)
 }
 
 // Nothing the peer reported holds any more: its keyer's status and marks,
-// the heartbeat; at a control point, Tune and Pause drove the peer's keyer
-// and now read as its own keyer is.
+// the heartbeat; then what the link's end does by role (the routing table).
 void peerStateGone()
 {
     show_remoteKeyer("Remote Zarn Closed");
     show_marksCleared();
     show_heartbeat(false);
     showSecure("");
-    if (stationRole() == ROLE_CONTROLPOINT)
-        act_releaseTuneAndPause();
+    route_do(RT_LINK_DOWN, 0);
 }
 
 // The client's first packets: its Pause state, the version request, the
@@ -89,15 +87,6 @@ void greetServer()
     std::this_thread::sleep_for(CONNECT_SETTLE);
     if (g_potLock)
         sendPacket(PKT_WPM, g_zarnSpeedPot, 0, nullptr);
-}
-
-PeerSilence silenceRule()
-{
-    switch (stationRole()) {
-    case ROLE_REMOTESIDE: return PEER_SILENCE_HEARD;
-    case ROLE_CONTROLPOINT: return PEER_SILENCE_REPLIES;
-    default: return PEER_SILENCE_NONE;
-    }
 }
 
 } // namespace
@@ -148,7 +137,7 @@ void linkOnSocket(int fd) { peer_onSocket(fd); }
 void linkHeartbeat()
 {
     peerLogTick();
-    peer_heartbeat(silenceRule());
+    peer_heartbeat(route_silence(route_now()));
 }
 
 bool linkIsUp() { return peer_isUp(); }

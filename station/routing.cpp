@@ -2,9 +2,11 @@
 // The routing table, and the one place that carries routes out.
 #include "routing.h"
 
+#include "actions.h"
 #include "appstate.h"
 #include "backlog.h"
 #include "config.h"
+#include "dispatcher.h"
 #include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
@@ -19,6 +21,7 @@ constexpr RouteSend P(uint8_t cmd) { return {cmd, true}; }  // the event's param
 constexpr RouteSend Z(uint8_t cmd) { return {cmd, false}; } // p1 0
 
 Route only(RouteKeyer keyer) { return {0, {}, 0, keyer}; }
+Route does(unsigned effects) { return {effects, {}, 0, KEYER_NONE}; }
 Route shows(unsigned what) { return {0, {}, what, KEYER_NONE}; }
 Route sends(RouteSend a, RouteKeyer keyer = KEYER_NONE, unsigned what = 0) { return {0, {a}, what, keyer}; }
 const Route NOTHING{};
@@ -106,6 +109,26 @@ Route keyerGone(const RouteState &s)
     return {0, {Z(PKT_DIRECTKEY), Z(PKT_KEY)}, 0, KEYER_NONE};
 }
 
+// The configured settings: this keyer's own while the link is down; while
+// connected a control point also sends its remote side theirs, and a
+// converse station, whose peer may key the transmitter too, loads its own
+// without PTT and the key outputs.
+Route settings(const RouteState &s)
+{
+    if (!s.connected)
+        return does(FX_OWN_SETTINGS);
+    switch (s.role) {
+    case ROLE_CONTROLPOINT: return does(FX_OWN_SETTINGS | FX_REMOTE_SETTINGS);
+    case ROLE_REMOTESIDE: return does(FX_OWN_SETTINGS);
+    default: return does(FX_NO_TRANSMITTER);
+    }
+}
+
+// The link's end: at a control point, Tune and Pause drove the peer's keyer
+// and now read as its own keyer is, off. The row holds whether or not the
+// link already reads as down.
+Route linkDown(const RouteState &s) { return s.role == ROLE_CONTROLPOINT ? does(FX_TUNE_PAUSE_OFF) : NOTHING; }
+
 void showPaddles(uint8_t bits)
 {
     char text[3] = "  ";
@@ -126,6 +149,14 @@ void doEffects(unsigned effects, uint8_t p)
         link_setRemoteXoff(p & ZARN_ST_XOFF);
     if (effects & FX_RELAY_STATUS)
         peerflow_keyerStatus(p);
+    if (effects & FX_OWN_SETTINGS)
+        loadKeyerSettings(&zarnf.zarnState);
+    if (effects & FX_NO_TRANSMITTER)
+        loadKeyerSettingsWithoutTransmitter(&zarnf.zarnState);
+    if (effects & FX_REMOTE_SETTINGS)
+        sendRemoteSideSettings();
+    if (effects & FX_TUNE_PAUSE_OFF)
+        act_releaseTuneAndPause();
 }
 
 void doShows(unsigned what, uint8_t p)
@@ -186,6 +217,8 @@ Route route(RouteEvent ev, const RouteState &s)
     // a break-in ends a running message.
     case RT_PEER_STATUS: return {FX_BREAKIN_STOPS_RUN | FX_PEER_FLOW, {}, SHOW_MARKS, KEYER_NONE};
     case RT_PEER_PING: return sends(P(PKT_PINGREPLY));
+    case RT_SETTINGS: return settings(s);
+    case RT_LINK_DOWN: return linkDown(s);
     }
     return NOTHING;
 }
@@ -211,6 +244,15 @@ int route_do(RouteEvent ev, uint8_t p)
 }
 
 bool route_gateOpen(const RouteState &s) { return !s.connected || s.role == ROLE_CONTROLPOINT; }
+
+PeerSilence route_silence(const RouteState &s)
+{
+    switch (s.role) {
+    case ROLE_REMOTESIDE: return PEER_SILENCE_HEARD;
+    case ROLE_CONTROLPOINT: return PEER_SILENCE_REPLIES;
+    default: return PEER_SILENCE_NONE;
+    }
+}
 
 uint8_t route_paddleState(uint8_t bits)
 {

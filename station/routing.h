@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The routing table: for each event (an operator action, a report of the
-// local keyer, a packet from the peer), by whether the link is connected and
-// by the station's role, what goes to the peer, what the local keyer is
-// asked to do, and what the station shows. Every such decision of the
-// station is written here, once.
+// local keyer, a packet from the peer, the link's end, the keyer settings
+// applying), by whether the link is connected and by the station's role,
+// what goes to the peer, what the local keyer is asked to do, and what the
+// station shows. Every such decision of the station is written here, once.
 //
 // route() is the table itself, a pure function of the event and a snapshot
 // of the state; route_do() takes the snapshot, looks the event up and
 // carries the route out.
 //
 // Thread context: route() any thread. route_do() on the event's own thread:
-// the main thread (operator actions, packets), the keyer's receive thread
+// the main thread (operator actions, packets, the link's ends and the
+// keyer settings), the keyer's receive thread
 // (its reports, the keyer's paddles) or a message sender (keyed bytes).
 #pragma once
+
+#include "link/peerconn.h"
 
 #include <cstdint>
 
@@ -41,6 +44,10 @@ enum RouteEvent : uint8_t {
     RT_PEER_ECHO,
     RT_PEER_STATUS,
     RT_PEER_PING,
+    // The link and the settings; no parameter.
+    RT_SETTINGS,  // the configured keyer settings apply: at start, on a new
+                  // configuration, when a connection is made
+    RT_LINK_DOWN, // the connection ended, or was closed here
 };
 
 // What a route depends on, read once per event.
@@ -75,6 +82,10 @@ enum : unsigned {
     FX_BREAKIN_STOPS_RUN = 0x01, // a break-in bit in the status ends a message run
     FX_PEER_FLOW = 0x02,         // the peer keyer's flow stop holds this station's text
     FX_RELAY_STATUS = 0x04,      // the keyer's status to the peer, with the flow stop (peerflow.h)
+    FX_OWN_SETTINGS = 0x08,      // the configured settings to this keyer (loadKeyerSettings)
+    FX_NO_TRANSMITTER = 0x10,    // the configured settings to this keyer, without PTT and key outputs
+    FX_REMOTE_SETTINGS = 0x20,   // the remote side's settings to the peer (dispatcher.h)
+    FX_TUNE_PAUSE_OFF = 0x40,    // Tune and Pause off, here and on the buttons
 };
 // What the station shows, after the packets have gone out and before the
 // keyer is asked.
@@ -111,6 +122,11 @@ int route_do(RouteEvent ev, uint8_t p);
 // pushbuttons act only while the link is down or the station is the
 // control point.
 bool route_gateOpen(const RouteState &s);
+
+// How the heartbeat treats a silent peer: a remote side ends a connection
+// whose peer fell silent; a control point sends heartbeats and ends it when
+// their replies stop; a converse station only sends them.
+PeerSilence route_silence(const RouteState &s);
 
 // The paddle state the peer's keyer takes from paddle bits: 0 none, 1 right
 // (or both), 2 left.

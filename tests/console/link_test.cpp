@@ -369,6 +369,9 @@ void linkConversePair(KeyedStation &a, KeyedStation &b, uint8_t modereg)
     ASSERT_TRUE(a.st.expect(SERVER_LISTENING));
     ASSERT_TRUE(b.open());
     ASSERT_TRUE(b.st.expect("text 1001 4076 Connected to server."));
+    // The server may take the connection after its client: a paddle moved
+    // before then stays local.
+    ASSERT_TRUE(a.st.expect("text 1001 4076 Connected to Client."));
     // Both keyers are open (in host mode) before either paddle moves.
     ASSERT_TRUE(a.waitReceived(ZARN2_MODES));
     ASSERT_TRUE(b.waitReceived(ZARN2_MODES));

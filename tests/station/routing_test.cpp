@@ -34,6 +34,7 @@ constexpr RouteSend Z(uint8_t cmd) { return {cmd, false}; } // p1 0
 
 Route keyer(RouteKeyer k) { return {0, {}, 0, k}; }
 Route send(RouteSend a, RouteKeyer k = KEYER_NONE, unsigned show = 0) { return {0, {a}, show, k}; }
+Route does(unsigned effects) { return {effects, {}, 0, KEYER_NONE}; }
 const Route NOTHING{};
 
 struct Case {
@@ -107,6 +108,21 @@ const Case cases[] = {
     {"PeerEcho", RT_PEER_ECHO, CP, {0, {}, SHOW_ECHO, KEYER_NONE}},
     {"PeerStatus", RT_PEER_STATUS, CP, {FX_BREAKIN_STOPS_RUN | FX_PEER_FLOW, {}, SHOW_MARKS, KEYER_NONE}},
     {"PeerPing", RT_PEER_PING, RS, send(P(PKT_PINGREPLY))},
+    // The settings: this keyer's own alone; linked, a control point sends
+    // its remote side theirs too, and a converse station keeps its keyer
+    // off the transmitter.
+    {"SettingsAlone", RT_SETTINGS, ALONE, does(FX_OWN_SETTINGS)},
+    {"SettingsAloneControlPoint", RT_SETTINGS, ALONE_CP, does(FX_OWN_SETTINGS)},
+    {"SettingsAloneRemoteSide", RT_SETTINGS, ALONE_RS, does(FX_OWN_SETTINGS)},
+    {"SettingsConverse", RT_SETTINGS, CONVERSE, does(FX_NO_TRANSMITTER)},
+    {"SettingsControlPoint", RT_SETTINGS, CP, does(FX_OWN_SETTINGS | FX_REMOTE_SETTINGS)},
+    {"SettingsRemoteSide", RT_SETTINGS, RS, does(FX_OWN_SETTINGS)},
+    // The link's end turns a control point's Tune and Pause off, whether
+    // the link still reads as connected or already as down.
+    {"LinkDownControlPoint", RT_LINK_DOWN, ALONE_CP, does(FX_TUNE_PAUSE_OFF)},
+    {"LinkDownControlPointConnected", RT_LINK_DOWN, CP, does(FX_TUNE_PAUSE_OFF)},
+    {"LinkDownConverse", RT_LINK_DOWN, ALONE, NOTHING},
+    {"LinkDownRemoteSide", RT_LINK_DOWN, RS, NOTHING},
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
@@ -130,6 +146,15 @@ TEST(RoutingGate, OpensAloneOrAtAControlPoint)
     EXPECT_TRUE(route_gateOpen(CP));
     EXPECT_FALSE(route_gateOpen(CONVERSE));
     EXPECT_FALSE(route_gateOpen(RS));
+}
+
+// The heartbeat's silence rule by role, linked or not.
+TEST(RoutingSilence, ByRole)
+{
+    EXPECT_EQ(route_silence(RS), PEER_SILENCE_HEARD);
+    EXPECT_EQ(route_silence(ALONE_RS), PEER_SILENCE_HEARD);
+    EXPECT_EQ(route_silence(CP), PEER_SILENCE_REPLIES);
+    EXPECT_EQ(route_silence(CONVERSE), PEER_SILENCE_NONE);
 }
 
 // The paddle bits as the peer's keyer takes them: right wins over left.
