@@ -22,30 +22,23 @@ function(link_into target link)
   file(CREATE_LINK ${target} ${link} SYMBOLIC)
 endfunction()
 
-# One folder per kind of content that a root may hold: a whole source folder,
-# or platform/ split into its core and its dialog layer.
+# A root holds whole source folders, or platform/ without its dialog layer:
+# the platform headers but the dialog's.
 file(GLOB platform_headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/platform
      ${PROJECT_SOURCE_DIR}/platform/*.h)
-set(dialog_headers ${platform_headers})
-list(FILTER dialog_headers INCLUDE REGEX "^dialog")
 set(core_headers ${platform_headers})
 list(FILTER core_headers EXCLUDE REGEX "^dialog")
 
 # vantrel_layer_root(NAME PARTS...): makes the root NAME, holding PARTS: a
-# source folder (keyer, link, ...), platform (all of it), platform-core (all
-# but the dialog layer) or dialog (the dialog layer alone, as platform/dialog*.h).
+# source folder (keyer, link, ...), platform (all of it) or platform-core
+# (all but the dialog layer).
 function(vantrel_layer_root name)
   set(root ${VANTREL_LAYERS_DIR}/${name})
   file(MAKE_DIRECTORY ${root})
   foreach(part IN LISTS ARGN)
-    if(part STREQUAL "platform-core" OR part STREQUAL "dialog")
-      if(part STREQUAL "dialog")
-        set(headers ${dialog_headers})
-      else()
-        set(headers ${core_headers})
-      endif()
+    if(part STREQUAL "platform-core")
       file(MAKE_DIRECTORY ${root}/platform)
-      foreach(h IN LISTS headers)
+      foreach(h IN LISTS core_headers)
         link_into(${PROJECT_SOURCE_DIR}/platform/${h} ${root}/platform/${h})
       endforeach()
     else()
@@ -61,28 +54,7 @@ vantrel_layer_root(station   platform-core keyer link station)
 vantrel_layer_root(resources platform resources)
 vantrel_layer_root(console   platform keyer link station resources console)
 
-# Today's upward includes, each allowed for the one file that has it while
-# the work that removes it is under way. Empty this list as they go; an
-# entry is: a source file, then the root it may also see.
-vantrel_layer_root(exempt-view resources dialog)
-set(VANTREL_LAYER_EXEMPTIONS
-  platform/qt/qtwindow.cpp exempt-view  # resources/ids.h (the icon's id)
-)
-
-# vantrel_layer(TARGET ROOT): TARGET's own files include from the root ROOT
-# (and, for an exempted file, from its extra root too).
+# vantrel_layer(TARGET ROOT): TARGET's own files include from the root ROOT.
 function(vantrel_layer target root)
   target_include_directories(${target} PRIVATE ${VANTREL_LAYERS_DIR}/${root})
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(folder ${target} SOURCE_DIR)
-  set(exemptions ${VANTREL_LAYER_EXEMPTIONS})
-  while(exemptions)
-    list(POP_FRONT exemptions file extra)
-    foreach(source IN LISTS sources)
-      if(${folder}/${source} STREQUAL ${PROJECT_SOURCE_DIR}/${file})
-        set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY
-                     INCLUDE_DIRECTORIES ${VANTREL_LAYERS_DIR}/${extra})
-      endif()
-    endforeach()
-  endwhile()
 endfunction()

@@ -128,7 +128,7 @@ enum : unsigned {
 struct CtlTemplate {
     int id;
     CtlKind kind;
-    const char *text; // caption; for CTL_ICON the icon resource number as text
+    const char *text; // caption; for CTL_ICON the icon resource number as text (the program's one icon)
     int x, y, w, h;   // dialog units
     unsigned style;
     const char *name = nullptr; // accessible name of its own, or nullptr

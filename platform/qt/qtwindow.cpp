@@ -4,7 +4,6 @@
 #include "qtwindow.h"
 
 #include "qttext.h"
-#include "resources/ids.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -105,7 +104,8 @@ QLabel *makeIcon(const CtlTemplate &t, QWidget *parent)
     l->setAlignment((t.style & CS_CENTER) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
     if (t.style & CS_BORDER)
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    if (t.text && std::string(t.text) == std::to_string(IDI_VANTREL))
+    // The program has one icon, its own: every icon control shows it.
+    if (t.text && *t.text)
         l->setPixmap(qtwindow_programIcon().pixmap(ICON_SIZE, ICON_SIZE));
     return l;
 }
