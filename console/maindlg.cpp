@@ -10,6 +10,7 @@
 #include "platform/stopsignal.h"
 #include "resources/dialogs.h"
 #include "resources/ids.h"
+#include "securelinkdlg.h"
 #include "setupdlg.h"
 #include "view.h"
 #include "station/actions.h"
@@ -138,9 +139,16 @@ void showHelp(Dialog *hwndDlg)
     focusSendBox(hwndDlg);
 }
 
-void showAbout(Dialog *hwndDlg)
+// A right click on the window's surface (or the menu key) opens its menu:
+// the about box and the secure link's keys.
+void showWindowMenu(Dialog *hwndDlg)
 {
-    dlg_run(&dlgAbout, hwndDlg, AboutDlgProc, 0);
+    static const DlgMenuItem items[] = {{IDM_ABOUT, "About Vantrel"}, {IDM_SECURE_LINK, "Secure link..."}};
+    switch (dlg_popupMenu(hwndDlg, items, 2)) {
+    case IDM_ABOUT: dlg_run(&dlgAbout, hwndDlg, AboutDlgProc, 0); break;
+    case IDM_SECURE_LINK: dlg_run(&dlgSecure, hwndDlg, SecureLinkDlgProc, 0); break;
+    default: break;
+    }
     focusSendBox(hwndDlg);
 }
 
@@ -219,7 +227,7 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
         exitMainDialog(hwndDlg);
         return 1;
     case DLG_RBUTTON: // on the window's own surface
-        showAbout(hwndDlg);
+        showWindowMenu(hwndDlg);
         return 1;
     case DLG_INIT:
         initMainDialog(hwndDlg);

@@ -371,3 +371,29 @@ bool dlg_openHelp(const std::string &path)
     });
     return ok;
 }
+
+int dlg_popupMenu(Dialog *dlg, const DlgMenuItem *items, int count)
+{
+    int picked = 0;
+    if (count > 0)
+        onControl(dlg, 0, [&] { picked = be->popupMenu(dlg, items, count); });
+    return picked;
+}
+
+void dlg_setClipboardText(const std::string &text)
+{
+    mt_call([&] {
+        if (be)
+            be->setClipboardText(text);
+    });
+}
+
+std::string dlg_clipboardText()
+{
+    std::string text;
+    mt_call([&] {
+        if (be)
+            text = be->clipboardText();
+    });
+    return text;
+}

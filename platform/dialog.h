@@ -238,6 +238,22 @@ void dlg_setCaption(Dialog *dlg, const std::string &caption);
 // A modal message box with one OK button; returns IDOK.
 int dlg_messageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
 
+// A pop-up menu: items the operator may pick one of, as a right click opens
+// it. Item ids are not 0.
+struct DlgMenuItem {
+    int id;
+    const char *text;
+};
+// Shows a pop-up menu over dlg (at the pointer, or at the focused control
+// when the keyboard's menu key opened it) and waits until the operator picks
+// an item or dismisses the menu. Returns the picked item's id, or 0.
+int dlg_popupMenu(Dialog *dlg, const DlgMenuItem *items, int count);
+
+// The desktop's clipboard: the text the operator copies and pastes between
+// programs. dlg_clipboardText is empty when the clipboard holds no text.
+void dlg_setClipboardText(const std::string &text);
+std::string dlg_clipboardText();
+
 // The program's help page is shown by the desktop. Returns false when nothing
 // could show it.
 bool dlg_openHelp(const std::string &path);

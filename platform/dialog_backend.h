@@ -60,6 +60,9 @@ struct DlgBackend {
     void (*setCaption)(Dialog *dlg, const std::string &caption);
     int (*messageBox)(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
     bool (*openHelp)(const std::string &path);
+    int (*popupMenu)(Dialog *dlg, const DlgMenuItem *items, int count); // count > 0
+    void (*setClipboardText)(const std::string &text);
+    std::string (*clipboardText)();
 };
 
 void dlg_setBackend(const DlgBackend *backend);

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,9 @@ struct HlDialog {
 std::vector<Dialog *> stack; // open dialogs, topmost last
 // Set when the station keeps a journal: no output lines then.
 void (*journalEvent)(const std::string &) = nullptr;
+int menuPick = 0;        // what the next pop-up menu picks
+bool menuOpened = false; // a menu opened since menuPick was set
+std::string clipboard;
 
 HlControl &ctl(Dialog *dlg, int id)
 {
@@ -188,6 +192,30 @@ bool hlOpenHelp(const std::string &path)
     return true;
 }
 
+// Each item shows as a "menu DLG ITEM TEXT" line; the menu picks what the
+// right click that opened it named.
+int hlPopupMenu(Dialog *dlg, const DlgMenuItem *items, int count)
+{
+    menuOpened = true;
+    const int pick = std::exchange(menuPick, 0);
+    bool offered = false;
+    for (int i = 0; i < count; ++i) {
+        hl_out("menu " + std::to_string(dlg_templateId(dlg)) + " " + std::to_string(items[i].id) + " " + headless_escape(items[i].text));
+        offered = offered || items[i].id == pick;
+    }
+    if (pick != 0 && !offered)
+        hl_complain("rclick: the menu has no item " + std::to_string(pick));
+    return offered ? pick : 0;
+}
+
+void hlSetClipboardText(const std::string &text)
+{
+    clipboard = text;
+    hl_out("clipboard " + headless_escape(text));
+}
+
+std::string hlClipboardText() { return clipboard; }
+
 const DlgBackend headless = {
     .create = hlCreate,
     .show = hlShow,
@@ -217,6 +245,9 @@ const DlgBackend headless = {
     .setCaption = hlSetCaption,
     .messageBox = hlMessageBox,
     .openHelp = hlOpenHelp,
+    .popupMenu = hlPopupMenu,
+    .setClipboardText = hlSetClipboardText,
+    .clipboardText = hlClipboardText,
 };
 
 } // namespace
@@ -226,6 +257,16 @@ Dialog *hl_topmost() { return stack.empty() ? nullptr : stack.back(); }
 std::vector<HlControl> &hl_controls(Dialog *dlg) { return static_cast<HlDialog *>(dlg->impl)->ctls; }
 
 HlControl *hl_findControl(Dialog *dlg, int id) { return dlg_control(dlg, id) ? &ctl(dlg, id) : nullptr; }
+
+void hl_pickInNextMenu(int item)
+{
+    menuPick = item;
+    menuOpened = false;
+}
+
+bool hl_menuOpened() { return menuOpened; }
+
+void hl_putOnClipboard(const std::string &text) { clipboard = text; }
 
 void hl_out(const std::string &line)
 {

@@ -4,8 +4,11 @@
 // standard output.
 //
 // Input, one command a line, addressed to the topmost dialog:
-//   click ID | rclick ID | key ID TEXT | set ID TEXT | select ID N |
-//   scroll ID up|down|end | close | dump | sleep MS
+//   click ID | rclick ID [ITEM] | key ID TEXT | set ID TEXT | select ID N |
+//   scroll ID up|down|end | close | dump | clipboard TEXT | sleep MS
+// A right click that opens a pop-up menu picks ITEM in it (without ITEM the
+// menu is dismissed); "clipboard" puts TEXT on the clipboard, as another
+// program's copy would.
 // TEXT takes the escapes \r \n \b \\ \xHH. End of input acts as close. An
 // unknown or malformed command, or a line longer than 64 KB, gets one error
 // line on standard error and changes nothing. Unattended, the input is a
@@ -15,7 +18,9 @@
 //   open DLG | end DLG RESULT | text DLG ID TEXT | append DLG ID TEXT |
 //   enable DLG ID 0/1 | check DLG ID 0/1 | select DLG ID N |
 //   caption DLG TEXT | rtt MS | help PATH |
-//   msgbox CAPTION: TEXT | ctl DLG ID KIND ENABLED CHECKED TEXT (for dump)
+//   msgbox CAPTION: TEXT | menu DLG ITEM TEXT (an item of a pop-up menu) |
+//   clipboard TEXT (the program copied it) |
+//   ctl DLG ID KIND ENABLED CHECKED TEXT (for dump)
 // A text line shows a control's whole text after a change; an append line
 // shows just the text a bounded edit (CS_BOUNDED) got at its end. An rtt
 // line shows a round trip in milliseconds with two decimals ("rtt 0.42").

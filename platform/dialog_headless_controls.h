@@ -29,6 +29,14 @@ std::vector<HlControl> &hl_controls(Dialog *dlg);
 // Control id of an open dialog, or nullptr when its template has none.
 HlControl *hl_findControl(Dialog *dlg, int id);
 
+// The item that the next pop-up menu picks: the operator's choice, given
+// with the right click that opens it (0: the menu is dismissed).
+void hl_pickInNextMenu(int item);
+// Whether a pop-up menu opened since the last hl_pickInNextMenu.
+bool hl_menuOpened();
+// What another program copied: the text the clipboard holds from now on.
+void hl_putOnClipboard(const std::string &text);
+
 // One output line, flushed at once; nothing while a journal is kept.
 void hl_out(const std::string &line);
 // One error line on standard error.

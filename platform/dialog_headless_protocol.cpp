@@ -116,15 +116,24 @@ void clickControl(Dialog *dlg, Args a)
     dlg->proc(dlg, DLG_COMMAND, static_cast<uintptr_t>(c->t->id), 0);
 }
 
+// "rclick ID [ITEM]": a right click on control ID (0: the window's
+// surface); ITEM is picked in the menu that the click opens.
 void rightClick(Dialog *dlg, Args a)
 {
-    int id;
-    if (a.rest == "0")
-        dlg_deliverRButton(dlg, 0);
-    else if (!parseInt(a.rest, &id))
-        hl_complain("rclick: bad control id '" + a.rest + "'");
-    else if (target(dlg, a.rest, a.word))
-        dlg_deliverRButton(dlg, id);
+    const std::string idText = nextWord(&a.rest);
+    int id, item = 0;
+    if (!a.rest.empty() && (!parseInt(a.rest, &item) || item <= 0)) {
+        hl_complain("rclick: bad menu item '" + a.rest + "'");
+        return;
+    }
+    if (idText != "0" && !target(dlg, idText, a.word))
+        return;
+    parseInt(idText, &id);
+    hl_pickInNextMenu(item);
+    dlg_deliverRButton(dlg, id);
+    if (item != 0 && !hl_menuOpened())
+        hl_complain("rclick: no menu opened");
+    hl_pickInNextMenu(0);
 }
 
 // Each character as typed, one after another.
@@ -197,6 +206,16 @@ void dumpControls(Dialog *dlg, Args a)
                " " + (c.enabled ? "1 " : "0 ") + (c.checked ? "1 " : "0 ") + headless_escape(c.text));
 }
 
+// What another program copied, for the program to paste.
+void fillClipboard(Dialog *, Args a)
+{
+    std::string text;
+    if (headless_unescape(a.rest, &text))
+        hl_putOnClipboard(text);
+    else
+        hl_complain("clipboard: bad escape in '" + a.rest + "'");
+}
+
 void pauseInput(Dialog *, Args a)
 {
     int ms;
@@ -213,13 +232,14 @@ struct Command {
 
 const Command commands[] = {
     {"click", clickControl},  // click ID
-    {"rclick", rightClick},   // rclick ID, or 0 for the window's surface
+    {"rclick", rightClick},   // rclick ID [ITEM], ID 0 for the window's surface
     {"key", typeText},        // key ID TEXT
     {"set", pasteText},       // set ID TEXT
     {"select", chooseEntry},  // select ID N
     {"scroll", scrollBar},    // scroll ID up|down|end
     {"close", closeDialog},   // close
     {"dump", dumpControls},   // dump
+    {"clipboard", fillClipboard}, // clipboard TEXT
     {"sleep", pauseInput},    // sleep MS
 };
 

@@ -149,6 +149,25 @@ const CtlTemplate aboutControls[] = {
     {IDC_ABOUT_HELP, CTL_EDIT, "", 52, 72, 200, 12, CS_BORDER | CS_TABSTOP | CS_AUTOHSCROLL | CS_READONLY},
 };
 
+// A key line is a secret: it shows only in its own box, which the operator
+// copies from and pastes into.
+const CtlTemplate secureControls[] = {
+    {IDC_SEC_NAME_LABEL, CTL_STATIC, "Name", 8, 10, 40, 8, 0},
+    {IDC_SEC_NAME, CTL_EDIT, "", 50, 8, 120, 12, EDIT | CS_AUTOHSCROLL},
+    {IDC_SEC_MAKE, CTL_BUTTON, "Make key", 176, 7, 56, 14, BUTTON},
+    {IDC_SEC_LINE_LABEL, CTL_STATIC, "Key line", 8, 28, 40, 8, 0},
+    {IDC_SEC_LINE, CTL_EDIT, "", 50, 26, 182, 12, EDIT | CS_AUTOHSCROLL},
+    {IDC_SEC_COPY, CTL_BUTTON, "Copy", 50, 42, 56, 14, BUTTON},
+    {IDC_SEC_PASTE, CTL_BUTTON, "Paste", 113, 42, 56, 14, BUTTON},
+    {IDC_SEC_ADD, CTL_BUTTON, "Add key", 176, 42, 56, 14, BUTTON},
+    {IDC_SEC_CLOSE, CTL_BUTTON, "Close", 176, 112, 56, 14, BUTTON},
+    {IDC_SEC_KEYS_LABEL, CTL_STATIC, "Keys", 8, 64, 40, 8, 0},
+    {IDC_SEC_KEYS, CTL_STATIC, "", 50, 64, 182, 8, 0, "Keys in link.keys"},
+    {IDC_SEC_RESULT, CTL_STATIC, "", 8, 78, 224, 8, 0, "Result"},
+    {IDC_SEC_HINT1, CTL_STATIC, "A remote side takes every key it lists; a control point", 8, 92, 224, 8, 0},
+    {IDC_SEC_HINT2, CTL_STATIC, "presents its first. Keys count from the next Open.", 8, 100, 224, 8, 0},
+};
+
 template <size_t N> constexpr int countOf(const CtlTemplate (&)[N]) { return static_cast<int>(N); }
 
 } // namespace
@@ -167,4 +186,8 @@ const DlgTemplate dlgMsgEdit = {
 
 const DlgTemplate dlgAbout = {
     IDD_ABOUT, "About Vantrel", 6, 18, 260, 112, DS_SYSMODAL, aboutControls, countOf(aboutControls),
+};
+
+const DlgTemplate dlgSecure = {
+    IDD_SECURE, "Secure link", 6, 18, 240, 132, 0, secureControls, countOf(secureControls),
 };

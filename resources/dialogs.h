@@ -9,3 +9,4 @@ extern const DlgTemplate dlgMain;    // 1001, the main window
 extern const DlgTemplate dlgSetup;   // 1002, the keyer setup dialog
 extern const DlgTemplate dlgMsgEdit; // 1003, the message editor
 extern const DlgTemplate dlgAbout;   // 1004, the about box
+extern const DlgTemplate dlgSecure;  // 1005, the secure link's keys

@@ -7,6 +7,7 @@ enum : int {
     IDD_SETUP = 1002,
     IDD_MSGEDIT = 1003,
     IDD_ABOUT = 1004,
+    IDD_SECURE = 1005,
     IDI_VANTREL = 8001,
 };
 
@@ -42,6 +43,12 @@ enum : int {
     IDC_TUNE_MARK = 4066,    // "Tune" while the keyer reports key down
     IDC_BREAKIN_MARK = 4067, // "BrkIn" while the keyer reports break-in
     IDC_SECURE_MARK = 4069,  // "Secure: NAME" while the link is secure, with the key's name
+};
+
+// The main window's right-click menu.
+enum : int {
+    IDM_ABOUT = 4201,
+    IDM_SECURE_LINK = 4202,
 };
 
 // The ids a dialog manager sends for Enter and Escape.
@@ -138,4 +145,22 @@ enum : int {
     IDC_ABOUT_LICENCE = 4090,     // the licence
     IDC_ABOUT_HELP_LABEL = 4054,  // "Help page"
     IDC_ABOUT_HELP = 4055,        // where the help page lies
+};
+
+// Secure link dialog (dialog 1005).
+enum : int {
+    IDC_SEC_NAME_LABEL = 4101,
+    IDC_SEC_NAME = 4102,          // the new key's name
+    IDC_SEC_MAKE = 4103,
+    IDC_SEC_LINE_LABEL = 4104,
+    IDC_SEC_LINE = 4105,          // a key line "NAME HEX"
+    IDC_SEC_COPY = 4106,
+    IDC_SEC_PASTE = 4107,
+    IDC_SEC_ADD = 4108,
+    IDC_SEC_CLOSE = 4109,
+    IDC_SEC_KEYS_LABEL = 4110,
+    IDC_SEC_KEYS = 4111,          // the names in link.keys
+    IDC_SEC_RESULT = 4112,        // what the last button did
+    IDC_SEC_HINT1 = 4113,
+    IDC_SEC_HINT2 = 4114,
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend's function table: dialogs as DialogWindow, control
-// operations on their widgets, watched descriptors, message boxes, the help
-// page and the wake-up of the main thread's event loop.
+// operations on their widgets, watched descriptors, message boxes, pop-up
+// menus, the clipboard, the help page and the wake-up of the main thread's
+// event loop.
 #include "dialog_qt.h"
 
 #include "platform/dialog_backend.h"
@@ -12,9 +13,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -170,6 +174,32 @@ bool qtOpenHelp(const std::string &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
 }
 
+// A menu opens at the pointer when the mouse opened it, over the window;
+// opened from the keyboard, at the middle of the focused control.
+QPoint menuPlace(QWidget *w)
+{
+    const QPoint pointer = QCursor::pos();
+    if (w->rect().contains(w->mapFromGlobal(pointer)))
+        return pointer;
+    QWidget *focused = w->focusWidget() ? w->focusWidget() : w;
+    return focused->mapToGlobal(focused->rect().center());
+}
+
+int qtPopupMenu(Dialog *dlg, const DlgMenuItem *items, int count)
+{
+    QMenu menu(win(dlg));
+    for (int i = 0; i < count; ++i)
+        menu.addAction(qttext_toWidget(items[i].text))->setData(items[i].id);
+    const QAction *picked = menu.exec(menuPlace(win(dlg)));
+    return picked ? picked->data().toInt() : 0;
+}
+
+// The clipboard holds Unicode; the layer's texts are Latin-1, and a
+// character beyond it reads as '?'.
+void qtSetClipboardText(const std::string &text) { QGuiApplication::clipboard()->setText(QString::fromLatin1(text)); }
+
+std::string qtClipboardText() { return QGuiApplication::clipboard()->text().toLatin1().toStdString(); }
+
 // Called by mt_call() on the calling thread: posting an event is safe from
 // any thread, and whichever event loop the main thread runs picks it up.
 void wakeMainThread()
@@ -207,6 +237,9 @@ const DlgBackend qtBackend = {
     .setCaption = qtSetCaption,
     .messageBox = qtMessageBox,
     .openHelp = qtOpenHelp,
+    .popupMenu = qtPopupMenu,
+    .setClipboardText = qtSetClipboardText,
+    .clipboardText = qtClipboardText,
 };
 
 } // namespace

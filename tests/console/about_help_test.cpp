@@ -20,7 +20,7 @@ constexpr int ABOUT_LAST = 4055; // the about box's last control
 
 void openAbout(StationProcess &st)
 {
-    st.send("rclick 0");
+    st.send("rclick 0 4201"); // the window menu's About Vantrel
     ASSERT_TRUE(st.expect("open 1004"));
 }
 

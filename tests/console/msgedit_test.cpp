@@ -249,8 +249,8 @@ TEST_F(EditorKeyed, DialogsComingAndGoingWhileTheKeyerEchoesLeaveNothingBehind)
     ks.st.send("click 4005");
     ASSERT_TRUE(ks.st.expect("append 1001 4001 P"));
     for (int round = 0; round < 3; ++round) {
-        for (const char *line : {"rclick 4005", "click 4033", "click 4050", "rclick 0", "close", "rclick 4002", "close",
-                                 "rclick 0", "click 1"})
+        for (const char *line : {"rclick 4005", "click 4033", "click 4050", "rclick 0 4201", "close", "rclick 4002", "close",
+                                 "rclick 0 4201", "click 1"})
             ks.st.send(line);
         ks.st.send("click 4019");
         ks.st.send("click 2");

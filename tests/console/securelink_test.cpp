@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The secure link end to end: vantrel-headless stations with link.keys, a
 // client that nobody here wrote (openssl s_client), strangers that connect
-// and say nothing, and the keys made with --new-key. The linked pair's own
+// and say nothing, and the keys made with --new-key and in the secure link
+// dialog. The linked pair's own
 // behaviour over the secure link is the link tests' secure run.
 #include "keyed_station.h"
 #include "raw_peer.h"
@@ -270,5 +271,102 @@ TEST(NewKey, PrintsTheKeyOnceAndAddsItForItsOwnerAlone)
     EXPECT_EQ(out, "");
     EXPECT_EQ(fileText(keys), first + second);
 }
+
+// ---- the secure link dialog ----
+
+// Starts a station that links as mode and role, and opens the window menu's
+// Secure link... (not the link).
+void startInSecureLinkDialog(KeyedStation &s, int mode, int role, int port)
+{
+    s.configure([&](StationConfig &c) { linkTo(c, mode, role, port); });
+    ASSERT_TRUE(s.start());
+    s.st.send("rclick 0 4202");
+    ASSERT_TRUE(s.st.expect("open 1005"));
+}
+
+// The dialog's key line box after a change.
+const std::string KEY_LINE_SHOWN = "text 1005 4105 ";
+
+// The remote side's operator makes a key and copies its line; the control
+// point's pastes the line and adds it; opened, the two link under the key.
+TEST(SecureLinkDialog, AKeyMadeOnOneSideAndPastedOnTheOtherLinksThem)
+{
+    KeyedStation rs, cp;
+    const int port = freeLoopbackPort();
+    ASSERT_NO_FATAL_FAILURE(startInSecureLinkDialog(rs, NETCFG_SERVER, ROLE_REMOTESIDE, port));
+    EXPECT_TRUE(rs.st.expect("text 1005 4111 none: the link is plain"));
+    rs.st.send("key 4102 home");
+    rs.st.send("click 4103");
+    EXPECT_TRUE(rs.st.expect("text 1005 4111 home"));
+    ASSERT_TRUE(child_waitLine(&rs.st.child, KEY_LINE_SHOWN, 5000, true));
+    const std::string line = rs.st.child.lines.back().substr(KEY_LINE_SHOWN.size());
+    EXPECT_TRUE(std::regex_match(line, std::regex("home [0-9a-f]{64}"))) << line;
+    rs.st.send("click 4106");
+    EXPECT_TRUE(rs.st.expect("clipboard " + line));
+    rs.st.send("click 4109");
+    ASSERT_TRUE(rs.st.expect("end 1005 0"));
+    const std::string rsKeys = rs.st.dir.vantrelDir() + "/link.keys";
+    EXPECT_EQ(fileText(rsKeys), line + "\n");
+    struct stat st;
+    ASSERT_EQ(stat(rsKeys.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // What the other program copied comes with a line break; the box takes
+    // the line alone.
+    ASSERT_NO_FATAL_FAILURE(startInSecureLinkDialog(cp, NETCFG_CLIENT, ROLE_CONTROLPOINT, port));
+    cp.st.send("clipboard " + line + "\\r\\n");
+    cp.st.send("click 4107");
+    EXPECT_TRUE(cp.st.expect(KEY_LINE_SHOWN + line));
+    cp.st.send("click 4108");
+    EXPECT_TRUE(cp.st.expect("text 1005 4111 home"));
+    cp.st.send("key 4102 \\x1B"); // Escape closes it
+    ASSERT_TRUE(cp.st.expect("end 1005 0"));
+    EXPECT_EQ(fileText(cp.st.dir.vantrelDir() + "/link.keys"), line + "\n");
+
+    ASSERT_TRUE(rs.open());
+    ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
+    ASSERT_TRUE(cp.open());
+    EXPECT_TRUE(cp.st.expect("text 1001 4069 Secure: home"));
+    EXPECT_TRUE(rs.st.expect("text 1001 4069 Secure: home"));
+}
+
+struct DialogRefusal {
+    const char *name;
+    std::vector<std::string> input;
+    const char *says; // the message box's text
+};
+
+void PrintTo(const DialogRefusal &r, std::ostream *os) { *os << r.name; }
+
+class SecureLinkDialogRefuses : public ::testing::TestWithParam<DialogRefusal> {};
+
+// A station whose link.keys holds HOME_KEY: each refusal shows a message
+// box, and the file stays as it was.
+TEST_P(SecureLinkDialogRefuses, WithAMessageAndLeavesTheKeys)
+{
+    KeyedStation s;
+    writeLinkKeys(s.st.dir, HOME_KEY + "\n");
+    ASSERT_NO_FATAL_FAILURE(startInSecureLinkDialog(s, NETCFG_CLIENT, ROLE_CONTROLPOINT, freeLoopbackPort()));
+    EXPECT_TRUE(s.st.expect("text 1005 4111 home"));
+    for (const std::string &line : GetParam().input)
+        s.st.send(line);
+    ASSERT_TRUE(child_waitLine(&s.st.child, "msgbox Secure link: ", 5000, true));
+    EXPECT_TRUE(s.st.child.lines.back().ends_with(GetParam().says)) << s.st.child.lines.back();
+    EXPECT_EQ(fileText(s.st.dir.vantrelDir() + "/link.keys"), HOME_KEY + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecureLinkDialogRefuses,
+    ::testing::Values(
+        DialogRefusal{"NameThatIsNone", {"key 4102 two words", "click 4103"}, "a key name is 1 to 64 letters, digits and . _ - @"},
+        DialogRefusal{"NameTaken", {"key 4102 home", "click 4103"}, "the name home is taken already"},
+        DialogRefusal{"NothingToCopy", {"click 4106"}, "There is no key line to copy: make a key first."},
+        DialogRefusal{"EmptyClipboard", {"click 4107"}, "The clipboard holds no text."},
+        DialogRefusal{"LineThatIsNoKey", {"set 4105 home 1234", "click 4108"},
+                      "A key line is a name, a blank and the key's 64 hexadecimal digits."},
+        DialogRefusal{"TwoLines", {"set 4105 " + AWAY_KEY + "\\n" + OTHER_KEY, "click 4108"},
+                      "A key line is a name, a blank and the key's 64 hexadecimal digits."},
+        DialogRefusal{"LineWhoseNameIsTaken", {"set 4105 " + OTHER_KEY, "click 4108"}, "the name home is taken already"}),
+    [](const auto &row) { return row.param.name; });
 
 } // namespace

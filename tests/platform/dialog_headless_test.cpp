@@ -506,7 +506,7 @@ const CommandCase commandCases[] = {
     {"ClickRadioChecksIt", "click 204", "", "command 204;close;", ID_RADIO_B, "ctl 9006 204 radio 1 1 B"},
     {"RightClickSurface", "rclick 0", "", "rbutton;close;", 0, ""},
     {"RightClickControlWithoutProcedure", "rclick 201", "", "close;", 0, ""},
-    {"RightClickNotANumber", "rclick 201 x", "rclick: bad control id '201 x'", "close;", 0, ""},
+    {"RightClickNotANumber", "rclick x", "rclick: bad control id 'x'", "close;", 0, ""},
     {"RightClickNoSuchControl", "rclick 999", "rclick: dialog 9006 has no control 999", "close;", 0, ""},
     {"RightClickDisabled", "rclick 209", "rclick: control 209 is disabled", "close;", 0, ""},
     {"KeyTypes", "key 205 a\\x42\\bc", "", "close;", ID_EDIT, "ctl 9006 205 edit 1 0 ac"},
@@ -559,6 +559,72 @@ TEST_P(HeadlessCommand, DoesWhatItSaysOrGetsOneErrorLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeadlessCommand, ::testing::ValuesIn(commandCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// ---- pop-up menus and the clipboard -------------------------------------------
+
+const DlgMenuItem menuItems[] = {{7, "Seven"}, {8, "Eight\\"}};
+
+// A right click on the surface opens the menu; Go pastes, then copies.
+intptr_t menuProc(Dialog *dlg, unsigned msg, uintptr_t wParam, intptr_t)
+{
+    if (msg == DLG_RBUTTON) {
+        heard += "picked " + std::to_string(dlg_popupMenu(dlg, menuItems, 2)) + ";";
+    } else if (msg == DLG_COMMAND && wParam == ID_GO) {
+        heard += "pasted " + dlg_clipboardText() + ";";
+        dlg_setClipboardText("copied\n");
+    } else if (msg == DLG_CLOSE) {
+        dlg_end(dlg, DONE);
+    }
+    return 1;
+}
+
+struct MenuCase {
+    const char *name;
+    const char *input;
+    const char *error;   // the error line, or "" for none
+    const char *heard;   // picks and pastes
+    const char *printed; // the menu and clipboard lines, each ended by '|'
+};
+
+const char shown[] = "menu 9006 7 Seven|menu 9006 8 Eight\\\\|"; // the menu's lines
+const MenuCase menuCases[] = {
+    {"DismissedWithoutAnItem", "rclick 0", "", "picked 0;", shown},
+    {"PicksTheItemNamed", "rclick 0 8", "", "picked 8;", shown},
+    {"ItemTheMenuHasNot", "rclick 0 9", "rclick: the menu has no item 9", "picked 0;", shown},
+    {"ItemNotANumber", "rclick 0 x", "rclick: bad menu item 'x'", "", ""},
+    {"ItemZero", "rclick 0 0", "rclick: bad menu item '0'", "", ""},
+    {"ItemWhereNoMenuOpens", "rclick 201 7", "rclick: no menu opened", "", ""},
+    {"APickLastsOneClick", "rclick 0 7\nrclick 0", "", "picked 7;picked 0;",
+     "menu 9006 7 Seven|menu 9006 8 Eight\\\\|menu 9006 7 Seven|menu 9006 8 Eight\\\\|"},
+    {"PastesWhatAnotherProgramCopied", "clipboard a\\x42 c\nclick 201\nclick 201", "", "pasted aB c;pasted copied\n;",
+     "clipboard copied\\n|clipboard copied\\n|"},
+    {"BadEscapeLeavesTheClipboard", "clipboard x\nclipboard \\q\nclick 201", "clipboard: bad escape in '\\q'", "pasted x;",
+     "clipboard copied\\n|"},
+};
+
+class HeadlessMenu : public HeadlessDialog, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(HeadlessMenu, ShowsItsItemsAndPicksTheOneNamed)
+{
+    const MenuCase &c = GetParam();
+    heard.clear();
+    const std::string input = std::string(c.input) + "\nclose\n";
+    ASSERT_EQ(write(commands, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(dlg_run(&commandDialog, nullptr, menuProc, 0), DONE);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    std::string printed;
+    for (const std::string &l : lines(::testing::internal::GetCapturedStdout()))
+        if (l.starts_with("menu ") || l.starts_with("clipboard "))
+            printed += l + "|";
+    EXPECT_EQ(errors, *c.error ? "vantrel-headless: " + std::string(c.error) + "\n" : "");
+    EXPECT_EQ(heard, c.heard);
+    EXPECT_EQ(printed, c.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessMenu, ::testing::ValuesIn(menuCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

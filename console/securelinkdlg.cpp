@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The secure link dialog: making, copying, pasting and adding the keys of
+// link.keys.
+#include "securelinkdlg.h"
+
+#include "link/linkkeys.h"
+#include "platform/paths.h"
+#include "resources/ids.h"
+
+#include <vector>
+
+namespace {
+
+const char caption[] = "Secure link";
+
+void refuse(Dialog *hwnd, const std::string &why) { dlg_messageBox(hwnd, why, caption, MB_OK | MB_ICONEXCLAMATION); }
+
+// The names in link.keys, or why there are none.
+void showKeys(Dialog *hwnd)
+{
+    LinkKeys keys;
+    std::vector<KeysProblem> problems;
+    std::string error;
+    std::string names;
+    if (!keys_load(paths_linkKeys(), &keys, &problems, &error))
+        names = error;
+    else if (!keys.inUse)
+        names = "none: the link is plain";
+    for (const LinkKey &k : keys.keys)
+        names += (names.empty() ? "" : ", ") + k.name;
+    dlg_setText(hwnd, IDC_SEC_KEYS, names);
+}
+
+// Adds key to link.keys and says so; false with a message box when the
+// file does not take it.
+bool addKey(Dialog *hwnd, const LinkKey &key)
+{
+    std::string error;
+    if (!keys_append(paths_linkKeys(), key, &error)) {
+        refuse(hwnd, error);
+        return false;
+    }
+    showKeys(hwnd);
+    return true;
+}
+
+void makeKey(Dialog *hwnd)
+{
+    LinkKey key;
+    std::string error;
+    if (!keys_make(dlg_getText(hwnd, IDC_SEC_NAME), &key, &error)) {
+        refuse(hwnd, error);
+        return;
+    }
+    if (!addKey(hwnd, key))
+        return;
+    dlg_setText(hwnd, IDC_SEC_LINE, keys_line(key));
+    dlg_setText(hwnd, IDC_SEC_RESULT, "Made the key " + key.name + ": copy its line to the other station.");
+}
+
+void copyLine(Dialog *hwnd)
+{
+    const std::string line = dlg_getText(hwnd, IDC_SEC_LINE);
+    if (line.empty()) {
+        refuse(hwnd, "There is no key line to copy: make a key first.");
+        return;
+    }
+    dlg_setClipboardText(line);
+    dlg_setText(hwnd, IDC_SEC_RESULT, "Copied the key line.");
+}
+
+// A line copied from elsewhere often brings blanks or a line break along.
+std::string trimmed(const std::string &text)
+{
+    const char *blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+void pasteLine(Dialog *hwnd)
+{
+    const std::string line = trimmed(dlg_clipboardText());
+    if (line.empty()) {
+        refuse(hwnd, "The clipboard holds no text.");
+        return;
+    }
+    dlg_setText(hwnd, IDC_SEC_LINE, line);
+    dlg_setText(hwnd, IDC_SEC_RESULT, "Pasted: Add key keeps it.");
+}
+
+// The box must hold one key line and nothing else.
+void addLine(Dialog *hwnd)
+{
+    LinkKeys keys;
+    std::vector<KeysProblem> problems;
+    keys_parse(trimmed(dlg_getText(hwnd, IDC_SEC_LINE)), &keys, &problems);
+    if (!problems.empty() || keys.keys.size() != 1) {
+        refuse(hwnd, "A key line is a name, a blank and the key's 64 hexadecimal digits.");
+        return;
+    }
+    if (addKey(hwnd, keys.keys.front()))
+        dlg_setText(hwnd, IDC_SEC_RESULT, "Added the key " + keys.keys.front().name + ".");
+}
+
+} // namespace
+
+intptr_t SecureLinkDlgProc(Dialog *hwnd, unsigned message, uintptr_t wParam, intptr_t)
+{
+    switch (message) {
+    case DLG_INIT:
+        showKeys(hwnd);
+        dlg_focus(hwnd, IDC_SEC_NAME);
+        return 1;
+    case DLG_CLOSE:
+        dlg_end(hwnd, 0);
+        return 1;
+    case DLG_COMMAND:
+        switch (wParam) {
+        case IDC_SEC_MAKE: makeKey(hwnd); return 1;
+        case IDC_SEC_COPY: copyLine(hwnd); return 1;
+        case IDC_SEC_PASTE: pasteLine(hwnd); return 1;
+        case IDC_SEC_ADD: addLine(hwnd); return 1;
+        case IDC_SEC_CLOSE:
+        case IDCANCEL: dlg_end(hwnd, 0); return 1;
+        default: return 0;
+        }
+    default:
+        return 0;
+    }
+}
