@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The setup dialog, the message editor and the about box on Qt widgets, run
-// as the program runs them (opened from the main window of runProgram in
-// this process): their look at two font sizes with screenshots for the eye,
-// text that fits and controls that do not overlap, the Tab order and the
-// first focus, an accessible name on every control of the four dialogs, and
-// the keyboard alone reaching everything a mouse does.
+// The setup dialog, the message editor, the about box and the secure link
+// dialog on Qt widgets, run as the program runs them (opened from the main
+// window of runProgram in this process): their look at two font sizes with
+// screenshots for the eye, text that fits and controls that do not overlap,
+// the Tab order and the first focus, an accessible name on every control of
+// the five dialogs, the keyboard alone reaching everything a mouse does, and
+// the desktop's clipboard.
+#include "platform/paths.h"
 #include "platform/qt/dialog_qt.h"
 #include "qtprogram.h"
 #include "qtsupport.h"
@@ -16,12 +18,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,7 +52,14 @@ void pressWithSpace(int id)
     QTest::keyClick(button, Qt::Key_Space);
 }
 
-// The three dialogs and how the operator opens each from the main window,
+// The window menu's item picked from the keyboard: the menu key on Help.
+void fromWindowMenu(const char *item)
+{
+    qts_pickInNextMenu(QString::fromLatin1(item));
+    sendMenuKey(mainControl(IDC_HELP));
+}
+
+// The four dialogs and how the operator opens each from the main window,
 // by keyboard (the mouse's ways are the main window test's).
 struct Opening {
     const char *name;
@@ -59,7 +70,8 @@ struct Opening {
 const Opening openings[] = {
     {"setup", &dlgSetup, [] { pressWithSpace(IDC_SETUP); }},
     {"editor", &dlgMsgEdit, [] { sendMenuKey(mainControl(IDC_M1)); }},
-    {"about", &dlgAbout, [] { sendMenuKey(mainControl(IDC_HELP)); }},
+    {"about", &dlgAbout, [] { fromWindowMenu("About Vantrel"); }},
+    {"secure", &dlgSecure, [] { fromWindowMenu("Secure link..."); }},
 };
 
 const Opening &openingOf(const QString &name)
@@ -197,6 +209,7 @@ private slots:
     void editorLeftWithoutSaving();
     void aboutBoxKeys_data();
     void aboutBoxKeys();
+    void secureLinkDialogMakesCopiesAndPastes();
 
 private:
     std::unique_ptr<QTemporaryDir> config; // this test's configuration folder
@@ -250,6 +263,7 @@ void ConsoleDialogsQtTest::tabOrderAndFirstFocus_data()
     QTest::newRow("setup") << "setup" << int{IDC_CANCEL};
     QTest::newRow("editor") << "editor" << int{IDC_MSG_SAVE};
     QTest::newRow("about") << "about" << int{IDC_ABOUT_OK};
+    QTest::newRow("secure") << "secure" << int{IDC_SEC_NAME};
 }
 
 void ConsoleDialogsQtTest::tabOrderAndFirstFocus()
@@ -302,6 +316,8 @@ void ConsoleDialogsQtTest::boxesAreNamedByTheirLabels()
         {IDD_MSGEDIT, IDC_MSG_TEXT, "Message text"}, {IDD_MSGEDIT, IDC_MSG_ARG, "Argument"},
         {IDD_MSGEDIT, IDC_MSG_TITLE, "Message number: Message 1"},
         {IDD_ABOUT, IDC_ABOUT_TITLE, "Program: Vantrel - Internet Capable Zarn"},
+        {IDD_SECURE, IDC_SEC_NAME, "Name"},         {IDD_SECURE, IDC_SEC_LINE, "Key line"},
+        {IDD_SECURE, IDC_SEC_KEYS, "Keys in link.keys: none: the link is plain"},
     };
     auto check = [&](int dialog) {
         for (const Named &n : named)
@@ -316,7 +332,8 @@ void ConsoleDialogsQtTest::boxesAreNamedByTheirLabels()
 }
 
 // The menu key stands in for the right button: on a message button it
-// opens the editor, on any other button the about box. Shift+F10 does what
+// opens the editor, on any other button the window's menu (and its About
+// Vantrel the about box). Shift+F10 does what
 // the menu key does.
 void ConsoleDialogsQtTest::keyboardOpensTheEditorAndTheAboutBox()
 {
@@ -327,6 +344,7 @@ void ConsoleDialogsQtTest::keyboardOpensTheEditorAndTheAboutBox()
         QTest::keyClick(qts_focus(mainControl(IDC_M2)), Qt::Key_F10, Qt::ShiftModifier);
         QVERIFY(shown);
         QCOMPARE(number, QStringLiteral("Message 2"));
+        qts_pickInNextMenu(QStringLiteral("About Vantrel"));
         qts_whenShown(IDD_ABOUT, [](QWidget *) {}, &shown);
         QTest::keyClick(qts_focus(mainControl(IDC_SETUP)), Qt::Key_F10, Qt::ShiftModifier);
         QVERIFY(shown);
@@ -338,7 +356,7 @@ void ConsoleDialogsQtTest::keyboardOpensTheEditorAndTheAboutBox()
         QVERIFY(ran);
         QCOMPARE(title, QStringLiteral("Message 4"));
         qts_whenShown(IDD_ABOUT, [](QWidget *) {}, &ran);
-        sendMenuKey(mainControl(IDC_HELP));
+        fromWindowMenu("About Vantrel");
         QVERIFY(ran);
     });
 }
@@ -439,6 +457,35 @@ void ConsoleDialogsQtTest::aboutBoxKeys()
             closed = qts_window(IDD_ABOUT) == nullptr;
         });
         QVERIFY(closed);
+    });
+}
+
+// Make key from the keyboard, and Copy puts its line on the desktop's
+// clipboard; a line that another program copied (with its line break) comes
+// in with Paste, and Add key keeps it in link.keys after the first.
+void ConsoleDialogsQtTest::secureLinkDialogMakesCopiesAndPastes()
+{
+    const QString club = QStringLiteral("club 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    qtp_runMainWindow([&](QWidget *) {
+        QString made;
+        auto press = [](int id) { QTest::keyClick(qts_focus(qts_control(IDD_SECURE, id)), Qt::Key_Space); };
+        inside(openings[3], [&](QWidget *win) {
+            QVERIFY(qts_activated(win));
+            qts_type(qts_focus(qts_control(IDD_SECURE, IDC_SEC_NAME)), qts_keys("home"));
+            press(IDC_SEC_MAKE);
+            made = qtp_textOf(qts_control(IDD_SECURE, IDC_SEC_LINE));
+            press(IDC_SEC_COPY);
+            QCOMPARE(QGuiApplication::clipboard()->text(), made);
+            QGuiApplication::clipboard()->setText(club + QStringLiteral("\n"));
+            press(IDC_SEC_PASTE);
+            QCOMPARE(qtp_textOf(qts_control(IDD_SECURE, IDC_SEC_LINE)), club);
+            press(IDC_SEC_ADD);
+            QCOMPARE(qtp_textOf(qts_control(IDD_SECURE, IDC_SEC_KEYS)), QStringLiteral("home, club"));
+        });
+        QVERIFY2(QRegularExpression(QStringLiteral("^home [0-9a-f]{64}$")).match(made).hasMatch(), qPrintable(made));
+        QFile keys(QString::fromStdString(paths_linkKeys()));
+        QVERIFY(keys.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(keys.readAll()), made + QStringLiteral("\n") + club + QStringLiteral("\n"));
     });
 }
 

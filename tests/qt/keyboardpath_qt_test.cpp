@@ -156,8 +156,10 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
         press(Qt::Key_Escape);
         QCOMPARE(shown(IDC_SEND), QString());
 
-        // The about box, with Shift+F10 on Help, and away with Escape.
+        // The window's menu, with Shift+F10 on Help; its About Vantrel
+        // opens the about box, and Escape takes it away.
         QVERIFY(tabTo(IDD_MAIN, IDC_HELP));
+        qts_pickInNextMenu(QStringLiteral("About Vantrel"));
         qts_whenShown(IDD_ABOUT, [&](QWidget *about) {
             QVERIFY(qts_activated(about));
             press(Qt::Key_Escape);

@@ -389,11 +389,15 @@ void MainWindowQtTest::rightButton()
         QCOMPARE(title, QStringLiteral("Message 5"));
         QCOMPARE(qtp_textOf(mainControl(IDC_SEND)), QString());
         // On a status label: the window's own surface takes it and opens the
-        // about box; afterwards the keyboard is back in the send box.
+        // window's menu, whose About Vantrel opens the about box; afterwards
+        // the keyboard is back in the send box.
         qts_focus(mainControl(IDC_ECHO));
+        QStringList items;
+        qts_pickInNextMenu(QStringLiteral("About Vantrel"), &items);
         qts_whenShown(IDD_ABOUT, [](QWidget *) {}, &ran);
         qts_press(mainControl(IDC_NET_STATUS), Qt::RightButton, QPoint(2, 2));
         QVERIFY(ran);
+        QCOMPARE(items, (QStringList{QStringLiteral("About Vantrel"), QStringLiteral("Secure link...")}));
         QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
     });
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -17,29 +18,63 @@ QWidget *qts_window(int templateId)
     return nullptr;
 }
 
-// Looks for the window now and then without blocking: the action that opens
-// it may itself still be handling events (a click opens on the release).
-void qts_whenShown(int templateId, const std::function<void(QWidget *win)> &body, bool *ran)
+namespace {
+
+// Looks for a widget now and then without blocking: the action that shows
+// it may itself still be handling events (a click opens on the release), and
+// a modal dialog or menu runs an event loop of its own. Once find gives one,
+// or after 10 s with nullptr, act runs with it.
+void whenFound(const std::function<QWidget *()> &find, const std::function<void(QWidget *)> &act)
 {
     enum { LOOK_MS = 10, GIVE_UP_MS = 10000 };
-    *ran = false;
     auto *look = new QTimer(qApp);
     QElapsedTimer since;
     since.start();
-    QObject::connect(look, &QTimer::timeout, qApp, [look, since, templateId, body, ran] {
-        QWidget *win = qts_window(templateId);
-        if (!win && !since.hasExpired(GIVE_UP_MS))
+    QObject::connect(look, &QTimer::timeout, qApp, [look, since, find, act] {
+        QWidget *found = find();
+        if (!found && !since.hasExpired(GIVE_UP_MS))
             return;
         look->stop();
         look->deleteLater();
-        if (!win)
-            return;
-        body(win);
-        *ran = true;
-        if (QWidget *still = qts_window(templateId))
-            still->close();
+        act(found);
     });
     look->start(LOOK_MS);
+}
+
+} // namespace
+
+void qts_whenShown(int templateId, const std::function<void(QWidget *win)> &body, bool *ran)
+{
+    *ran = false;
+    whenFound([templateId] { return qts_window(templateId); },
+              [templateId, body, ran](QWidget *win) {
+                  if (!win)
+                      return;
+                  body(win);
+                  *ran = true;
+                  if (QWidget *still = qts_window(templateId))
+                      still->close();
+              });
+}
+
+void qts_pickInNextMenu(const QString &item, QStringList *items)
+{
+    whenFound([] { return QApplication::activePopupWidget(); },
+              [item, items](QWidget *popup) {
+                  auto *menu = qobject_cast<QMenu *>(popup);
+                  if (!menu)
+                      return;
+                  QAction *picked = nullptr;
+                  for (QAction *a : menu->actions()) {
+                      if (items)
+                          items->append(a->text());
+                      if (a->text() == item)
+                          picked = a;
+                  }
+                  if (picked)
+                      menu->setActiveAction(picked);
+                  QTest::keyClick(menu, picked ? Qt::Key_Return : Qt::Key_Escape);
+              });
 }
 
 void qts_press(QWidget *control, Qt::MouseButton button, QPoint at)

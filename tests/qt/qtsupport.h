@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -19,6 +20,12 @@ QWidget *qts_window(int templateId);
 // it once its window shows (within 10 s); the window's close box then ends
 // the dialog if body left it open. *ran tells whether body ran.
 void qts_whenShown(int templateId, const std::function<void(QWidget *win)> &body, bool *ran);
+
+// For a pop-up menu that the next action opens: once it shows (within
+// 10 s), the item with text item is picked from the keyboard (highlighted,
+// then Enter), or the menu is dismissed with Escape when it has none. The
+// menu's item texts are added to *items unless items is nullptr.
+void qts_pickInNextMenu(const QString &item, QStringList *items = nullptr);
 
 // Control id of the visible window of dialog templateId, or nullptr.
 template <class W = QWidget> W *qts_control(int templateId, int id)
