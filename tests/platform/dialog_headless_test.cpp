@@ -534,19 +534,38 @@ const CommandCase commandCases[] = {
 
 class HeadlessCommand : public HeadlessDialog, public ::testing::WithParamInterface<CommandCase> {};
 
+// What the command dialog printed, and the error lines of the commands.
+struct Printed {
+    std::vector<std::string> out;
+    std::string errors;
+};
+
+// Runs the command dialog with proc on the input lines; heard starts empty.
+Printed runCommands(int commands, const std::string &input, DlgProc proc)
+{
+    heard.clear();
+    Printed p;
+    if (write(commands, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+        ADD_FAILURE() << "input not written";
+        return p;
+    }
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(dlg_run(&commandDialog, nullptr, proc, 0), DONE);
+    p.errors = ::testing::internal::GetCapturedStderr();
+    p.out = lines(::testing::internal::GetCapturedStdout());
+    return p;
+}
+
+std::string errorLine(const char *error) { return *error ? "vantrel-headless: " + std::string(error) + "\n" : ""; }
+
 // The line, then "dump" and "close".
 TEST_P(HeadlessCommand, DoesWhatItSaysOrGetsOneErrorLine)
 {
     const CommandCase &c = GetParam();
-    heard.clear();
-    const std::string input = std::string(c.line) + "\ndump\nclose\n";
-    ASSERT_EQ(write(commands, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(dlg_run(&commandDialog, nullptr, commandProc, 0), DONE);
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    const std::vector<std::string> out = lines(::testing::internal::GetCapturedStdout());
-    EXPECT_EQ(errors, *c.error ? "vantrel-headless: " + std::string(c.error) + "\n" : "");
+    const Printed p = runCommands(commands, std::string(c.line) + "\ndump\nclose\n", commandProc);
+    const std::vector<std::string> &out = p.out;
+    EXPECT_EQ(p.errors, errorLine(c.error));
     EXPECT_EQ(heard, c.heard);
     // Nothing but the opening's lines, the dump and the end: a command
     // changes controls without a line, as the operator does.
@@ -608,18 +627,12 @@ class HeadlessMenu : public HeadlessDialog, public ::testing::WithParamInterface
 TEST_P(HeadlessMenu, ShowsItsItemsAndPicksTheOneNamed)
 {
     const MenuCase &c = GetParam();
-    heard.clear();
-    const std::string input = std::string(c.input) + "\nclose\n";
-    ASSERT_EQ(write(commands, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(dlg_run(&commandDialog, nullptr, menuProc, 0), DONE);
-    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const Printed p = runCommands(commands, std::string(c.input) + "\nclose\n", menuProc);
     std::string printed;
-    for (const std::string &l : lines(::testing::internal::GetCapturedStdout()))
+    for (const std::string &l : p.out)
         if (l.starts_with("menu ") || l.starts_with("clipboard "))
             printed += l + "|";
-    EXPECT_EQ(errors, *c.error ? "vantrel-headless: " + std::string(c.error) + "\n" : "");
+    EXPECT_EQ(p.errors, errorLine(c.error));
     EXPECT_EQ(heard, c.heard);
     EXPECT_EQ(printed, c.printed);
 }
