@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up, typed characters, the buttons (Setup and Help
-// among them), the about box on a right click, the speed arrows, the
-// heartbeat tick, and the stop signals.
+// among them), the window's menu on a right click (the about box and the
+// secure link dialog), the speed arrows, the heartbeat tick, and the stop
+// signals.
 #include "maindlg.h"
 
 #include "aboutdlg.h"
@@ -22,6 +23,8 @@
 #include "station/display.h"
 #include "station/msgsender.h"
 #include "station/peerport.h"
+
+#include <iterator>
 
 namespace {
 
@@ -144,7 +147,7 @@ void showHelp(Dialog *hwndDlg)
 void showWindowMenu(Dialog *hwndDlg)
 {
     static const DlgMenuItem items[] = {{IDM_ABOUT, "About Vantrel"}, {IDM_SECURE_LINK, "Secure link..."}};
-    switch (dlg_popupMenu(hwndDlg, items, 2)) {
+    switch (dlg_popupMenu(hwndDlg, items, static_cast<int>(std::size(items)))) {
     case IDM_ABOUT: dlg_run(&dlgAbout, hwndDlg, AboutDlgProc, 0); break;
     case IDM_SECURE_LINK: dlg_run(&dlgSecure, hwndDlg, SecureLinkDlgProc, 0); break;
     default: break;
