@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -46,7 +47,17 @@ void qtShow(Dialog *dlg)
 
 void qtRunUntilEnded(Dialog *dlg) { win(dlg)->runUntilEnded(); }
 
-void qtEnded(Dialog *dlg) { win(dlg)->stopRunning(); }
+// The pop-up menu that is open, and the dialog it belongs to: a dialog that
+// ends closes its menu, which then picks nothing.
+QMenu *openMenu = nullptr;
+Dialog *openMenuOf = nullptr;
+
+void qtEnded(Dialog *dlg)
+{
+    if (openMenu && openMenuOf == dlg)
+        openMenu->close();
+    win(dlg)->stopRunning();
+}
 
 // The owner gets the keyboard back, as a modal dialog's end gives it.
 void qtDestroy(Dialog *dlg)
@@ -190,8 +201,12 @@ int qtPopupMenu(Dialog *dlg, const DlgMenuItem *items, int count)
     QMenu menu(win(dlg));
     for (int i = 0; i < count; ++i)
         menu.addAction(qttext_toWidget(items[i].text))->setData(items[i].id);
+    QMenu *const outer = std::exchange(openMenu, &menu);
+    Dialog *const outerOf = std::exchange(openMenuOf, dlg);
     const QAction *picked = menu.exec(menuPlace(win(dlg)));
-    return picked ? picked->data().toInt() : 0;
+    openMenu = outer;
+    openMenuOf = outerOf;
+    return picked && !dlg->ended ? picked->data().toInt() : 0;
 }
 
 // The clipboard holds Unicode; the layer's texts are Latin-1, and a

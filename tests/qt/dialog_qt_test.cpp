@@ -13,6 +13,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -210,6 +211,8 @@ private slots:
     void callsFromOtherThreadsAreServedWhileADialogRuns();
     void callsFromOtherThreadsAreServedInsideAMessageBox();
     void dialogEndedInItsStartUpIsNeverShown();
+    void popupMenuPicksAnItemOrNone();
+    void clipboardCarriesTheLayersText();
 
 private:
     std::vector<QUrl> openedUrls;
@@ -1105,6 +1108,40 @@ void DialogQtTest::dialogEndedInItsStartUpIsNeverShown()
     QCOMPARE(dlg_run(&allKinds, nullptr, endAtOnce, 0), 3);
     QCOMPARE(received.size(), size_t{1});
     QVERIFY(!qts_window(allKinds.id));
+}
+
+// A menu picked from the keyboard gives its item's id; dismissed with
+// Escape, 0; a dialog that ends while its menu is open closes the menu,
+// which then picks nothing.
+void DialogQtTest::popupMenuPicksAnItemOrNone()
+{
+    static const DlgMenuItem items[] = {{7, "Seven"}, {8, "Eight"}};
+    std::vector<int> picked;
+    QStringList shown;
+    const int result = runDialog(allKinds, [&](Dialog *dlg) {
+        qts_pickInNextMenu(QStringLiteral("Eight"), &shown);
+        picked.push_back(dlg_popupMenu(dlg, items, 2));
+        qts_pickInNextMenu(QStringLiteral("no such item"));
+        picked.push_back(dlg_popupMenu(dlg, items, 2));
+        QTimer::singleShot(100, qApp, [dlg] { dlg_end(dlg, ENDED_BY_TEST + 1); });
+        picked.push_back(dlg_popupMenu(dlg, items, 2));
+    }, nullptr, false);
+    QCOMPARE(result, ENDED_BY_TEST + 1);
+    QCOMPARE(shown, (QStringList{QStringLiteral("Seven"), QStringLiteral("Eight")}));
+    QCOMPARE(picked, (std::vector<int>{8, 0, 0}));
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+// The layer's Latin-1 text goes to the desktop's clipboard as Unicode, and
+// comes back from it with '?' for what Latin-1 cannot hold.
+void DialogQtTest::clipboardCarriesTheLayersText()
+{
+    dlg_setClipboardText("home \xE9t\xE9\r\n");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("home \u00E9t\u00E9\r\n"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("50 \u20AC"));
+    QCOMPARE(dlg_clipboardText(), std::string("50 ?"));
+    QGuiApplication::clipboard()->clear();
+    QCOMPARE(dlg_clipboardText(), std::string());
 }
 
 QTEST_MAIN(DialogQtTest)
