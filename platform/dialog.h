@@ -8,7 +8,8 @@
 // character, right button, timer, scroll, close, size); the program changes
 // controls by id. A control can be given a procedure of its own that sees the
 // characters typed into it and right-button presses on it before the control
-// does ("subclassing").
+// does ("subclassing"). Beside dialogs the layer has message boxes, pop-up
+// menus, the clipboard and the help page.
 //
 // Two backends implement the layer: Qt widgets (platform/qt) and the headless
 // line protocol (platform/dialog_headless.h). One of them is installed with

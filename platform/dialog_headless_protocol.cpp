@@ -121,14 +121,18 @@ void clickControl(Dialog *dlg, Args a)
 void rightClick(Dialog *dlg, Args a)
 {
     const std::string idText = nextWord(&a.rest);
-    int id, item = 0;
+    int item = 0;
     if (!a.rest.empty() && (!parseInt(a.rest, &item) || item <= 0)) {
         hl_complain("rclick: bad menu item '" + a.rest + "'");
         return;
     }
-    if (idText != "0" && !target(dlg, idText, a.word))
-        return;
-    parseInt(idText, &id);
+    int id = 0;
+    if (idText != "0") {
+        const HlControl *c = target(dlg, idText, a.word);
+        if (!c)
+            return;
+        id = c->t->id;
+    }
     hl_pickInNextMenu(item);
     dlg_deliverRButton(dlg, id);
     if (item != 0 && !hl_menuOpened())
