@@ -105,6 +105,9 @@ std::string fuzzstation_configFile() { return folder().configFile(); }
 
 void fuzzstation_run(const std::string &lines)
 {
+    // A key that an earlier run made in the secure link dialog would make
+    // this run's link secure, and the file would grow run after run.
+    std::remove(folder().linkKeysFile().c_str());
     const std::string dir = folder().vantrelDir();
     headless_install();
     headless_runUnattended(runnableLines(lines));

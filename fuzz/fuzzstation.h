@@ -16,9 +16,10 @@
 
 #include <string>
 
-// Runs the station once, from the configuration file to Exit: lines are the
-// operator's input lines (lines that would only wait, "sleep", are dropped so
-// that no input can stall a run); afterwards every dialog still open is
+// Runs the station once, from the configuration file to Exit, without a
+// link.keys (a key that one run makes is gone for the next): lines are the
+// operator's input lines (lines that would only wait, "sleep", are dropped
+// so that no input can stall a run); afterwards every dialog still open is
 // closed. The station's output goes nowhere.
 void fuzzstation_run(const std::string &lines);
 

@@ -18,7 +18,7 @@ bool secureLinkRun()
 void writeLinkKeys(const ConfigFolder &dir, const std::string &lines)
 {
     dir.make();
-    const std::string path = dir.vantrelDir() + "/link.keys";
+    const std::string path = dir.linkKeysFile();
     std::ofstream(path) << lines;
     chmod(path.c_str(), 0600);
 }

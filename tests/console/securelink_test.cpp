@@ -156,7 +156,7 @@ TEST(SecureServer, KeysThatOthersMayReadStopTheLink)
     KeyedStation rs;
     rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, freeLoopbackPort()); });
     writeLinkKeys(rs.st.dir, HOME_KEY + "\n");
-    const std::string path = rs.st.dir.vantrelDir() + "/link.keys";
+    const std::string path = rs.st.dir.linkKeysFile();
     chmod(path.c_str(), 0640);
     ASSERT_TRUE(rs.start());
     ASSERT_TRUE(rs.open());
@@ -252,7 +252,7 @@ std::string fileText(const std::string &path)
 TEST(NewKey, PrintsTheKeyOnceAndAddsItForItsOwnerAlone)
 {
     ConfigFolder dir;
-    const std::string keys = dir.vantrelDir() + "/link.keys";
+    const std::string keys = dir.linkKeysFile();
     std::string first, second, out;
     ASSERT_EQ(newKey(dir, "home", &first), 0);
     EXPECT_TRUE(std::regex_match(first, std::regex("home [0-9a-f]{64}\n"))) << first;
@@ -305,7 +305,7 @@ TEST(SecureLinkDialog, AKeyMadeOnOneSideAndPastedOnTheOtherLinksThem)
     EXPECT_TRUE(rs.st.expect("clipboard " + line));
     rs.st.send("click 4109");
     ASSERT_TRUE(rs.st.expect("end 1005 0"));
-    const std::string rsKeys = rs.st.dir.vantrelDir() + "/link.keys";
+    const std::string rsKeys = rs.st.dir.linkKeysFile();
     EXPECT_EQ(fileText(rsKeys), line + "\n");
     struct stat st;
     ASSERT_EQ(stat(rsKeys.c_str(), &st), 0);
@@ -321,7 +321,7 @@ TEST(SecureLinkDialog, AKeyMadeOnOneSideAndPastedOnTheOtherLinksThem)
     EXPECT_TRUE(cp.st.expect("text 1005 4111 home"));
     cp.st.send("key 4102 \\x1B"); // Escape closes it
     ASSERT_TRUE(cp.st.expect("end 1005 0"));
-    EXPECT_EQ(fileText(cp.st.dir.vantrelDir() + "/link.keys"), line + "\n");
+    EXPECT_EQ(fileText(cp.st.dir.linkKeysFile()), line + "\n");
 
     ASSERT_TRUE(rs.open());
     ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
@@ -352,7 +352,7 @@ TEST_P(SecureLinkDialogRefuses, WithAMessageAndLeavesTheKeys)
         s.st.send(line);
     ASSERT_TRUE(child_waitLine(&s.st.child, "msgbox Secure link: ", 5000, true));
     EXPECT_TRUE(s.st.child.lines.back().ends_with(GetParam().says)) << s.st.child.lines.back();
-    EXPECT_EQ(fileText(s.st.dir.vantrelDir() + "/link.keys"), HOME_KEY + "\n");
+    EXPECT_EQ(fileText(s.st.dir.linkKeysFile()), HOME_KEY + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

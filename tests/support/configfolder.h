@@ -15,6 +15,7 @@
 struct ConfigFolder : TempDir {
     std::string vantrelDir() const { return path + "/vantrel"; }
     std::string configFile() const { return vantrelDir() + "/vantrel.cfg"; }
+    std::string linkKeysFile() const { return vantrelDir() + "/link.keys"; }
     // The link through which port n opens its device.
     std::string portLink(int n) const { return vantrelDir() + "/com" + std::to_string(n); }
 
