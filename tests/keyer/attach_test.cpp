@@ -42,7 +42,7 @@ TEST_P(HandshakeFailureTest, GivesCodeAndStartsNothing)
     useFake(f.echoReply, f.revision);
     EXPECT_EQ(openKeyer(), f.code);
     EXPECT_EQ(fake->handshakeBytes(), f.line);
-    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_TRUE(keyerThreadsGone());
     EXPECT_EQ(zarn_wpm(30), ZARN_ERR_NOTOPEN);
     EXPECT_EQ(zarn_getstatus(), ZARN_ERR_NOTOPEN);
     EXPECT_EQ(zarn_close(), ZARN_ERR_NOTOPEN);
@@ -164,7 +164,7 @@ TEST_F(AttachTest, CloseSendsCloseCommandAndEndsThreads)
     openKnown();
     EXPECT_EQ(zarn_close(), ZARN_OK);
     expectLine({0x00, 0x03}); // close command
-    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_TRUE(keyerThreadsGone());
     EXPECT_EQ(zarnline_fd(), -1);
     EXPECT_EQ(zarn_close(), ZARN_ERR_NOTOPEN);
     EXPECT_EQ(zarn_wpm(30), ZARN_ERR_NOTOPEN);
@@ -187,7 +187,7 @@ TEST_F(AttachTest, CloseServesTheHandlerWaitingForTheMainThread)
     ASSERT_TRUE(eventually([&] { return waiting.load(); }));
     EXPECT_EQ(zarn_close(), ZARN_OK);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_TRUE(keyerThreadsGone());
 }
 
 // The keyer goes away (the pseudo-terminal's master closes, as a USB keyer
@@ -213,7 +213,7 @@ TEST_F(AttachTest, KeyerThatGoesAway)
     EXPECT_EQ(zarn_xoff(), ZARN_ERR_NOTOPEN);
     EXPECT_EQ(zarn_getstatus(), ZARN_ERR_NOTOPEN);
     EXPECT_EQ(zarn_close(), ZARN_OK);
-    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_TRUE(keyerThreadsGone());
     EXPECT_EQ(zarnline_fd(), -1);
 }
 

@@ -2,6 +2,7 @@
 // A keyer on a pseudo-terminal made by the test.
 #include "fakekeyer.h"
 #include "support/counters.h"
+#include "support/eventually.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -181,6 +182,11 @@ int keyerThreadCount()
     int n = 0;
     forKeyerThreads([&](const std::filesystem::path &) { ++n; });
     return n;
+}
+
+bool keyerThreadsGone()
+{
+    return eventually([] { return keyerThreadCount() == 0; });
 }
 
 long keyerThreadSwitches()

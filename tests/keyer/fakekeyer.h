@@ -88,5 +88,10 @@ private:
 
 // Threads of the keyer module in this process (named zarn-rx and zarn-tx).
 int keyerThreadCount();
+// Whether every thread of the keyer module has gone. A thread can still be
+// listed for a moment after its join returned (the kernel wakes the joiner
+// before it takes the thread off the list), so this waits up to 5 s for the
+// list to empty: a thread left running stays and fails it.
+bool keyerThreadsGone();
 // Voluntary context switches of those threads so far.
 long keyerThreadSwitches();

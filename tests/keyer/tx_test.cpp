@@ -653,7 +653,7 @@ TEST_F(TxTest, CloseOnALineThatStoppedReturns)
     ASSERT_EQ(tcflow(fake->slaveFd(), TCOOFF), 0);
     zarn_wpm(30);
     EXPECT_EQ(zarn_close(), ZARN_OK);
-    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_TRUE(keyerThreadsGone());
     EXPECT_EQ(zarnline_fd(), -1);
     expectNothingMoreWritten(*fake); // neither the speed nor the close command
 }
@@ -668,7 +668,7 @@ TEST_F(TxTest, ExitWritesNothingMore)
     zarn_char('A');
     zarn_setZarn1mode();
     zarn_exit();
-    EXPECT_EQ(keyerThreadCount(), 0);
+    EXPECT_TRUE(keyerThreadsGone());
     EXPECT_EQ(zarnline_fd(), -1);
     EXPECT_EQ(zarn_close(), ZARN_ERR_NOTOPEN);
     expectNothingMoreWritten(*fake);
