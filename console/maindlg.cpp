@@ -86,29 +86,19 @@ void clearStation(Dialog *hwndDlg)
     dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, 0);
     dlg_editReplaceSel(hwndDlg, IDC_SEND, "");
     stopMessageRun();
-    dlg_setText(hwndDlg, IDC_PAUSE, "Pause");
-    g_Pause = 0;
-    dlg_setText(hwndDlg, IDC_TUNE, "Tune");
-    g_Tune = 0;
     act_clear();
     focusSendBox(hwndDlg);
 }
 
 void toggleTune(Dialog *hwndDlg)
 {
-    if (!act_gateOpen())
-        return;
-    g_Tune = g_Tune ? 0 : 1;
-    dlg_setText(hwndDlg, IDC_TUNE, g_Tune ? "Off" : "Tune");
-    act_tune(g_Tune);
+    act_toggleTune();
     focusSendBox(hwndDlg);
 }
 
 void togglePause(Dialog *hwndDlg)
 {
-    g_Pause = g_Pause ? 0 : 1;
-    dlg_setText(hwndDlg, IDC_PAUSE, g_Pause ? "Go" : "Pause");
-    act_pause(g_Pause);
+    act_togglePause();
     focusSendBox(hwndDlg);
 }
 

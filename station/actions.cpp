@@ -12,6 +12,15 @@ namespace {
 
 enum { CHAR_BACKSPACE = 8 };
 
+// Tune and Pause read off, in the station and on their buttons.
+void tuneAndPauseOff()
+{
+    g_Tune = 0;
+    g_Pause = 0;
+    show_tuneButton(false);
+    show_pauseButton(false);
+}
+
 } // namespace
 
 bool act_gateOpen() { return route_gateOpen(route_now()); }
@@ -43,21 +52,34 @@ void act_backspace() { route_do(RT_BACKSPACE, 0); }
 
 void act_speed(uint8_t wpm) { route_do(RT_SPEED, wpm); }
 
-void act_clear() { route_do(RT_CLEAR, 0); }
+void act_clear()
+{
+    tuneAndPauseOff();
+    route_do(RT_CLEAR, 0);
+}
 
-void act_tune(uint8_t on) { route_do(RT_TUNE, on); }
+void act_toggleTune()
+{
+    if (!act_gateOpen())
+        return;
+    g_Tune = g_Tune ? 0 : 1;
+    show_tuneButton(g_Tune);
+    route_do(RT_TUNE, g_Tune);
+}
 
 void act_releaseTuneAndPause()
 {
-    g_Tune = 0;
-    g_Pause = 0;
     zarn_key(0);
     zarn_pause(0);
-    show_tuneButton(false);
-    show_pauseButton(false);
+    tuneAndPauseOff();
 }
 
-void act_pause(uint8_t on) { route_do(RT_PAUSE, on); }
+void act_togglePause()
+{
+    g_Pause = g_Pause ? 0 : 1;
+    show_pauseButton(g_Pause);
+    route_do(RT_PAUSE, g_Pause);
+}
 
 void act_startMessage(int number, const char *msgBuf)
 {

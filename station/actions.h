@@ -30,18 +30,21 @@ void act_typed(uint8_t ch);
 void act_backspace();
 // A new speed: to the peer while connected, and to the local keyer.
 void act_speed(uint8_t wpm);
-// Clear: the local keyer released (release.h: the keyer backlog dropped,
-// the keyer's buffer and ring emptied), and while connected the peer's
-// keyer too (its clear, pause off and tune off).
+// Clear: Tune and Pause read off, the local keyer released (release.h: the
+// keyer backlog dropped, the keyer's buffer and ring emptied), and while
+// connected the peer's keyer too (its clear, pause off and tune off).
 void act_clear();
-void act_tune(uint8_t on);
+// The Tune button, through the gate: Tune turns on or off, its button says
+// so, and the key goes to the peer while connected, else to the local keyer.
+void act_toggleTune();
 // Tune and Pause let go on the local keyer, and their buttons read so: when
 // a keyer opens (its open command ends both) and when a control point's
 // link ends (its buttons drove the peer's keyer, and now drive its own).
 void act_releaseTuneAndPause();
-// Pause: to the peer while connected (a remote side only shows it), else to
-// the local keyer.
-void act_pause(uint8_t on);
+// The Pause button: Pause turns on or off, its button says so, and it goes
+// to the peer while connected (a remote side only shows it), else to the
+// local keyer.
+void act_togglePause();
 // Starts stored message number (1 to 6) from msgBuf, through the gate.
 void act_startMessage(int number, const char *msgBuf);
 // The local keyer's paddle bits (0x02 left, 0x01 right) for the peer's
