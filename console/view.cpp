@@ -59,14 +59,14 @@ void sent(const std::string &text)
     dlg_editReplaceSel(main, IDC_SEND, text);
 }
 
-void unsent()
+void unsent(int count)
 {
     Dialog *main = g_hMainDlg;
     dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, 0);
     int start = 0, end = 0;
     dlg_editGetSel(main, IDC_SEND, &start, &end);
     if (start != end) {
-        dlg_editSetSel(main, IDC_SEND, end - 1, end);
+        dlg_editSetSel(main, IDC_SEND, end > count ? end - count : 0, end);
         dlg_editReplaceSel(main, IDC_SEND, "");
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/serial.h"
 
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <pthread.h>
 
@@ -16,7 +17,16 @@ std::atomic<int> bOpen{0};
 std::atomic<uint8_t> zarnStatus1{0};
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
 std::atomic<int> lineGone{0}; // the open keyer's line went away; reset by zarn_open
+std::atomic<uint8_t> openRevision{0}; // the revision the keyer answered its open with
+// Until when the answer to a restart's open command is awaited (a
+// time_since_epoch count; 0: none is awaited). Set by the transmit thread,
+// taken by the receive thread.
+std::atomic<Clock::rep> reopenAnswerUntil{0};
+// A keyer answers an open command within a byte or two on the line.
+constexpr auto REOPEN_ANSWER_TIME = std::chrono::milliseconds(250);
 std::atomic<ZarnEventHandler> eventHandler{nullptr}; // where the receive thread's events go
 
 void zarnEvent(int lCmd, int lParam)
@@ -46,7 +56,10 @@ std::atomic<int> outEcho{0};       // next read position in echoBuf (zarn_getech
 
 // Handshake bytes.
 constexpr uint8_t WAKE = 0x13;        // sent three times, each as a write of its own
-constexpr uint8_t ECHO_TEST_BYTE = 0x55;
+constexpr uint8_t ECHO_TEST_BYTE = 0x55; // the first try's; each further try's is one more
+// How long the echo test is tried: a keyer built on a board that restarts
+// when its port opens (DTR rising) answers only after it has started.
+constexpr auto ECHO_TEST_PATIENCE = std::chrono::milliseconds(2000);
 constexpr uint8_t ECHO_TEST[] = {
     0x00,           // admin command
     0x04,           // echo test
@@ -134,8 +147,25 @@ void zarnStopReceiver()
 
 } // namespace
 
+void zarn_expectReopenAnswer()
+{
+    reopenAnswerUntil = (Clock::now() + REOPEN_ANSWER_TIME).time_since_epoch().count();
+}
+
+// The answer to a restart's open command: taken here, it is no event.
+static bool zarnIsReopenAnswer(uint8_t v)
+{
+    const Clock::rep until = reopenAnswerUntil;
+    if (until == 0 || v != openRevision)
+        return false;
+    reopenAnswerUntil = 0;
+    return Clock::now().time_since_epoch().count() <= until;
+}
+
 void zarn_rxByte(uint8_t v)
 {
+    if (zarnIsReopenAnswer(v))
+        return;
     // Paddle state is the four bytes 0xDC to 0xDF only, checked before status,
     // which they resemble. (A bare mask test, v & 0xDC == 0xDC, would also
     // take 0xFC to 0xFF, which are status bytes: busy, buttons and wait.)
@@ -154,27 +184,51 @@ void zarn_rxByte(uint8_t v)
     }
 }
 
-// Sends the wake bytes and the echo test; false when the line does not take
-// them (a keyer that stopped reading), which then counts as no echo.
-static bool zarnSendEchoTest()
+// Sends the wake bytes and the echo test with its test byte; false when the
+// line does not take them (a keyer that stopped reading), which then counts
+// as no echo.
+static bool zarnSendEchoTest(uint8_t testByte)
 {
     for (int i = 0; i < 3; ++i)
         if (!writeABuffer(&WAKE, 1))
             return false;
-    return writeABuffer(ECHO_TEST, sizeof ECHO_TEST);
+    const uint8_t test[] = {ECHO_TEST[0], ECHO_TEST[1], testByte};
+    return writeABuffer(test, sizeof test);
+}
+
+// The echo test, tried again while the keyer may still be starting: 0, -1
+// or -2. Each try has a test byte of its own; the answer to an earlier try
+// that comes late is passed over.
+static int zarnEchoTest()
+{
+    const Clock::time_point giveUp = Clock::now() + ECHO_TEST_PATIENCE;
+    for (uint8_t testByte = ECHO_TEST_BYTE;; ++testByte) {
+        if (!zarnSendEchoTest(testByte))
+            return ZARN_ERR_NOECHO;
+        uint8_t reply;
+        while (readABuffer(&reply, 1)) {
+            if (reply == testByte)
+                return ZARN_OK;
+            if (reply < ECHO_TEST_BYTE || reply > testByte)
+                return ZARN_ERR_ECHOMISMATCH;
+        }
+        if (Clock::now() >= giveUp)
+            return ZARN_ERR_NOECHO;
+    }
 }
 
 int zarn_open(uint8_t *pRevision)
 {
+    const int echo = zarnEchoTest();
+    if (echo != ZARN_OK)
+        return echo;
     uint8_t reply;
-    if (!zarnSendEchoTest() || !readABuffer(&reply, 1))
-        return ZARN_ERR_NOECHO;
-    if (reply != ECHO_TEST_BYTE)
-        return ZARN_ERR_ECHOMISMATCH;
     if (!writeABuffer(OPEN_COMMAND, sizeof OPEN_COMMAND) || !readABuffer(&reply, 1))
         return ZARN_ERR_NORESPONSE;
     zarnline_setHandshaking(false);
     *pRevision = reply;
+    openRevision = reply;
+    reopenAnswerUntil = 0;
 
     zarntx_start();
     lineGone = 0;

@@ -41,6 +41,10 @@ extern std::atomic<uint8_t> zarnStatus1; // the keyer's last status bits; writte
 // Sorts one byte from the keyer into its event and calls the event handler: what
 // the receive thread does with every byte it reads.
 void zarn_rxByte(uint8_t v);
+// The transmit thread is about to restart the keyer's session with an open
+// command: its answer, the revision byte, is no event. The next byte equal
+// to the revision within a short time is taken as the answer.
+void zarn_expectReopenAnswer();
 
 // ---- requests and transmit thread (zarntx.cpp) -------------------------------
 // Resets the send ring and the close request and starts the transmit thread.

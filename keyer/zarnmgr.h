@@ -23,15 +23,22 @@
 //     another thread, so the main thread may wait for it.
 //   - Requests and the queueing operations may be called from any thread.
 //     The send ring is changed under one lock, never held across a write.
-//   - Each open starts from a known keyer: the keyer's open command ends
-//     its tune, pause and software paddle, so the last-sent and wanted
-//     values of these three start at 0 again.
+//   - Each open starts from a known keyer. Keyers differ in what their open
+//     command lets go of (some end tune, pause and the software paddle,
+//     others leave every output as it was), so the first pass after the
+//     handshake clears the keyer's buffer and switches tune, pause and the
+//     software paddle off, written whatever was sent before:
+//     0A 0B 00 06 00 14 00.
 //   - Each request pass serves the requests made before it began, in a
 //     fixed order (clear, settings that differ from the last sent, tune,
-//     pot request, pause, software paddle, buffered PTT and key-down off,
+//     pot request, pause, software paddle, what a release lets go of,
 //     load, backspace, modes, close);
 //     a request made during a pass waits for the next one. Passes go ahead
 //     of queued text.
+//   - No byte is ever out of frame on any keyer: the paddle-state report
+//     request 00 0F is followed by 13, which a keyer that takes an argument
+//     there takes as it, and any other keyer ignores (it is the wake byte),
+//     so that nothing after it is swallowed.
 //   - A keyer that goes away (end of file, EIO, hang-up) is no longer read.
 //     The receive thread reports it once (ZARN_EV_LINEGONE); from then on
 //     the keyer counts as not open for requests, queueing and queries, and
@@ -43,6 +50,10 @@
 //     waits outside the ring until its arguments are queued too, and then
 //     goes out with them back to back; no request pass and no flow stop
 //     comes between a command byte and its arguments.
+//   - A cancel of the buffered speed (1E) leaves the ring only once the
+//     keyer has keyed what went before it (it reports itself idle): keyers
+//     that take 1E at once, not at its place in their buffer, would
+//     otherwise cancel a speed that has not begun yet.
 //
 // No busy polling: the receive thread sleeps in poll() on the line and a
 // wake-up descriptor; the transmit thread sleeps until a request or queued
@@ -51,6 +62,7 @@
 #pragma once
 
 #include "zarnsettings.h"
+#include "zarnunit.h"
 
 #include <cstdint>
 #include <string>
@@ -94,24 +106,8 @@ using ZarnEventHandler = void (*)(int lCmd, int lParam);
 // receive thread runs may still get the event in hand.
 void zarn_setEventHandler(ZarnEventHandler handler);
 
-// Buffered command codes: queued with their arguments, in order with the
-// text; the keyer carries them out at their place in its own buffer.
-enum : uint8_t {
-    ZARN_BUF_PTT = 0x18,        // PTT on (1) or off (0)
-    ZARN_BUF_KEY = 0x19,        // key down
-    ZARN_BUF_WAIT = 0x1A,       // wait, seconds
-    ZARN_BUF_MERGE = 0x1B,      // the next two characters make one sign
-    ZARN_BUF_WPM = 0x1C,        // speed, WPM
-    ZARN_BUF_HSCW = 0x1D,       // high-speed CW speed
-    ZARN_BUF_CANCEL_WPM = 0x1E, // back to the speed before ZARN_BUF_WPM
-    ZARN_BUF_NULL = 0x1F,       // nothing
-};
-// How many bytes make the unit of queued text that begins with byte b: a
-// buffered command with its arguments, anything else alone. Any thread.
-int zarn_unitLength(uint8_t b);
-// Whether byte b can begin a unit of queued text: a character (zarn_isChar)
-// or a buffered command's code. Any thread.
-bool zarn_beginsUnit(uint8_t b);
+// Buffered command codes (ZARN_BUF_*), units of queued text and their
+// facts (zarn_isChar, zarn_beginsUnit, zarn_unitLength): zarnunit.h.
 
 // ---- serial line ------------------------------------------------------------
 // Port N opens $XDG_CONFIG_HOME/vantrel/comN when that exists (even as a
@@ -160,7 +156,11 @@ std::string zarn_linePath();
 // revision byte is in *pRevision and both threads run. Must only be called
 // while no keyer is open. After a failure the port stays open for
 // zarn_closeComm(). A write that the line does not take counts as the reply
-// it would have brought: -1 during the echo test, -3 after it.
+// it would have brought: -1 during the echo test, -3 after it. A keyer that
+// restarts when its port opens (boards that reset as DTR rises) answers
+// late: the echo test is tried again, for up to about 2 s, each try with a
+// test byte of its own (0x55, then 0x56, ...), so that a late answer to an
+// earlier try is never taken for the revision.
 int zarn_open(uint8_t *pRevision);
 // Sends the pending requests and the close command, drops DTR, closes the
 // port: 0, or -9 when no keyer is open. Waits at most 2 s for the transmit
@@ -212,15 +212,25 @@ int zarn_directkey(uint8_t value);
 int zarn_clearbuf();
 // Each call takes back the newest queued unit at once (a buffered command
 // with its arguments as one), or, when nothing is queued, sends one 0x08 in
-// the next pass.
+// the next pass. A unit that lets an output go (18 00, 19 00) is never
+// taken back, neither from the ring nor, as the last unit written, by an
+// 0x08, and neither is a command whose arguments have not all come:
+// ZARN_ERR_KEPT, and nothing changes.
 int zarn_backspace();
 int zarn_getspeedpot();
 int zarn_send_defaults(const ZarnSettings *state);
-// Lets go of everything that can key the transmitter, in one pass: the ring
-// emptied and the keyer's buffer cleared (0A), tune and pause off and the
-// software paddle open (each only when it was on), then buffered PTT off and
-// buffered key-down off (18 00 19 00), written whatever was sent before:
-// right after the clear they find the keyer's buffer empty and act at once.
+// Lets go of everything that can key the transmitter, in one pass, with no
+// byte that could key it on the way: the ring emptied and the keyer's buffer
+// cleared (0A), tune and pause off and the software paddle open (each only
+// when it was on), buffered PTT off (18 00) when a PTT on has gone to the
+// keyer since the last release. Keyers read a buffered key-down in two ways,
+// as a latch or as a key-down of so many seconds, and 19 00 would be a
+// short key-down on the second kind; so when a key-down has gone to the
+// keyer since the last release, the keyer's session is restarted instead
+// (close and open, 00 03 00 02, whose answer is not an event), which lets
+// go of a latched key on the first kind and changes nothing on the second,
+// whose clear already ended it; the mode and the paddle-state reports are
+// then asked for again as they were.
 int zarn_release();
 
 // ---- mode requests (always 0; remembered while no keyer is open) ------------
@@ -245,10 +255,9 @@ int zarn_set_lo_baud();
 enum : int {
     ZARN_ERR_FULL = -11,    // the ring has no room for the unit
     ZARN_ERR_NOTTEXT = -12, // the byte is neither a character nor part of a buffered command
+    ZARN_ERR_KEPT = -13,    // a backspace found a unit it must not take back
 };
 int zarn_char(uint8_t ch);
-// True for a character the keyer keys: 0x20 to 0x7E.
-bool zarn_isChar(uint8_t ch);
 int zarn_buf_ptt(uint8_t state);
 int zarn_buf_key(uint8_t state);
 int zarn_buf_wait(uint8_t sec);

@@ -10,12 +10,17 @@
 // Between passes the thread sends the queued text, one byte at a time, at
 // least 3 ms apart, holding back while the keyer reports flow stop.
 //
-// The ring holds text units only: a printable character, or a buffered
-// command with all of its arguments. Anything else would reach the keyer's
-// command stream as an immediate command (tune, software paddle, a settings
-// load that swallows what follows), so it is refused. A buffered command
-// queued byte by byte waits outside the ring until it is whole; it leaves
-// the ring as one unit, and a backspace takes it back as one.
+// The ring holds text units only (zarnunit.h): a printable character, or a
+// buffered command with all of its arguments. Anything else would reach the
+// keyer's command stream as an immediate command (tune, software paddle, a
+// settings load that swallows what follows), so it is refused. A buffered
+// command queued byte by byte waits outside the ring until it is whole; it
+// leaves the ring as one unit, and a backspace takes it back as one.
+//
+// What a release must let go of depends on what went to the keyer: the
+// thread notes each buffered PTT on and key-down it writes, so that a
+// release sends only what is needed, and nothing that could key the
+// transmitter on a keyer of either reading (zarnmgr.h, zarn_release).
 #include "zarnint.h"
 #include "zarnmgr.h"
 
@@ -44,8 +49,13 @@ constexpr auto BYTE_SPACING = std::chrono::milliseconds(3);
 // How long a stop waits for a unit of text being written to go out whole:
 // three bytes and their spacing, with room for a slow line and a busy machine.
 constexpr int UNIT_FINISH_MS = 500;
+// A keyer that starts keying reports busy within a byte or two on the line;
+// one that has not done so this long after a character was written keys
+// nothing of it (a character without a sign), and counts as idle.
+constexpr auto BUSY_REPORT_GRACE = std::chrono::milliseconds(200);
 
-std::mutex sendLock;            // guards the ring, newZarns, curZarns, txSignalled, txBusy; never held across a write
+std::mutex sendLock;            // guards the ring, newZarns, curZarns, txSignalled, txBusy and
+                                // what the keyer was sent (below); never held across a write
 std::condition_variable txWake; // the transmit thread sleeps on it
 std::condition_variable txIdle; // the transmit thread went to sleep with nothing left to do
 bool txSignalled = false;       // a request waits for a pass (the thread's wake-up event)
@@ -74,18 +84,35 @@ uint8_t paddleQueue[PADDLE_QUEUE]; // under sendLock
 int paddleQueued = 0;              // entries in paddleQueue; under sendLock
 uint8_t newDirect = 0;             // the last state asked for; under sendLock
 
-// A buffered command queued byte by byte (as a message run or the peer sends
-// it), not yet whole; it enters the ring when its last argument comes.
-constexpr int MAX_UNIT = 3; // the longest unit: a merge and its two characters
-uint8_t partialUnit[MAX_UNIT]; // under sendLock
-int partialCount = 0;          // bytes of it so far; under sendLock
+// A buffered command queued byte by byte (zarn_char), not yet whole; it
+// enters the ring when its last argument comes.
+ZarnUnitReader textReader; // under sendLock
+
+// What the keyer was sent, as far as a release and a backspace need it; all
+// under sendLock, written as a unit leaves the ring.
+bool pttMayBeOn = false;       // a buffered PTT on went out since the open or the last release
+bool keyMayBeDown = false;     // a buffered key-down went out since then
+// The units written since the keyer's buffer was last cleared, newest last:
+// what the keyer holds is always their newest part, so a 0x08 takes back
+// the newest of them or nothing.
+constexpr int WRITTEN_KEPT = 128;
+ZarnUnit written[WRITTEN_KEPT];
+int writtenCount = 0;          // of them, in written[0 ..)
+bool writtenLost = false;      // older ones were let go of: what lies beyond is not known
+Clock::time_point keyedAt;     // when the newest unit that takes time was written
+bool statusSinceKeyed = true;  // a status came from the keyer after it
+// The mode and the reports last asked for (transmit thread), to be asked
+// for again after a restart of the keyer's session.
+bool zarn2Asked = false;
+bool reportsAsked = false;
 
 // One-shot requests, cleared by the pass that sends them.
 std::atomic<int> newClear{0};     // clear the keyer's buffer (the ring was emptied by the request)
 std::atomic<int> doGetPot{0};     // ask for the pot value
 std::atomic<int> doBlock{0};      // load the whole settings record
 std::atomic<int> doBackSpace{0};  // how many backspaces found nothing queued: each sends 0x08
-std::atomic<int> doRelease{0};    // buffered PTT off and key-down off, after the clear of the same pass
+std::atomic<int> doRelease{0};    // what a release lets go of, after the clear of the same pass
+std::atomic<int> doOpenRelease{0}; // the first pass after the handshake: clear, tune, pause, paddle off
 std::atomic<int> setZarn1{0}, setZarn2{0}, setPSon{0}, setPSoff{0}, setHiBaud{0}, setLoBaud{0};
 std::atomic<int> breakinClear{0}; // the keyer reported break-in: drop the ring
 std::atomic<int> closeTx{0};      // last pass, then the close command; stays set until the next open
@@ -123,19 +150,23 @@ struct ModeCommand {
     std::atomic<int> *flag;
     uint8_t code;
 };
+constexpr uint8_t ADMIN_ZARN1 = 0x0A, ADMIN_ZARN2 = 0x0B, ADMIN_REPORTS_ON = 0x0F, ADMIN_REPORTS_OFF = 0x10;
 constexpr ModeCommand MODE_COMMANDS[] = {
-    {&setZarn1, 0x0A},  // Zarn1 mode
-    {&setZarn2, 0x0B},  // Zarn2 mode
-    {&setPSon, 0x0F},   // paddle-state reports on
-    {&setPSoff, 0x10},  // paddle-state reports off
-    {&setHiBaud, 0x12}, // the keyer's high baud setting
-    {&setLoBaud, 0x11}, // the keyer's low baud setting
+    {&setZarn1, ADMIN_ZARN1},      // Zarn1 mode
+    {&setZarn2, ADMIN_ZARN2},      // Zarn2 mode
+    {&setPSon, ADMIN_REPORTS_ON},  // paddle-state reports on
+    {&setPSoff, ADMIN_REPORTS_OFF}, // paddle-state reports off
+    {&setHiBaud, 0x12},            // the keyer's high baud setting
+    {&setLoBaud, 0x11},            // the keyer's low baud setting
 };
 
 constexpr uint8_t CMD_CLEAR = 0x0A, CMD_TUNE = 0x0B, CMD_GETPOT = 0x07, CMD_PAUSE = 0x06;
 constexpr uint8_t CMD_DIRECT = 0x14, CMD_LOAD = 0x0F, CMD_GETSTATUS = 0x15, CMD_BACKSPACE = 0x08;
-constexpr uint8_t ADMIN = 0x00, ADMIN_CLOSE = 0x03;
+constexpr uint8_t ADMIN = 0x00, ADMIN_OPEN = 0x02, ADMIN_CLOSE = 0x03;
 constexpr uint8_t OFF = 0x00;
+// Follows 00 0F: a keyer that takes an argument there takes it; any other
+// ignores it, as the wake byte of the handshake.
+constexpr uint8_t REPORTS_ARGUMENT = 0x13;
 
 // ---- the ring (callers hold sendLock) ----
 
@@ -150,8 +181,15 @@ void ringXon()
 void ringEmpty()
 {
     inPtr = outPtr = sendBufCnt = 0;
-    partialCount = 0;
+    zarnunit_reset(&textReader);
     ringXon();
+}
+
+// The keyer's buffer is cleared: nothing written before can be taken back.
+void forgetWritten()
+{
+    writtenCount = 0;
+    writtenLost = false;
 }
 
 void ringCountDown(int n)
@@ -169,49 +207,77 @@ uint8_t ringTake()
     return b;
 }
 
-// How many bytes leave the ring together when b is the next one: a buffered
-// command with its arguments, anything else alone.
-int unitLength(uint8_t b)
+ZarnUnit ringTakeUnit()
 {
-    switch (b) {
-    case ZARN_BUF_PTT:
-    case ZARN_BUF_KEY:
-    case ZARN_BUF_WAIT:
-    case ZARN_BUF_WPM:
-    case ZARN_BUF_HSCW: return 2;
-    case ZARN_BUF_MERGE: return 3;
-    default: return 1;
-    }
-}
-
-// A byte that may begin a unit: a printable character or a buffered command.
-
-struct TextUnit {
-    uint8_t bytes[MAX_UNIT];
-    int count;
-};
-
-TextUnit ringTakeUnit()
-{
-    TextUnit u{{}, unitLength(sendBuf[outPtr])};
+    ZarnUnit u;
+    u.count = static_cast<uint8_t>(zarn_unitLength(sendBuf[outPtr]));
     for (int i = 0; i < u.count; ++i)
         u.bytes[i] = ringTake();
     return u;
 }
 
-// Takes back the newest unit. Units are found from the oldest on: an
-// argument byte may look like a command, so the ring cannot be read
+// The newest unit, and where it begins. Units are found from the oldest on:
+// an argument byte may look like a command, so the ring cannot be read
 // backwards.
-void ringTakeBackUnit()
+ZarnUnit ringNewestUnit(int *start)
 {
-    int at = outPtr, left = sendBufCnt, len = 0;
+    int at = outPtr, left = sendBufCnt;
+    ZarnUnit u;
     while (left > 0) {
-        len = unitLength(sendBuf[at]);
-        at = (at + len) % RING_SIZE;
-        left -= len;
+        *start = at;
+        u.count = static_cast<uint8_t>(zarn_unitLength(sendBuf[at]));
+        for (int i = 0; i < u.count; ++i)
+            u.bytes[i] = sendBuf[(at + i) % RING_SIZE];
+        at = (at + u.count) % RING_SIZE;
+        left -= u.count;
     }
-    inPtr = (inPtr + RING_SIZE - len) % RING_SIZE;
-    ringCountDown(len);
+    return u;
+}
+
+// Takes back the newest unit, unless it lets an output go.
+bool ringTakeBackUnit()
+{
+    int start = outPtr;
+    const ZarnUnit u = ringNewestUnit(&start);
+    if (zarnunit_turnsOutputOff(u))
+        return false;
+    inPtr = start;
+    ringCountDown(u.count);
+    return true;
+}
+
+// A unit goes to the keyer: what a release or a backspace will need to know
+// of it.
+void noteWritten(const ZarnUnit &u)
+{
+    if (writtenCount == WRITTEN_KEPT) { // the oldest goes: the keyer has surely keyed it
+        std::copy(written + 1, written + WRITTEN_KEPT, written);
+        --writtenCount;
+        writtenLost = true;
+    }
+    written[writtenCount++] = u;
+    if (u.bytes[0] == ZARN_BUF_PTT && u.bytes[1] != 0)
+        pttMayBeOn = true;
+    if (u.bytes[0] == ZARN_BUF_KEY && u.bytes[1] != 0)
+        keyMayBeDown = true;
+    if (zarnunit_takesTime(u)) {
+        keyedAt = Clock::now();
+        statusSinceKeyed = false;
+    }
+}
+
+// The keyer may still be keying what was written: it reports busy, or it
+// has not reported since a unit that takes time went out and may be about
+// to. *until is when the second kind of doubt ends.
+bool keyerMayBeKeying(Clock::time_point *until)
+{
+    *until = Clock::time_point::max();
+    if (zarnStatus1 & ZARN_ST_BUSY)
+        return true;
+    if (statusSinceKeyed)
+        return false;
+    *until = keyedAt + BUSY_REPORT_GRACE;
+    return Clock::now() < *until;
 }
 
 // Queues one whole unit (all n bytes) or, when it does not fit, nothing.
@@ -247,13 +313,12 @@ int queueTextByte(uint8_t ch)
     int rc = ZARN_OK;
     {
         std::lock_guard<std::mutex> g(sendLock);
-        if (partialCount == 0 && !zarn_beginsUnit(ch))
-            return ZARN_ERR_NOTTEXT;
-        partialUnit[partialCount++] = ch;
-        if (partialCount < unitLength(partialUnit[0]))
-            return ZARN_OK;
-        rc = ringPutLocked(partialUnit, partialCount);
-        partialCount = 0;
+        ZarnUnit u;
+        switch (zarnunit_feed(&textReader, ch, &u)) {
+        case ZARN_UNIT_REFUSED: return ZARN_ERR_NOTTEXT;
+        case ZARN_UNIT_WHOLE: rc = ringPutLocked(u.bytes, u.count); break;
+        default: return ZARN_OK;
+        }
     }
     txWake.notify_one();
     return rc;
@@ -314,9 +379,9 @@ int requestMode(std::atomic<int> &flag)
 // when the line did not take them.
 bool txWriteNow(const uint8_t *bytes, uint32_t n)
 {
-    const bool written = writeABuffer(bytes, n);
+    const bool taken = writeABuffer(bytes, n);
     nextByteAt = Clock::now() + BYTE_SPACING;
-    return written;
+    return taken;
 }
 
 // Writes one command; nothing once the thread must stop without writing.
@@ -353,11 +418,12 @@ void passSetting(const SettingCommand &c)
 }
 
 // An on/off control (tune, pause) sent as 1 or 0 when the wanted value
-// differs from the last sent.
-void passControl(uint8_t code, const std::atomic<int> &wanted, int &sent)
+// differs from the last sent, or when forced (after an open, whatever the
+// keyer was left with).
+void passControl(uint8_t code, const std::atomic<int> &wanted, int &sent, bool forced)
 {
     const int want = wanted;
-    if (want == sent)
+    if (want == sent && !forced)
         return;
     sent = want;
     txWrite({code, static_cast<uint8_t>(want != 0)});
@@ -385,9 +451,14 @@ void passLoad(bool asked)
 }
 
 // Each paddle state taken for the pass, in order; one equal to the state
-// last sent changes nothing and is not sent.
-void passPaddles(const uint8_t *states, int n)
+// last sent changes nothing and is not sent. Forced: the paddle opens
+// first, whatever the keyer was left with.
+void passPaddles(const uint8_t *states, int n, bool forced)
 {
+    if (forced) {
+        curDirect = OFF;
+        txWrite({CMD_DIRECT, OFF});
+    }
     for (int i = 0; i < n; ++i) {
         if (states[i] == curDirect)
             continue;
@@ -396,13 +467,63 @@ void passPaddles(const uint8_t *states, int n)
     }
 }
 
+// A mode command, and what the keyer was asked for, for a restart of its
+// session. The paddle-state reports' request carries its argument byte.
+void passMode(const ModeCommand &m)
+{
+    if (m.code == ADMIN_ZARN1 || m.code == ADMIN_ZARN2)
+        zarn2Asked = m.code == ADMIN_ZARN2;
+    if (m.code == ADMIN_REPORTS_ON) {
+        reportsAsked = true;
+        txWrite({ADMIN, ADMIN_REPORTS_ON, REPORTS_ARGUMENT});
+        return;
+    }
+    if (m.code == ADMIN_REPORTS_OFF)
+        reportsAsked = false;
+    txWrite({ADMIN, m.code});
+}
+
+// The keyer's session ends and begins again: the one way to let go of a
+// latched key-down that sends no key-down on a keyer that times them. The
+// open's answer is taken by the receive thread; the mode and the reports
+// are asked for again.
+void restartSession()
+{
+    txWrite({ADMIN, ADMIN_CLOSE});
+    zarn_expectReopenAnswer();
+    txWrite({ADMIN, ADMIN_OPEN});
+    if (zarn2Asked)
+        txWrite({ADMIN, ADMIN_ZARN2});
+    if (reportsAsked)
+        txWrite({ADMIN, ADMIN_REPORTS_ON, REPORTS_ARGUMENT});
+}
+
+// What a release lets go of beyond the clear, tune, pause and paddle: the
+// buffered outputs that went to the keyer since the last release. A pass
+// that also closes needs no restart: the close ends the session.
+void passReleaseOutputs(bool asked, bool closing)
+{
+    if (!asked)
+        return;
+    bool ptt, key;
+    {
+        std::lock_guard<std::mutex> g(sendLock);
+        ptt = std::exchange(pttMayBeOn, false);
+        key = std::exchange(keyMayBeDown, false);
+    }
+    if (ptt)
+        txWrite({ZARN_BUF_PTT, OFF});
+    if (key && !closing)
+        restartSession();
+}
+
 // The one-shot requests that a pass serves: those made before it began. One
 // made while a pass runs waits for the next pass, so two requests reach the
 // line in pass order whenever the first was made before the second: a load
 // asked for before a mode always goes first, even when a pass was already
 // past the load's place when the two came.
 struct PassRequests {
-    bool breakIn, clear, release, getPot, load, close;
+    bool breakIn, clear, release, openRelease, getPot, load, close;
     int backSpaces;
     bool mode[std::size(MODE_COMMANDS)];
     uint8_t paddles[PADDLE_QUEUE];
@@ -415,6 +536,7 @@ PassRequests takeRequests()
     r.breakIn = breakinClear.exchange(0);
     r.clear = newClear.exchange(0);
     r.release = doRelease.exchange(0);
+    r.openRelease = doOpenRelease.exchange(0);
     r.getPot = doGetPot.exchange(0);
     r.load = doBlock.exchange(0);
     r.backSpaces = doBackSpace.exchange(0);
@@ -432,19 +554,20 @@ PassRequests takeRequests()
 bool txPass(const PassRequests &r)
 {
     passBreakIn(r.breakIn);
-    passCommand(r.clear, {CMD_CLEAR});
+    passCommand(r.clear || r.openRelease, {CMD_CLEAR});
     for (const SettingCommand &c : SETTING_COMMANDS)
         passSetting(c);
-    passControl(CMD_TUNE, newTune, curTune);
+    passControl(CMD_TUNE, newTune, curTune, r.openRelease);
     passCommand(r.getPot, {CMD_GETPOT});
-    passControl(CMD_PAUSE, newPause, curPause);
-    passPaddles(r.paddles, r.paddleCount);
-    passCommand(r.release, {ZARN_BUF_PTT, OFF, ZARN_BUF_KEY, OFF});
+    passControl(CMD_PAUSE, newPause, curPause, r.openRelease);
+    passPaddles(r.paddles, r.paddleCount, r.openRelease);
+    passReleaseOutputs(r.release, r.close);
     passLoad(r.load);
     for (int i = 0; i < r.backSpaces; ++i)
         txWrite({CMD_BACKSPACE});
     for (size_t i = 0; i < std::size(MODE_COMMANDS); ++i)
-        passCommand(r.mode[i], {ADMIN, MODE_COMMANDS[i].code});
+        if (r.mode[i])
+            passMode(MODE_COMMANDS[i]);
     if (!r.close)
         return false;
     txWrite({ADMIN, ADMIN_CLOSE});
@@ -456,10 +579,11 @@ enum class TxWork { PASS, UNIT, STOP };
 // Sleeps until there is something to do. Requests go ahead of queued text;
 // queued text waits while the keyer reports flow stop, and keeps its
 // spacing.
-TxWork txWaitForWork(TextUnit *unit, PassRequests *requests)
+TxWork txWaitForWork(ZarnUnit *unit, PassRequests *requests)
 {
     std::unique_lock<std::mutex> g(sendLock);
     txBusy = false;
+    Clock::time_point keyedUntil;
     for (;;) {
         if (abortTx)
             return TxWork::STOP;
@@ -474,9 +598,12 @@ TxWork txWaitForWork(TextUnit *unit, PassRequests *requests)
             txWake.wait(g);
         } else if (Clock::now() < nextByteAt) {
             txWake.wait_until(g, nextByteAt);
+        } else if (sendBuf[outPtr] == ZARN_BUF_CANCEL_WPM && keyerMayBeKeying(&keyedUntil)) {
+            txWake.wait_until(g, keyedUntil); // a status, or the end of the doubt
         } else {
             txBusy = true;
             *unit = ringTakeUnit();
+            noteWritten(*unit);
             return TxWork::UNIT;
         }
     }
@@ -486,7 +613,7 @@ TxWork txWaitForWork(TextUnit *unit, PassRequests *requests)
 // usual spacing. A unit once begun is finished even when the thread is asked
 // to stop meanwhile (a split command would make the keyer take whatever
 // comes next as its argument); only a line that takes no more ends it.
-void txWriteUnit(const TextUnit &unit)
+void txWriteUnit(const ZarnUnit &unit)
 {
     for (int i = 0; i < unit.count; ++i) {
         if (i > 0)
@@ -501,7 +628,7 @@ void zarnTxThread()
     pthread_setname_np(pthread_self(), "zarn-tx");
     nextByteAt = Clock::now();
     for (;;) {
-        TextUnit unit;
+        ZarnUnit unit;
         PassRequests requests;
         switch (txWaitForWork(&unit, &requests)) {
         case TxWork::STOP:
@@ -524,12 +651,17 @@ void zarntx_start()
     {
         std::lock_guard<std::mutex> g(sendLock);
         ringEmpty();
-        txSignalled = false;
+        forgetWritten();
+        pttMayBeOn = keyMayBeDown = false;
+        // The first pass lets go of what the keyer may have been left with.
+        doOpenRelease = 1;
+        txSignalled = true;
     }
-    // The open command leaves the keyer neither tuned nor paused, with its
-    // software paddle up: what was sent before a close no longer holds.
+    // Tune, pause and the software paddle are switched off by the first
+    // pass: what was sent before a close no longer holds.
     newTune = newPause = newDirect = 0;
     curTune = curPause = curDirect = 0;
+    zarn2Asked = reportsAsked = false;
     closeTx = 0;
     abortTx = false;
     mt_start(txWorker, zarnTxThread);
@@ -565,6 +697,7 @@ void zarntx_statusArrived(uint8_t status)
     {
         std::lock_guard<std::mutex> g(sendLock);
         zarnStatus1 = status;
+        statusSinceKeyed = true;
         if (status & ZARN_ST_BREAKIN) {
             breakinClear = 1;
             txSignalled = true;
@@ -664,6 +797,7 @@ int zarn_clearbuf()
 {
     return request([] {
         ringEmpty();
+        forgetWritten();
         newClear = 1;
     });
 }
@@ -674,14 +808,20 @@ int zarn_clearbuf()
 // the keyer, in the next pass.
 int zarn_backspace()
 {
-    return request([] {
-        if (partialCount > 0)
-            partialCount = 0;
+    int kept = ZARN_OK;
+    const int rc = request([&] {
+        if (zarnunit_pending(textReader))
+            kept = ZARN_ERR_KEPT;
         else if (sendBufCnt > 0)
-            ringTakeBackUnit();
-        else
+            kept = ringTakeBackUnit() ? int{ZARN_OK} : int{ZARN_ERR_KEPT};
+        else if (writtenCount == 0 ? writtenLost : zarnunit_turnsOutputOff(written[writtenCount - 1]))
+            kept = ZARN_ERR_KEPT;
+        else {
+            writtenCount = std::max(writtenCount - 1, 0);
             ++doBackSpace;
+        }
     });
+    return rc != ZARN_OK ? rc : kept;
 }
 int zarn_getspeedpot() { return requestFlag(doGetPot); }
 
@@ -690,6 +830,7 @@ int zarn_release()
 {
     return request([] {
         ringEmpty();
+        forgetWritten();
         newClear = 1;
         newTune = 0;
         newPause = 0;
@@ -717,8 +858,6 @@ int zarn_set_lo_baud() { return requestMode(setLoBaud); }
 
 // ---- queued text and buffered commands ----
 int zarn_char(uint8_t ch) { return zarn_usable() ? queueTextByte(ch) : ZARN_ERR_NOTOPEN; }
-
-bool zarn_isChar(uint8_t ch) { return ch >= 0x20 && ch <= 0x7E; }
 
 void local_zarn_char(uint8_t ch) { queueTextByte(ch); }
 
@@ -753,10 +892,6 @@ int zarn_buffered_null()
     const uint8_t code = ZARN_BUF_NULL;
     return queueIfOpen(&code, 1);
 }
-
-int zarn_unitLength(uint8_t b) { return unitLength(b); }
-
-bool zarn_beginsUnit(uint8_t b) { return zarn_isChar(b) || (b >= ZARN_BUF_PTT && b <= ZARN_BUF_NULL); }
 
 int zarn_xoff()
 {

@@ -3,7 +3,9 @@
 #include "actions.h"
 
 #include "appstate.h"
+#include "backlog.h"
 #include "display.h"
+#include "keyedtext.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
 #include "routing.h"
@@ -28,7 +30,7 @@ bool act_gateOpen() { return route_gateOpen(route_now()); }
 void act_keyByte(uint8_t ch)
 {
     route_do(RT_KEY_BYTE, ch);
-    show_sent(ch);
+    keyed_add(ch);
 }
 
 void act_typed(uint8_t ch)
@@ -38,7 +40,6 @@ void act_typed(uint8_t ch)
     ch = keyCase(ch);
     if (ch == CHAR_BACKSPACE) {
         act_backspace();
-        show_unsent();
         return;
     }
     if (!zarn_isChar(ch) || zarn_xoff_ip() != 0)
@@ -46,25 +47,48 @@ void act_typed(uint8_t ch)
     if (activeMsg != 0)
         stopMessageRun(); // typing takes over from a running message
     act_keyByte(ch);
+    show_sent(ch);
 }
 
-void act_backspace() { route_do(RT_BACKSPACE, 0); }
+void act_backspace()
+{
+    const int shown = keyed_takeBack();
+    if (shown == 0)
+        return;
+    route_do(RT_BACKSPACE, 0);
+    show_unsent(shown);
+}
 
 void act_speed(uint8_t wpm) { route_do(RT_SPEED, wpm); }
 
+// The run is stopped first, for good: its stream then has no command half
+// sent, and nothing of it can follow the release.
 void act_clear()
 {
+    stopMessageRun();
     tuneAndPauseOff();
     route_do(RT_CLEAR, 0);
+    act_ownStreamEnded();
 }
 
+void act_ownStreamEnded()
+{
+    backlog_endStream(BACKLOG_OWN);
+    keyed_forget();
+    resetMessageParser();
+}
+
+// The caption follows what was sent: a key the keyer refused (none is open)
+// leaves Tune as it was.
 void act_toggleTune()
 {
     if (!act_gateOpen())
         return;
-    g_Tune = g_Tune ? 0 : 1;
-    show_tuneButton(g_Tune);
-    route_do(RT_TUNE, g_Tune);
+    const uint8_t want = g_Tune ? 0 : 1;
+    if (route_do(RT_TUNE, want) < 0)
+        return;
+    g_Tune = want;
+    show_tuneButton(want);
 }
 
 void act_releaseTuneAndPause()

@@ -16,26 +16,35 @@
 // while the link is down or the station is the control point.
 bool act_gateOpen();
 // Keys one byte of typed text or of a message: to the peer while connected,
-// to the local keyer's backlog (also while connected), and at the end of the
-// send box.
+// and to the local keyer's backlog (also while connected); it counts as
+// keyed for a Backspace (keyedtext.h). It waits for no other thread; the
+// caller shows it in the send box.
 void act_keyByte(uint8_t ch);
 // A character typed into the send box: through the gate, upper-cased; a
-// backspace takes back the last character (at the keyer and in the send
-// box); a character is keyed unless flow is stopped, and ends a running
-// message; anything else (Enter, control characters) is dropped: it would
-// reach the keyer as a command.
+// backspace takes back the last unit keyed (act_backspace); a character is
+// keyed and shown unless flow is stopped, and ends a running message;
+// anything else (Enter, control characters) is dropped: it would reach the
+// keyer as a command.
 void act_typed(uint8_t ch);
-// Takes back the last character: at the peer while connected, else here:
-// from the keyer backlog first, then from the keyer.
+// Takes back the newest unit this station keyed, unless it must not be
+// taken back (keyedtext.h): at the peer while connected, else here, from
+// the keyer backlog first, then from the keyer; the send box loses what it
+// showed of it.
 void act_backspace();
 // A new speed: to the peer while connected, and to the local keyer.
 void act_speed(uint8_t wpm);
-// Clear: Tune and Pause read off, the local keyer released (release.h: the
-// keyer backlog dropped, the keyer's buffer and ring emptied), and while
-// connected the peer's keyer too (its clear, pause off and tune off).
+// Clear: a message run stopped, Tune and Pause read off, the local keyer
+// released (release.h: the keyer backlog dropped, the keyer's buffer and
+// ring emptied), and while connected the peer's keyer too (its clear, pause
+// off and tune off); then act_ownStreamEnded.
 void act_clear();
-// The Tune button, through the gate: Tune turns on or off, its button says
-// so, and the key goes to the peer while connected, else to the local keyer.
+// This station's own stream of text is over for now (a Clear; the link's
+// end, which stopped its run): nothing of it can be taken back, a command
+// half put together is forgotten, and the message parser starts afresh.
+void act_ownStreamEnded();
+// The Tune button, through the gate: the key goes to the peer while
+// connected, else to the local keyer; Tune turns on or off, and its button
+// says so, when it went (not when no keyer took it).
 void act_toggleTune();
 // Tune and Pause let go on the local keyer, and their buttons read so: when
 // a keyer opens (its open command ends both) and when a control point's

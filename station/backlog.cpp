@@ -8,6 +8,8 @@
 #include "platform/mainthread.h"
 
 #include <condition_variable>
+#include <deque>
+#include <iterator>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -17,16 +19,20 @@ namespace {
 // A burst of drops that goes on this many ticks (a minute) is logged so far.
 constexpr int DROP_REPORT_TICKS = 30;
 
+// A unit waiting, with the stream it came from (a backspace takes back its
+// own stream's).
+struct Waiting {
+    ZarnUnit unit;
+    BacklogStream stream;
+};
+
 // Lock order: backlogLock, then the keyer's own locks (the calls into the
 // keyer), then wakeLock (the keyer's flow hook). Nothing takes backlogLock
 // while holding one of the others.
 std::mutex backlogLock;
-uint8_t waiting[BACKLOG_SIZE];  // the bytes waiting, a ring from head on; backlogLock
-int head = 0;                   // the oldest byte; backlogLock
-int count = 0;                  // bytes waiting; backlogLock
-int tailStart = 0;              // where the newest unit begins, counted from head; backlogLock
-int tailMissing = 0;            // argument bytes the newest unit still waits for; backlogLock
-int skipArgs = 0;               // argument bytes of a dropped command still to drop; backlogLock
+std::deque<Waiting> waiting;    // the units waiting, oldest first; backlogLock
+int count = 0;                  // their bytes; backlogLock
+ZarnUnitReader readers[2];      // each stream's unit being put together; backlogLock
 long burstDrops = 0;            // bytes dropped in the burst not yet logged; backlogLock
 bool droppedSinceTick = false;  // the burst went on since the last tick; backlogLock
 int burstTicks = 0;             // ticks the burst has lasted; main thread
@@ -39,14 +45,13 @@ bool ringMoved = false;         // the ring drained, or the keyer opened or went
 bool feederStop = false;        // the feeder ends; wakeLock
 MtWorker feeder;                // the feeder thread; started and ended by the main thread
 
-uint8_t &at(int i) { return waiting[(head + i) % BACKLOG_SIZE]; }
-
 bool keyerOpen() { return zarn_xoff() >= 0; }
 
 // Queues one unit into the ring by its kind: a buffered command through the
 // request that queues it whole, text through zarn_char.
-int queueUnit(const uint8_t *u)
+int queueUnit(const ZarnUnit &w)
 {
+    const uint8_t *u = w.bytes;
     switch (u[0]) {
     case ZARN_BUF_PTT: return zarn_buf_ptt(u[1]);
     case ZARN_BUF_KEY: return zarn_buf_key(u[1]);
@@ -60,16 +65,10 @@ int queueUnit(const uint8_t *u)
     }
 }
 
-void dropFront(int n)
-{
-    head = (head + n) % BACKLOG_SIZE;
-    count -= n;
-    tailStart = tailStart > n ? tailStart - n : 0;
-}
-
 void emptyBacklog()
 {
-    head = count = tailStart = tailMissing = skipArgs = 0;
+    waiting.clear();
+    count = 0;
 }
 
 // Moves whole units from the front into the ring while it takes them. A
@@ -78,17 +77,12 @@ void emptyBacklog()
 // follows. backlogLock held.
 void feedRing()
 {
-    while (count > 0) {
-        const int n = zarn_unitLength(at(0));
-        if (n > count)
-            return; // a command whose arguments have not come yet
-        uint8_t unit[3];
-        for (int i = 0; i < n; ++i)
-            unit[i] = at(i);
-        const int rc = queueUnit(unit);
+    while (!waiting.empty()) {
+        const int rc = queueUnit(waiting.front().unit);
         if (rc == ZARN_ERR_FULL)
             return;
-        dropFront(n);
+        count -= waiting.front().unit.count;
+        waiting.pop_front();
         if (rc == ZARN_ERR_NOTOPEN)
             emptyBacklog();
     }
@@ -100,47 +94,16 @@ void countDrops(long n)
     droppedSinceTick = true;
 }
 
-// Where the newest unit begins, and how many of its bytes are still to
-// come, found by walking the units from the front. backlogLock held.
-void findTail()
+// A whole unit of a stream enters, or is dropped when it does not fit.
+// backlogLock held.
+void take(BacklogStream stream, const ZarnUnit &u)
 {
-    tailStart = tailMissing = 0;
-    for (int i = 0; i < count;) {
-        tailStart = i;
-        i += zarn_unitLength(at(i));
-        tailMissing = i > count ? i - count : 0;
+    if (count + u.count > BACKLOG_SIZE) {
+        countDrops(u.count);
+        return;
     }
-}
-
-void append(uint8_t b)
-{
-    at(count) = b;
-    ++count;
-}
-
-// One byte from the stream into the backlog, or dropped: a unit that does
-// not fit is dropped whole, arguments that came before the drop included.
-void take(uint8_t b)
-{
-    if (skipArgs > 0) {
-        --skipArgs;
-        countDrops(1);
-    } else if (tailMissing > 0 && count < BACKLOG_SIZE) {
-        append(b);
-        --tailMissing;
-    } else if (tailMissing > 0) {
-        countDrops(count - tailStart + 1);
-        skipArgs = tailMissing - 1;
-        count = tailStart;
-        findTail();
-    } else if (count < BACKLOG_SIZE) {
-        tailStart = count;
-        tailMissing = zarn_unitLength(b) - 1;
-        append(b);
-    } else {
-        skipArgs = zarn_unitLength(b) - 1;
-        countDrops(1);
-    }
+    waiting.push_back({u, stream});
+    count += u.count;
 }
 
 // Sets the flow stop by the marks; true when it changed. backlogLock held.
@@ -226,48 +189,68 @@ void backlog_stop()
     mt_join(feeder, -1);
     std::lock_guard<std::mutex> g(backlogLock);
     emptyBacklog();
+    for (ZarnUnitReader &r : readers)
+        zarnunit_reset(&r);
     xoff = 0;
 }
 
-int backlog_put(uint8_t b)
+int backlog_put(BacklogStream stream, uint8_t b)
 {
     int rc = ZARN_OK;
     changeBacklog([&] {
         if (!keyerOpen()) {
             emptyBacklog();
+            zarnunit_reset(&readers[stream]);
             rc = ZARN_ERR_NOTOPEN;
-        } else if (skipArgs == 0 && tailMissing == 0 && !zarn_beginsUnit(b)) {
-            rc = ZARN_ERR_NOTTEXT;
-        } else {
-            take(b);
+            return;
+        }
+        ZarnUnit u;
+        switch (zarnunit_feed(&readers[stream], b, &u)) {
+        case ZARN_UNIT_REFUSED: rc = ZARN_ERR_NOTTEXT; break;
+        case ZARN_UNIT_WHOLE: take(stream, u); break;
+        case ZARN_UNIT_DROPPED: // the rest of a command a clear cut: not a full backlog
+        case ZARN_UNIT_MORE: break;
         }
     });
     return rc;
 }
 
-bool backlog_backspace()
+BacklogBackspace backlog_backspace(BacklogStream stream)
 {
-    bool taken = false;
+    BacklogBackspace found = BACKLOG_NONE;
     changeBacklog([&] {
-        if (count == 0)
+        if (zarnunit_pending(readers[stream])) {
+            found = BACKLOG_KEPT;
             return;
-        count = tailStart;
-        skipArgs = 0;
-        findTail();
-        taken = true;
+        }
+        for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
+            if (it->stream != stream)
+                continue;
+            if (zarnunit_turnsOutputOff(it->unit)) {
+                found = BACKLOG_KEPT;
+                return;
+            }
+            count -= it->unit.count;
+            waiting.erase(std::next(it).base());
+            found = BACKLOG_TAKEN;
+            return;
+        }
     });
-    return taken;
+    return found;
 }
 
 void backlog_drop()
 {
     changeBacklog([] {
-        // The arguments still to come of a command that waited go too: they
-        // must not become text.
-        const int pending = tailMissing + skipArgs;
         emptyBacklog();
-        skipArgs = pending;
+        for (ZarnUnitReader &r : readers)
+            zarnunit_dropPending(&r);
     });
+}
+
+void backlog_endStream(BacklogStream stream)
+{
+    changeBacklog([&] { zarnunit_reset(&readers[stream]); });
 }
 
 int backlog_xoff() { return xoff; }

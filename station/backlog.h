@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer backlog: text for the local keyer that its 64-byte send ring
 // cannot take yet waits here, and goes into the ring, in order, as the ring
-// drains. Everything the station queues for its keyer comes through it: text
-// from the peer (PKT_CHAR), and typed text and message runs (a control
-// point's own copy of what it sends among them).
+// drains. Everything the station queues for its keyer comes through it, from
+// two streams: this station's own (typed text and message runs, a control
+// point's own copy of what it sends among them) and the peer's (PKT_CHAR).
 //
 // The backlog holds BACKLOG_SIZE bytes: several stored messages with their
-// buffered commands and a fast typist over a slow link. It moves whole units
-// into the ring (a buffered command 0x18 to 0x1F with its argument bytes, or
-// one byte of text), so the keyer never gets part of a command from it; a
-// command whose arguments have not come yet waits for them. What finds the
-// backlog full is dropped, whole units at a time (a dropped command takes its
-// arguments with it, also those that come after a drop); backlog_tick()
-// logs how many once the burst is over.
+// buffered commands and a fast typist over a slow link. Each stream's bytes
+// are put together into whole units (keyer/zarnunit.h) before they enter,
+// so the two streams never split each other's commands and the keyer never
+// gets part of a command from here. A unit that finds the backlog full is
+// dropped whole; backlog_tick() logs how many bytes once the burst is over.
 //
 // The ring is fed where text arrives and by a feeder thread of this module,
 // which sleeps until the keyer reports that its ring drained (the keyer's
@@ -23,9 +21,9 @@
 // BACKLOG_XON_BELOW wait; each change is reported to the peer (peerflow.h).
 //
 // Thread context: backlog_put from the main thread (typing, the link) and a
-// message sender; backlog_backspace, backlog_drop and backlog_tick from
-// the main thread; backlog_start and backlog_stop from the main thread at
-// the program's start and end.
+// message sender; backlog_backspace, backlog_drop, backlog_endStream and
+// backlog_tick from the main thread; backlog_start and backlog_stop from the
+// main thread at the program's start and end.
 #pragma once
 
 #include <cstdint>
@@ -38,25 +36,40 @@ inline constexpr int BACKLOG_SIZE = 4096;
 inline constexpr int BACKLOG_XOFF_ABOVE = 448;
 inline constexpr int BACKLOG_XON_BELOW = 192;
 
+// Where the bytes come from: each stream is put together into units of its
+// own.
+enum BacklogStream { BACKLOG_OWN, BACKLOG_PEER };
+
 // Starts the feeder thread. Text put before it runs still goes into the
 // ring as far as it fits. xoffChanged (peerflow.h: peerflow_changed) is
 // called, on the thread that moved it, whenever backlog_xoff() changes.
 void backlog_start(void (*xoffChanged)());
 // Drops what waits and ends the feeder thread.
 void backlog_stop();
-// Queues one byte for the local keyer, after what waits: ZARN_OK (also when
-// a full backlog dropped it), ZARN_ERR_NOTOPEN while no keyer is open (the
-// text would have nowhere to go), or ZARN_ERR_NOTTEXT for a byte that can
-// begin no unit of text (zarn_beginsUnit), which is not queued.
-int backlog_put(uint8_t b);
-// Takes back the newest unit that has not gone to the ring: true, or false
-// when nothing waits here (then the ring and the keyer take the backspace).
-bool backlog_backspace();
-// What waits here is dropped, with the arguments still to come of a
-// command it cut (they must not become text). A Clear does this before the
-// keyer's release (release.h), so that nothing that waited is keyed
-// afterwards.
+// Queues one byte of a stream for the local keyer, after what waits: ZARN_OK
+// (also when a full backlog dropped its unit), ZARN_ERR_NOTOPEN while no
+// keyer is open (the text would have nowhere to go), or ZARN_ERR_NOTTEXT for
+// a byte that can begin no unit of text (zarn_beginsUnit), which is not
+// queued.
+int backlog_put(BacklogStream stream, uint8_t b);
+
+// What a backspace found here.
+enum BacklogBackspace {
+    BACKLOG_TAKEN, // the stream's newest unit waiting here was taken back
+    BACKLOG_NONE,  // nothing of the stream waits here: the ring and the keyer take the backspace
+    BACKLOG_KEPT,  // the newest unit lets an output go (18 00, 19 00), or is not whole yet: nothing taken
+};
+BacklogBackspace backlog_backspace(BacklogStream stream);
+// A clear: what waits here is dropped, and so is a unit of either stream
+// that is still being put together, once its last argument comes (its
+// sender may still send them; they must not become text). A Clear does this
+// before the keyer's release (release.h), so that nothing that waited is
+// keyed afterwards.
 void backlog_drop();
+// The stream ended (the peer's with its connection; this station's when its
+// message run was stopped for good): a unit of it still being put together
+// is forgotten, so that nothing of it reaches into what comes next.
+void backlog_endStream(BacklogStream stream);
 // The backlog's flow stop: 1 while above the high mark, until below the low.
 int backlog_xoff();
 // Bytes waiting here.

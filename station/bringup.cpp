@@ -21,8 +21,8 @@ namespace {
 
 enum : uint8_t { FIRST_ZARN2_REVISION = 20, FIRST_PADDLE_REPORT_REVISION = 22 };
 
-// After an Open, the keyer's open command has ended Tune and Pause; they are
-// let go again this much later.
+// After an Open, the keyer's first pass has switched Tune and Pause off;
+// they read off this much later.
 constexpr auto OPEN_SETTLE = std::chrono::milliseconds(100);
 
 const char *openCommText(int rc)
@@ -65,6 +65,7 @@ bool attachKeyer()
     rc = zarn_open(&revision);
     if (rc != 0) {
         show_logLine(attachText(rc));
+        show_logLine("\r\nThe keyer's port: " + zarn_linePath());
         zarn_closeComm();
         return false;
     }
@@ -110,7 +111,8 @@ int openStages()
     return 1;
 }
 
-// The keyer lets go of the transmitter and leaves in Zarn1 mode.
+// The keyer lets go of the transmitter and leaves in Zarn1 mode; Tune and
+// Pause then read off, as the keyer is.
 void closeKeyer()
 {
     releaseKeyer();
@@ -118,6 +120,7 @@ void closeKeyer()
     zarn_close();
     g_zarnIsOpen = 0;
     show_localKeyer("Local Zarn Closed");
+    act_releaseTuneAndPause();
 }
 
 } // namespace

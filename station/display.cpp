@@ -74,7 +74,7 @@ void show_logLine(const std::string &text)
 }
 
 void show_sent(uint8_t ch) { toView(&StationView::sent, charText(ch)); }
-void show_unsent() { toView(&StationView::unsent); }
+void show_unsent(int count) { toView(&StationView::unsent, count); }
 
 void show_messageBox(const std::string &text, const std::string &title, ViewBox look)
 {

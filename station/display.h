@@ -37,7 +37,7 @@ struct StationView {
     void (*pushbutton)(int number, bool held);
     void (*logText)(const std::string &text);
     void (*sent)(const std::string &text);
-    void (*unsent)();
+    void (*unsent)(int count);
     void (*messageBox)(const std::string &text, const std::string &title, ViewBox look);
 };
 
@@ -72,8 +72,9 @@ void show_pushbutton(int number, bool held);
 void show_logLine(const std::string &text);
 // One keyed byte, appended at the end of the send box.
 void show_sent(uint8_t ch);
-// The last character of the send box taken back, when it has one.
-void show_unsent();
+// The last count characters of the send box taken back, as far as it has
+// them.
+void show_unsent(int count);
 // A message box with an "Error"-like title; the caller waits for the
 // operator's answer.
 void show_messageBox(const std::string &text, const std::string &title, ViewBox look);

@@ -20,15 +20,27 @@ namespace {
 
 enum ParserState { TEXT, COMMAND_LETTER, FIRST_ARGUMENT, SECOND_ARGUMENT, CLOSING_BRACKET };
 
-int poState = TEXT;  // the parser's state; outlives runs, like the text it parses
-uint8_t value = 0;   // the token argument being assembled
-std::mutex parserLock; // a stopped run finishing its character shares the parser with the next run
+// A run's step (its character parsed and its bytes keyed) happens under
+// keyLock, after one more look at the run flag: once stopMessageRun has
+// returned, no byte of the stopped run is keyed, so nothing of it comes
+// after the release of a Clear. The parser's state is kept under it too (a
+// stopped run's thread shares it with the next run's).
+std::mutex keyLock;
+int poState = TEXT;  // the parser's state; outlives runs, like the text it parses; keyLock
+uint8_t value = 0;   // the token argument being assembled; keyLock
 
 std::mutex startLock;             // starts, the end of a run, reaping, closing, the list below
 std::list<MtWorker> senders;      // sender threads: the running one, and stopped ones finishing a character
 std::atomic<unsigned> currentRun{0}; // the run whose thread may go on; a thread of an older run stops
 bool senderClosed = false;        // no run may start (the program is ending)
 std::atomic<void (*)(uint8_t)> keyOneByte{nullptr}; // where a run's bytes go (openMessageSender)
+
+// The bytes of one step, keyed under keyLock and shown after it.
+struct Step {
+    uint8_t bytes[2];
+    uint8_t count = 0;
+    const char *error = nullptr; // the text of an error box the step calls for
+};
 
 using RunText = std::array<char, MSG_BUF_SIZE>;
 
@@ -61,11 +73,57 @@ void endRun(unsigned run)
         activeMsg = 0;
 }
 
-// Keys one byte of a run where openMessageSender said.
-void keyByte(uint8_t b)
+// Keys the bytes of a step where openMessageSender said. keyLock held.
+void keyStep(const Step &s)
 {
     if (auto key = keyOneByte.load())
-        key(b);
+        for (int i = 0; i < s.count; ++i)
+            key(s.bytes[i]);
+}
+
+// Shows a step in the send box and its error box, without keyLock: both wait
+// for the main thread (and the box for the operator).
+void showStep(const Step &s)
+{
+    for (int i = 0; i < s.count; ++i)
+        show_sent(s.bytes[i]);
+    if (s.error)
+        badToken(s.error);
+}
+
+// Parses character ch and keys what it becomes, unless the run was stopped:
+// false then, and the parser is untouched. *speedHeld follows the run's
+// buffered speed.
+bool runStep(unsigned run, uint8_t ch, bool *speedHeld, Step *s)
+{
+    std::lock_guard<std::mutex> g(keyLock);
+    if (!runGoesOn(run))
+        return false;
+    const bool command = poState == COMMAND_LETTER; // what it emits is the command's code
+    parseStep(ch, &s->bytes[0], &s->bytes[1], &s->count, &s->error);
+    if (command && s->count >= 1 && s->bytes[0] == ZARN_BUF_WPM)
+        *speedHeld = true;
+    if (command && s->count >= 1 && s->bytes[0] == ZARN_BUF_CANCEL_WPM)
+        *speedHeld = false;
+    keyStep(*s);
+    return true;
+}
+
+// The end of the text: a buffered speed the run left in force is cancelled,
+// so that the keyer keys at the speed the station shows again.
+void runEnd(unsigned run, bool speedHeld)
+{
+    Step s;
+    {
+        std::lock_guard<std::mutex> g(keyLock);
+        if (speedHeld && runGoesOn(run)) {
+            s.bytes[0] = ZARN_BUF_CANCEL_WPM;
+            s.count = 1;
+            keyStep(s);
+        }
+    }
+    showStep(s);
+    endRun(run);
 }
 
 // Walks one run's own copy of its message, and reads no further than the
@@ -74,29 +132,21 @@ void msgThread(const RunText &text, unsigned run)
 {
     const char *lpActiveMsg = text.data();
     const char *const end = text.data() + text.size();
+    bool speedHeld = false; // a buffered speed of the run is in force
     while (runGoesOn(run)) {
         if (lpActiveMsg == end || *lpActiveMsg == 0) {
-            endRun(run);
+            runEnd(run, speedHeld);
             break;
         }
         if (!flow_wait([run] { return !runGoesOn(run); }))
             break;
-        uint8_t ch1 = keyCase(static_cast<uint8_t>(*lpActiveMsg++));
-        if (!keyable(&ch1))
+        uint8_t ch = keyCase(static_cast<uint8_t>(*lpActiveMsg++));
+        if (!keyable(&ch))
             continue;
-        uint8_t ch2 = 0, cnt = 0;
-        const char *error = nullptr;
-        {
-            std::lock_guard<std::mutex> g(parserLock);
-            parseStep(ch1, &ch1, &ch2, &cnt, &error);
-        }
-        // Shown without the lock: the box waits for the operator.
-        if (error)
-            badToken(error);
-        if (cnt >= 1)
-            keyByte(ch1);
-        if (cnt == 2)
-            keyByte(ch2);
+        Step s;
+        if (!runStep(run, ch, &speedHeld, &s))
+            break;
+        showStep(s);
     }
 }
 
@@ -154,9 +204,19 @@ void parseStep(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt, const char **
 void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt)
 {
     const char *error = nullptr;
-    parseStep(ch, p1, p2, cnt, &error);
+    {
+        std::lock_guard<std::mutex> g(keyLock);
+        parseStep(ch, p1, p2, cnt, &error);
+    }
     if (error)
         badToken(error);
+}
+
+void resetMessageParser()
+{
+    std::lock_guard<std::mutex> g(keyLock);
+    poState = TEXT;
+    value = 0;
 }
 
 bool startMessageRun(int number, const char *msgBuf)
@@ -180,6 +240,8 @@ void stopMessageRun()
 {
     activeMsg = 0;
     flow_changed();
+    // A step being keyed finishes first; none begins after it.
+    std::lock_guard<std::mutex> g(keyLock);
 }
 
 uint8_t keyCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch; }

@@ -6,9 +6,12 @@
 // letters, [X] cancel a buffered speed, [Wnn] wait, [Knn] key down, [Snn]
 // buffered speed, [Hnn] high-speed CW. The sender upper-cases each
 // character (a line break or tab becomes a space, any other control byte is
-// skipped), turns it into bytes with processMsg, and keys each byte as typed
-// text is keyed (the function openMessageSender was given). It paces
-// itself by flow control only, and stops when anyone stores 0 into activeMsg.
+// skipped), turns it into bytes with processMsg, keys each byte as typed
+// text is keyed (the function openMessageSender was given) and shows it in
+// the send box. It paces itself by flow control only, and stops when anyone
+// calls stopMessageRun. A run that reaches the end of its text with a
+// buffered speed of its own still in force ([S..] without [X] after it)
+// ends with a cancel (1E), so that the keyer keys at the shown speed again.
 //
 // A run that must wait for flow sleeps until a flow source (the keyer, the
 // link) or a stop wakes it; it does not poll.
@@ -32,6 +35,9 @@ extern std::atomic<int> activeMsg;
 // *p1 and *p2, their number (0, 1 or 2) to *cnt. p1 may point at the
 // caller's copy of ch. The parser's state lasts from run to run.
 void processMsg(uint8_t ch, uint8_t *p1, uint8_t *p2, uint8_t *cnt);
+// The parser starts afresh, in text: a Clear and the link's end, so that a
+// token cut there does not swallow the next run's first characters.
+void resetMessageParser();
 
 // Starts a run of the message text msgBuf (a message buffer of the
 // configuration, read no further than its 256 bytes) as run number, unless a
@@ -45,11 +51,14 @@ bool startMessageRun(int number, const char *msgBuf);
 uint8_t keyCase(uint8_t ch);
 
 // Stops the running message before its next character (activeMsg becomes 0);
-// a run waiting for flow wakes and ends.
+// a run waiting for flow wakes and ends. When it returns, no further byte of
+// the run is keyed (a step being keyed is waited for), so a release that
+// follows comes after the run's last byte. Not from the sender's keyByte.
 void stopMessageRun();
 
 // Runs may start (the program's start); each byte of a run goes to keyByte
-// (actions.h: act_keyByte), on the sender's thread.
+// (actions.h: act_keyByte), on the sender's thread; keyByte must not wait
+// for the main thread (the sender shows each byte itself afterwards).
 void openMessageSender(void (*keyByte)(uint8_t));
 // No run may start from now on, and the running one stops (the program's
 // end). Its thread may still be finishing a character: see below.

@@ -3,12 +3,15 @@
 // what each of the link's events does to this station.
 #include "peerport.h"
 
+#include "actions.h"
 #include "appstate.h"
+#include "backlog.h"
 #include "config.h"
 #include "dispatcher.h"
 #include "display.h"
 #include "journal.h"
 #include "link/linkstate.h"
+#include "msgsender.h"
 #include "peerlog.h"
 #include "platform/paths.h"
 #include "release.h"
@@ -67,9 +70,13 @@ void showSecure(const std::string &key)
 }
 
 // Nothing the peer reported holds any more: its keyer's status and marks,
-// the heartbeat; then what the link's end does by role (the routing table).
+// the heartbeat; nothing of the connection's streams reaches into the next
+// (a command the peer half sent, a run of this station's, which stopped);
+// then what the link's end does by role (the routing table).
 void peerStateGone()
 {
+    backlog_endStream(BACKLOG_PEER);
+    act_ownStreamEnded();
     show_remoteKeyer("Remote Zarn Closed");
     show_marksCleared();
     show_heartbeat(false);
@@ -111,10 +118,12 @@ void peerEvent_connected(const PeerLinkInfo &info)
 }
 
 // Whatever the peer pressed on this station's keyer, in any role (a hostile
-// server can key a control point's keyer too), is let go.
+// server can key a control point's keyer too), is let go, after a message
+// run that was sending to it has stopped.
 void peerEvent_ended(PeerEnd)
 {
     show_network("Connection Closed");
+    stopMessageRun();
     releaseKeyer();
     peerStateGone();
 }

@@ -171,14 +171,25 @@ void doShows(unsigned what, uint8_t p)
         showPaddles(p);
 }
 
+// A backspace of a stream: its newest unit in the backlog, else the
+// keyer's; one that lets an output go stays (ZARN_ERR_KEPT).
+int takeBack(BacklogStream stream)
+{
+    switch (backlog_backspace(stream)) {
+    case BACKLOG_TAKEN: return ZARN_OK;
+    case BACKLOG_KEPT: return ZARN_ERR_KEPT;
+    case BACKLOG_NONE: break;
+    }
+    return zarn_backspace();
+}
+
 int doKeyer(RouteKeyer keyer, uint8_t p)
 {
     switch (keyer) {
-    case KEYER_QUEUE: return backlog_put(p);
-    case KEYER_BACKSPACE:
-        if (!backlog_backspace())
-            zarn_backspace();
-        return 0;
+    case KEYER_QUEUE: return backlog_put(BACKLOG_OWN, p);
+    case KEYER_QUEUE_PEER: return backlog_put(BACKLOG_PEER, p);
+    case KEYER_BACKSPACE: return takeBack(BACKLOG_OWN);
+    case KEYER_BACKSPACE_PEER: return takeBack(BACKLOG_PEER);
     case KEYER_WPM: zarn_wpm(p); return 0;
     case KEYER_RELEASE: releaseKeyer(); return 0;
     case KEYER_KEY: zarn_key(p); return 0;
@@ -205,12 +216,12 @@ Route route(RouteEvent ev, const RouteState &s)
     case RT_KEYER_ECHO: return keyerEcho(s);
     case RT_KEYER_PADDLES: return keyerPaddles(s);
     // What the peer sends acts on this station's keyer in any role.
-    case RT_PEER_CHAR: return only(KEYER_QUEUE);
+    case RT_PEER_CHAR: return only(KEYER_QUEUE_PEER);
     case RT_PEER_WPM: return only(KEYER_WPM);
     case RT_PEER_CLEAR: return only(KEYER_RELEASE);
     case RT_PEER_PAUSE: return only(KEYER_PAUSE);
     case RT_PEER_KEY: return only(KEYER_KEY);
-    case RT_PEER_BACKSPACE: return only(KEYER_BACKSPACE);
+    case RT_PEER_BACKSPACE: return only(KEYER_BACKSPACE_PEER);
     case RT_PEER_DIRECTKEY: return only(KEYER_DIRECTKEY);
     case RT_PEER_ECHO: return shows(SHOW_ECHO);
     // The peer keyer's flow stop holds this station's typing and messages;

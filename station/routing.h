@@ -68,8 +68,10 @@ struct RouteSend {
 // What the local keyer is asked to do with the event's parameter.
 enum RouteKeyer : uint8_t {
     KEYER_NONE,
-    KEYER_QUEUE,     // the byte to the keyer backlog
-    KEYER_BACKSPACE, // the newest character not yet keyed: from the backlog, else the keyer
+    KEYER_QUEUE,          // the byte to the keyer backlog, of this station's own stream
+    KEYER_QUEUE_PEER,     // the byte to the keyer backlog, of the peer's stream
+    KEYER_BACKSPACE,      // this station's newest unit not yet keyed: from the backlog, else the keyer
+    KEYER_BACKSPACE_PEER, // the peer's newest unit not yet keyed: the same
     KEYER_WPM,       // the speed
     KEYER_RELEASE,   // every release (release.h)
     KEYER_KEY,       // the tune key

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -115,6 +116,7 @@ bool soak_receivedSegments(const Bytes &line, std::vector<Bytes> *out, std::stri
 {
     out->assign(1, {});
     cmd_reset();
+    bool opened = false; // the open command came, and the clear that follows every open not yet
     for (uint8_t b : line) {
         SimCommand cmd;
         if (!cmd_feed(b, &cmd))
@@ -122,10 +124,12 @@ bool soak_receivedSegments(const Bytes &line, std::vector<Bytes> *out, std::stri
         switch (cmd.kind) {
         case CmdKind::Text: out->back().push_back(cmd.code); break;
         case CmdKind::Immediate:
-            if (cmd.code == CMD_CLEAR)
+            if (cmd.code == CMD_CLEAR && !std::exchange(opened, false))
                 out->emplace_back();
             break;
         case CmdKind::Admin:
+            opened = opened || cmd.code == ADMIN_OPEN;
+            break;
         case CmdKind::Ignored: break;
         case CmdKind::Buffered:
             // A release's buffered PTT off and key-down off, after a clear.

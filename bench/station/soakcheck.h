@@ -9,7 +9,8 @@
 // goes) and the control point's Clear. On the sending side these points are
 // the ends of the relay's connections and the clear packets in them; on the
 // receiving side each is one clear command (0A) on the keyer's line, and the
-// station puts 0A there for nothing else while the soak runs.
+// station puts 0A there for nothing else while the soak runs, but for the
+// clear that follows every open command.
 //
 // In a segment, the received text must be a prefix of the sent text: every
 // character arrives once, in order, none is skipped, and only a tail may be

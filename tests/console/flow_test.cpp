@@ -146,8 +146,9 @@ TEST_F(SlowRemoteAndPeer, ClearWith250WaitingKeysNoneOfThemAfterwards)
     const Bytes before(got.begin(), clear);
     EXPECT_EQ(hexText(before), hexText(bytesOf(text.substr(0, before.size()))));
     EXPECT_LT(before.size(), text.size());
-    // After the clear only the release's buffered PTT off and key-down off.
-    EXPECT_EQ(hexText(Bytes(clear, got.end())), hexText({0x0A, 0x18, 0x00, 0x19, 0x00, '#'}));
+    // After the clear nothing but the new character: no buffered command had
+    // gone out, so the release lets go of nothing more.
+    EXPECT_EQ(hexText(Bytes(clear, got.end())), hexText({0x0A, '#'}));
 }
 
 TEST_F(SlowRemoteAndPeer, LinkEndWith300WaitingKeysNoneOfThemAfterwards)
@@ -170,12 +171,12 @@ TEST_F(SlowRemoteAndPeer, LinkEndWith300WaitingKeysNoneOfThemAfterwards)
     const Bytes before(got.begin(), clear);
     EXPECT_EQ(hexText(before), hexText(bytesOf(text.substr(0, before.size()))));
     EXPECT_LT(before.size(), text.size());
-    // After the clear: the release's buffered PTT off and key-down off, the
-    // new link's settings load (0F, 15 bytes, 07 15), then the character.
+    // After the clear: the new link's settings load (0F, 15 bytes, 07 15),
+    // then the character.
     const Bytes after(clear + 1, got.end());
-    ASSERT_EQ(after.size(), 23u) << hexText(after);
-    EXPECT_EQ(hexText(Bytes(after.begin(), after.begin() + 5)), hexText({0x18, 0x00, 0x19, 0x00, 0x0F}));
-    EXPECT_EQ(hexText(Bytes(after.begin() + 20, after.end())), hexText({0x07, 0x15, '#'}));
+    ASSERT_EQ(after.size(), 19u) << hexText(after);
+    EXPECT_EQ(after.front(), 0x0F) << hexText(after);
+    EXPECT_EQ(hexText(Bytes(after.begin() + 16, after.end())), hexText({0x07, 0x15, '#'}));
 }
 
 // A peer that ignores the flow stop: 100,000 characters. The station goes on

@@ -97,7 +97,7 @@ TEST_P(KeyerRevision, ChoosesModeAndPaddleReportsAndShowsTheKeyer)
     KeyedStation ks;
     ASSERT_TRUE(ks.start({"--revision", std::to_string(c.revision)}));
     ASSERT_TRUE(ks.open(c.status));
-    const Bytes expected = concat({HANDSHAKE, firstStartLoad, c.mode});
+    const Bytes expected = concat({HANDSHAKE, OPEN_RELEASE, firstStartLoad, c.mode});
     EXPECT_TRUE(ks.waitReceived(expected)) << hexText(ks.received());
     EXPECT_EQ(hexText(ks.receivedThroughFence()), hexText(expected));
     auto ctls = ks.st.dump();
@@ -111,13 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RevisionCase{19, "Local Zarn1 V19 OnLine", {0x00, 0x0A}},
                       RevisionCase{20, "Local Zarn2 V20 OnLine", {0x00, 0x0B}},
                       RevisionCase{21, "Local Zarn2 V21 OnLine", {0x00, 0x0B}},
-                      RevisionCase{22, "Local Zarn2 V22 OnLine", {0x00, 0x0B, 0x00, 0x0F}}),
+                      RevisionCase{22, "Local Zarn2 V22 OnLine", ZARN2_MODES}),
     [](const auto &row) { return "V" + std::to_string(row.param.revision); });
 
 struct FailureCase {
     const char *name;
     std::vector<std::string> simArgs;
-    const char *logTail; // how the connect log ends
+    const char *logLine; // the connect log's line of the attachment
 };
 
 class KeyerAttachFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -130,7 +130,8 @@ TEST_P(KeyerAttachFailure, IsLoggedAndReleasesThePortForTheNextOpen)
     ks.st.send("click 4011");
     auto ctls = ks.st.dump();
     const std::string box = ctls[4003];
-    EXPECT_EQ(box.substr(box.size() - std::strlen(c.logTail)), c.logTail) << box;
+    // The line of the attachment, then the device it tried.
+    EXPECT_TRUE(box.ends_with(std::string(c.logLine) + "\\r\\nThe keyer's port: " + ks.portLink())) << box;
     EXPECT_EQ(ctls[4011], "button 1 0 Open");
     EXPECT_EQ(ctls[4078], "static 1 0 Local Zarn Closed");
 
@@ -199,7 +200,7 @@ protected:
         });
         ASSERT_TRUE(ks.start(simArgs));
         ASSERT_TRUE(ks.open());
-        ASSERT_TRUE(ks.waitReceived({0x00, 0x0B, 0x00, 0x0F}));
+        ASSERT_TRUE(ks.waitReceived(ZARN2_MODES));
         markNow();
     }
 
@@ -318,7 +319,6 @@ TEST_F(FlowStoppedStation, OneMessageRunsAtATimeAndClearEndsIt)
         0x06, 0x01, 'Q', 'R',               // paused keyer, two letters: flow stop
         0x0A,                               // clear
         0x06, 0x00,                         // go
-        0x18, 0x00, 0x19, 0x00,             // buffered PTT and key-down off
         'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E', // M1, once M3 is over
     });
 }
@@ -338,10 +338,18 @@ TEST_F(OpenStation, ControlBytesAreNeverKeyedAsText)
     EXPECT_EQ(ks.keyerState("ptt"), "0");
 }
 
+// The letter has left the ring: the keyer, which may still hold it, is
+// asked to take it back; the send box loses it. Nothing more is keyed of
+// this station's own, so a second backspace takes nothing, anywhere.
 TEST_F(OpenStation, BackspaceOnAnEmptyRingGoesToTheKeyer)
 {
+    ks.st.send("key 4003 a");
+    ASSERT_TRUE(ks.waitReceived({'A'}, mark));
     ks.st.send("key 4003 \\b");
-    expectSinceMark({0x08});
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen()));
+    ks.st.send("key 4003 \\b");
+    expectSinceMark({'A', 0x08});
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + sendBoxAfterOpen());
 }
 
 TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
@@ -354,19 +362,10 @@ TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
     ASSERT_TRUE(ks.waitReceived({0x0B, 0x01}, mark));
     ks.st.send("click 4029");
     EXPECT_TRUE(ks.st.expect("text 1001 4009 Tune"));
-    // Clear asks for go and key up after the clear itself; they reach the
-    // keyer in one pass (key up first) or in two (go first). Buffered PTT
-    // off and key-down off follow as text, after every request.
-    const Bytes pauseTuneClear = {0x06, 0x01, 0x0B, 0x01, 0x0A};
-    const Bytes upThenGo = {0x0B, 0x00, 0x06, 0x00}, goThenUp = {0x06, 0x00, 0x0B, 0x00};
-    const Bytes bufferedOff = {0x18, 0x00, 0x19, 0x00};
-    ASSERT_TRUE(ks.waitReceived(bufferedOff, mark)) << hexText(since());
-    Bytes got = ks.receivedThroughFence(mark);
-    ASSERT_EQ(got.size(), 13u) << hexText(got);
-    EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), pauseTuneClear) << hexText(got);
-    const Bytes middle(got.begin() + 5, got.begin() + 9);
-    EXPECT_TRUE(middle == upThenGo || middle == goThenUp) << hexText(got);
-    EXPECT_EQ(Bytes(got.begin() + 9, got.end()), bufferedOff) << hexText(got);
+    // Clear lets go of the keyer in one pass: the clear, key up, go. No
+    // buffered command went to the keyer, so none is let go of.
+    const Bytes pauseTuneClear = {0x06, 0x01, 0x0B, 0x01, 0x0A, 0x0B, 0x00, 0x06, 0x00};
+    expectSinceMark(pauseTuneClear);
     auto ctls = ks.st.dump();
     EXPECT_EQ(ctls[4010], "button 1 0 Pause");
     EXPECT_EQ(ctls[4003], "edit 1 0 ");
@@ -493,7 +492,6 @@ TEST_F(OpenStation, CloseReleasesSendsZarn1ModeThenCloseAndSavesTheConfiguration
     expectSinceMark({
         0x02, 39,               // the speed
         0x0A,                   // clear
-        0x18, 0x00, 0x19, 0x00, // buffered PTT and key-down off
         0x00, 0x0A, 0x00, 0x03, // Zarn1 mode, close
     });
     const Bytes bytes = ks.st.dir.readConfig();
@@ -542,8 +540,6 @@ TEST_P(ExitReleasesTheTransmitter, TuneKeyGoesUp)
     const Bytes release = {
         0x0A,       // clear the keyer's buffer
         0x0B, 0x00, // key up
-        0x18, 0x00, // buffered PTT off
-        0x19, 0x00, // buffered key-down off
     };
     EXPECT_TRUE(ks.waitReceived(release, mark)) << hexText(since());
     EXPECT_EQ(hexText(since()), hexText(release));
@@ -560,7 +556,8 @@ TEST_P(ExitReleasesTheTransmitter, MessagePttAndKeyDownGoOff)
     ASSERT_EQ(ks.keyerState("key"), "1");
     markNow();
     exitTheProgram();
-    EXPECT_TRUE(ks.waitReceived({0x0A, 0x18, 0x00, 0x19, 0x00}, mark)) << hexText(since());
+    // PTT off, and for the key-down the keyer's session ended and begun again.
+    EXPECT_TRUE(ks.waitReceived({0x0A, 0x18, 0x00, 0x00, 0x03, 0x00, 0x02}, mark)) << hexText(since());
     EXPECT_EQ(ks.keyerState("ptt"), "0");
     EXPECT_EQ(ks.keyerState("key"), "0");
 }
@@ -581,12 +578,12 @@ TEST_F(OpenStation, CloseEndsAMessageRun)
     ASSERT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
     markNow();
     ASSERT_TRUE(ks.open());
-    const Bytes modes = {0x00, 0x0B, 0x00, 0x0F};
+    const Bytes modes = ZARN2_MODES;
     ASSERT_TRUE(ks.waitReceived(modes, mark));
     ks.st.send("key 4003 z"); // typing: the only text the keyer gets now
     ASSERT_TRUE(ks.waitReceived({'Z'}, mark));
     const Bytes after = since();
-    const auto end = std::search(after.begin(), after.end(), modes.begin(), modes.end()) + 4;
+    const auto end = std::search(after.begin(), after.end(), modes.begin(), modes.end()) + static_cast<long>(modes.size());
     EXPECT_EQ(hexText(Bytes(end, after.end())), hexText({'Z'}));
 }
 
@@ -619,7 +616,7 @@ TEST(KeyerPort, LineThatTakesNothingFailsTheOpenAndTheWindowGoesOn)
     ASSERT_EQ(tcflow(line, TCOOFF), 0);
     ks.st.send("click 4011");
     auto ctls = ks.st.dump();
-    const std::string tail = "Attach local Zarn: No Echo Response";
+    const std::string tail = "Attach local Zarn: No Echo Response\\r\\nThe keyer's port: " + ks.portLink();
     EXPECT_TRUE(ctls[4003].ends_with(tail)) << ctls[4003];
     EXPECT_EQ(ctls[4011], "button 1 0 Open");
     ASSERT_EQ(tcflow(line, TCOON), 0);
@@ -644,7 +641,8 @@ TEST(KeyerTyping, AMessageWaitingForAKeyerSleeps)
     EXPECT_EQ(ks.st.finish(), 0);
 }
 
-TEST(KeyerTyping, WithoutAKeyerTypingShowsNothingButBackspaceStillDeletes)
+// Backspace takes back only what was keyed: nothing of the connect log.
+TEST(KeyerTyping, WithoutAKeyerTypingShowsNothingAndBackspaceTakesNothing)
 {
     KeyedStation ks;
     ks.configure([](StationConfig &) {});
@@ -655,7 +653,7 @@ TEST(KeyerTyping, WithoutAKeyerTypingShowsNothingButBackspaceStillDeletes)
     ks.st.send("click 4011"); // the failed open fills the send box with its log
     const std::string box = ks.st.dump()[4003];
     ks.st.send("key 4003 a\\b");
-    EXPECT_EQ(ks.st.dump()[4003], box.substr(0, box.size() - 1));
+    EXPECT_EQ(ks.st.dump()[4003], box);
     EXPECT_EQ(ks.st.finish(), 0);
 }
 
@@ -696,9 +694,15 @@ TEST(LongSession, ConnectLogArrivesAsAppendsAndTheSendBoxKeepsItsNewestText)
     EXPECT_LE(bytes.size(), static_cast<size_t>(tail.most));
     EXPECT_GE(bytes.size(), static_cast<size_t>(tail.keep - 1));
 
-    // Backspace after the drops still takes the last character.
+    // The keyer is plugged in: a letter typed after the drops lands at the
+    // end, and Backspace takes exactly it back.
+    ASSERT_TRUE(ks.startKeyer());
+    ASSERT_TRUE(ks.open());
+    const std::string opened = unescaped(dumpedText(ks.st.dump()[4003]));
+    ks.st.send("key 4003 q");
+    ASSERT_TRUE(ks.waitReceived({'Q'}));
     ks.st.send("key 4003 \\b");
-    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + headless_escape(bytes.substr(0, bytes.size() - 1))));
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + headless_escape(opened)));
     EXPECT_EQ(ks.st.finish(), 0);
 }
 

@@ -4,6 +4,7 @@
 // bytes on both keyer lines.
 #include "keyed_station.h"
 #include "support/eventually.h"
+#include "support/handshake.h"
 #include "support/loopback.h"
 #include "support/tempdir.h"
 
@@ -31,7 +32,6 @@ void linkTo(StationConfig &c, int mode, int role, int port)
 }
 
 
-const Bytes ZARN2_MODES = {0x00, 0x0B, 0x00, 0x0F}; // the end of a keyer's open sequence
 
 // A control point (the client) linked to a remote side (the server). The
 // control point's settings: PTT, sidetone and key output 1 on (pincfg 0x07).
@@ -165,8 +165,9 @@ TEST_F(LinkedPair, LinkLossReleasesTheRemoteTuneKey)
 
 // A message from the control point turns PTT on and keys down at both
 // keyers ([P][K05]); each way its hold ends lets go of both at whichever
-// keyer a station still drives: after the clear, buffered PTT off and
-// buffered key-down off.
+// keyer a station still drives: after the clear, buffered PTT off, and for
+// the key-down no zero-length key-down (19 00) but the end of the keyer's
+// session (or its close).
 enum class MessageEnd {
     CLEAR_AT_CONTROL_POINT,
     CLEAR_AT_REMOTE_SIDE,
@@ -198,16 +199,20 @@ TEST_P(MessageHoldEnds, BothKeyersLetGo)
     case MessageEnd::REMOTE_SIDE_TERMINATED: EXPECT_EQ(rs.st.stopWith(SIGTERM), 0); break;
     case MessageEnd::REMOTE_SIDE_CLOSES: rs.st.send("click 4011"); break;
     }
-    const Bytes clear = {0x0A}, bufferedOff = {0x18, 0x00, 0x19, 0x00};
+    const Bytes clear = {0x0A}, pttOff = {0x18, 0x00}, sessionEnd = {0x00, 0x03}, keyUp = {0x19, 0x00};
     for (auto [k, from] : {std::pair{&cp, cpMark}, std::pair{&rs, rsMark}}) {
         SCOPED_TRACE(k == &cp ? "control point" : "remote side");
         ASSERT_TRUE(k->waitReceived(clear, from)) << hexText(k->received());
         const Bytes line = k->received();
         const size_t clearAt = static_cast<size_t>(std::search(line.begin() + static_cast<long>(from), line.end(),
                                                                clear.begin(), clear.end()) - line.begin());
-        EXPECT_TRUE(k->waitReceived(bufferedOff, clearAt)) << hexText(k->received());
-        EXPECT_EQ(k->keyerState("ptt"), "0");
-        EXPECT_EQ(k->keyerState("key"), "0");
+        EXPECT_TRUE(k->waitReceived(concat({clear, pttOff}), clearAt)) << hexText(k->received());
+        EXPECT_TRUE(k->waitReceived(sessionEnd, clearAt)) << hexText(k->received());
+        EXPECT_TRUE(eventually([&] { return k->keyerState("ptt") == "0" && k->keyerState("key") == "0"; }));
+        const Bytes after = k->received();
+        EXPECT_EQ(std::search(after.begin() + static_cast<long>(clearAt), after.end(), keyUp.begin(), keyUp.end()),
+                  after.end())
+            << hexText(after);
     }
 }
 

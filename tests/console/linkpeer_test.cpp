@@ -4,6 +4,7 @@
 // packet, with bytes that are not packets, and with peers it must refuse or
 // give up on.
 #include "keyed_station.h"
+#include "support/handshake.h"
 #include "raw_peer.h"
 #include "support/counters.h"
 #include "support/eventually.h"
@@ -80,7 +81,7 @@ TEST_F(RemoteSideAndPeer, EveryKeyerCommandReachesTheKeyer)
         {"go", 0x28, 0, {0x06, 0x00}},
         {"tune", 0x29, 1, {0x0B, 0x01}},
         {"tune off", 0x29, 0, {0x0B, 0x00}},
-        {"clear", 0x27, 0, {0x0A, 0x18, 0x00, 0x19, 0x00}}, // and buffered PTT and key-down off
+        {"clear", 0x27, 0, {0x0A}}, // nothing buffered went out: nothing more to let go of
         {"backspace", 0x2A, 0, {0x08}},
         {"paddle", 0x38, 2, {0x14, 0x02}},
         {"unused 0x23", 0x23, 'Q', {}},
@@ -207,8 +208,9 @@ TEST_F(RemoteSideAndPeer, ControlBytesFromThePeerAreRefused)
 }
 
 // Every way the peer's hold on the remote keyer ends lets go of what its
-// message left on: after the clear, so that they act at once, buffered PTT
-// off and buffered key-down off, with tune up.
+// message left on: after the clear, so that it acts at once, buffered PTT
+// off, tune up, and for the key-down the end of the keyer's session (never
+// 19 00, a short key-down on a keyer that times them).
 enum class PeerEnd { CLEARBUF, CLOSES, RESETS, FALLS_SILENT };
 
 struct PeerEndCase {
@@ -239,12 +241,12 @@ TEST_P(PeerLetsGo, BufferedPttAndKeyDownGoOffAfterTheClear)
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 12000));
         break;
     }
-    const Bytes release = {
-        0x0A,       // clear
-        0x0B, 0x00, // tune up
-        0x18, 0x00, // buffered PTT off
-        0x19, 0x00, // buffered key-down off
-    };
+    const Bytes release = concat({{
+                                      0x0A,       // clear
+                                      0x0B, 0x00, // tune up
+                                      0x18, 0x00, // buffered PTT off
+                                  },
+                                  ZARN2_SESSION_RESTART});
     EXPECT_TRUE(rs.waitReceived(release, mark, 10000)) << hexText(since());
     EXPECT_EQ(hexText(since()), hexText(release));
     EXPECT_EQ(rs.keyerState("ptt"), "0");

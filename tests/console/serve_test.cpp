@@ -158,7 +158,7 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
     const size_t mark = rs.received().size();
     EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
     EXPECT_TRUE(next.endsWithin(5000));
-    EXPECT_TRUE(rs.waitReceived({0x0A, 0x0B, 0x00, 0x18, 0x00}, mark)) << hexText(rs.received());
+    EXPECT_TRUE(rs.waitReceived({0x0A, 0x0B, 0x00}, mark)) << hexText(rs.received());
     EXPECT_EQ(rs.keyerState("tune"), "0");
     expectPlainJournal(rs.st.child);
 }

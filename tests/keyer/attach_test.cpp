@@ -41,7 +41,23 @@ TEST_P(HandshakeFailureTest, GivesCodeAndStartsNothing)
     const HandshakeFailure &f = GetParam();
     useFake(f.echoReply, f.revision);
     EXPECT_EQ(openKeyer(), f.code);
-    EXPECT_EQ(fake->handshakeBytes(), f.line);
+    const Bytes line = fake->handshakeBytes();
+    if (f.code == ZARN_ERR_NOECHO) {
+        // The echo test is tried again for a while, each try with a test
+        // byte of its own: 0x55, 0x56, ...
+        const size_t tryLength = WAKE_AND_ECHO_TEST.size();
+        ASSERT_EQ(line.size() % tryLength, 0u) << hexText(line);
+        EXPECT_GE(line.size() / tryLength, 2u);
+        for (size_t t = 0; t < line.size() / tryLength; ++t) {
+            Bytes again = WAKE_AND_ECHO_TEST;
+            again.back() = static_cast<uint8_t>(again.back() + t);
+            EXPECT_EQ(Bytes(line.begin() + static_cast<long>(t * tryLength),
+                            line.begin() + static_cast<long>((t + 1) * tryLength)),
+                      again);
+        }
+    } else {
+        EXPECT_EQ(line, f.line);
+    }
     EXPECT_TRUE(keyerThreadsGone());
     EXPECT_EQ(zarn_wpm(30), ZARN_ERR_NOTOPEN);
     EXPECT_EQ(zarn_getstatus(), ZARN_ERR_NOTOPEN);

@@ -124,7 +124,7 @@ TEST_F(TxTest, EveryRequestInPassOrder)
         0x08,             // backspace, the ring being empty
         0x00, 0x0A,       // Zarn1 mode
         0x00, 0x0B,       // Zarn2 mode
-        0x00, 0x0F,       // paddle reports on
+        0x00, 0x0F, 0x13, // paddle reports on, and a byte a keyer may take as its argument
         0x00, 0x10,       // paddle reports off
         0x00, 0x12,       // high baud
         0x00, 0x11,       // low baud
@@ -333,6 +333,10 @@ TEST_F(TxTest, BackspaceTakesBackOrGoesOn)
     openKnown();
     zarn_backspace();
     expectThenFence({0x08}); // nothing queued: the keyer's own buffer loses a character
+    zarn_char('Z');
+    expectLine({'Z'});
+    EXPECT_EQ(zarn_backspace(), ZARN_OK);
+    expectThenFence({0x08}); // Z, if the keyer still holds it
 
     sendStatus(0xC1);
     zarn_char('A');
@@ -351,32 +355,38 @@ TEST_F(TxTest, BackspaceTakesBackOrGoesOn)
 }
 
 // Backspace takes back the newest whole unit, so the next character never
-// becomes a command's argument: [N] (18 00), Backspace, E must not reach the
-// keyer as 18 45 (PTT on).
-TEST_F(TxTest, BackspaceTakesBackWholeUnits)
+// becomes a command's argument; and never a unit that lets an output go: a
+// [N] (18 00) taken back would leave PTT on. A command still waiting for
+// its argument stays too: its argument would otherwise be a command.
+TEST_F(TxTest, BackspaceTakesBackWholeUnitsButNeverAnOutputOff)
 {
     openKnown();
     sendStatus(0xC1);
     const uint8_t sequence[] = {
         'A',        // kept
-        0x18, 0x00, // [N] as a message run queues it, byte by byte: taken back
+        0x18, 0x00, // [N] as a message run queues it, byte by byte: kept
     };
     for (uint8_t b : sequence)
         zarn_char(b);
-    zarn_backspace();
-    ASSERT_TRUE(eventually([] { return zarn_queued() == 1; }));
+    EXPECT_EQ(zarn_backspace(), ZARN_ERR_KEPT);
+    EXPECT_EQ(zarn_queued(), 3);
     zarn_char('E');
     zarn_buf_wpm(0x18); // an argument that looks like a command
     zarn_char('F');
-    zarn_backspace();   // F
-    zarn_backspace();   // 1C 18 as one
-    ASSERT_TRUE(eventually([] { return zarn_queued() == 2; }));
-    zarn_char(0x19);    // a command still waiting for its argument ...
-    zarn_backspace();   // ... goes back before anything in the ring
+    EXPECT_EQ(zarn_backspace(), ZARN_OK); // F
+    EXPECT_EQ(zarn_backspace(), ZARN_OK); // 1C 18 as one
+    EXPECT_EQ(zarn_queued(), 4);
+    zarn_char(0x1A);                            // a command still waiting for its argument ...
+    EXPECT_EQ(zarn_backspace(), ZARN_ERR_KEPT); // ... stays, and takes what comes next
     zarn_char('G');
-    ASSERT_TRUE(eventually([] { return zarn_queued() == 3; }));
+    EXPECT_EQ(zarn_queued(), 6);
     sendStatus(0xC0);
-    expectLine({'A', 'E', 'G'});
+    expectLine({'A', 0x18, 0x00, 'E', 0x1A, 'G'});
+    // All written: a 0x08 would take back the keyer's newest, the wait; but
+    // after [N] the keyer's newest is the PTT off, which stays.
+    zarn_buf_ptt(0);
+    expectLine({0x18, 0x00});
+    EXPECT_EQ(zarn_backspace(), ZARN_ERR_KEPT);
     expectThenFence({});
 }
 
@@ -530,9 +540,12 @@ TEST_F(TxTest, TextQueuedAfterAClearGoesOutAfterIt)
     expectThenFence({});
 }
 
-// The release lets go of everything in one pass: after the clear, buffered
-// PTT off and key-down off, whatever was sent before, with nothing between
-// them and the clear that the keyer could hold them behind.
+// The release lets go of everything in one pass, and of no more than went
+// to the keyer: after the clear, tune, pause and the paddle; a buffered PTT
+// off only once a PTT on went out; and never a zero-length key-down (19 00,
+// a pulse on a keyer that times its key-downs): a key-down that went out is
+// let go by a restart of the keyer's session, after which the mode and the
+// reports are asked for again.
 TEST_F(TxTest, ReleaseLetsGoOfEverythingInOnePass)
 {
     openKnown();
@@ -550,19 +563,36 @@ TEST_F(TxTest, ReleaseLetsGoOfEverythingInOnePass)
         0x0B, 0x00, // tune off
         0x06, 0x00, // pause off
         0x14, 0x00, // paddle open
-        0x18, 0x00, // buffered PTT off
-        0x19, 0x00, // buffered key-down off
     });
     EXPECT_EQ(zarn_queued(), 0);
     sendStatus(0xC0);
     expectThenFence({});
 
-    // With nothing on, the clear and the two buffered commands still go; a
-    // close right after leaves after them.
+    zarn_setZarn2mode();
+    zarn_paddlestat_on();
+    zarn_buf_ptt(1);
+    zarn_buf_key(5);
+    expectLine({0x00, 0x0B, 0x00, 0x0F, 0x13, 0x18, 0x01, 0x19, 0x05});
+    const size_t events = events_all().size();
+    ASSERT_EQ(zarn_release(), ZARN_OK);
+    expectThenFence({
+        0x0A,                   // clear
+        0x18, 0x00,             // buffered PTT off
+        0x00, 0x03, 0x00, 0x02, // the session ends and begins again
+        0x00, 0x0B,             // Zarn2 mode again
+        0x00, 0x0F, 0x13,       // and the reports
+    });
+    fake->send({revision, 0xC0}); // the open's answer, then a status
+    ASSERT_TRUE(events_wait(events + 1));
+    EXPECT_EQ(events_all().back(), (KeyerEvent{ZARN_EV_STATUS, 0}));
+    EXPECT_EQ(events_all().size(), events + 1); // the answer was no echo
+
+    // With nothing on since, the clear alone goes; a close right after
+    // leaves after it.
     zarn_release();
     zarn_setZarn1mode();
     EXPECT_EQ(zarn_close(), ZARN_OK);
-    expectLine({0x0A, 0x18, 0x00, 0x19, 0x00, 0x00, 0x0A, 0x00, 0x03});
+    expectLine({0x0A, 0x00, 0x0A, 0x00, 0x03});
 }
 
 TEST_F(TxTest, Zarn1ModeThenClose)
@@ -628,9 +658,16 @@ TEST_F(TxTest, RequestsWhileClosed)
 
     fake->rearm();
     ASSERT_EQ(openKeyer(), ZARN_OK);
-    // The first pass after the open: the remembered mode request, nothing of
-    // the refused ones (a changed setting, tune, pause, paddle, clear, load).
-    expectThenFence({0x00, 0x0F}); // paddle reports on
+    // The first pass after the open: what every open lets go of, and the
+    // remembered mode request; nothing of the refused ones (a changed
+    // setting, tune on, pause on, paddle, load).
+    expectThenFence({
+        0x0A,             // clear
+        0x0B, 0x00,       // tune off
+        0x06, 0x00,       // pause off
+        0x14, 0x00,       // paddle open
+        0x00, 0x0F, 0x13, // paddle reports on
+    });
     EXPECT_EQ(zarn_queued(), 0);
 }
 

@@ -326,10 +326,10 @@ void MainWindowQtTest::typingGoesThroughTheInputControls_data()
     QTest::addColumn<QByteArray>("typed"); // "\b" stands for Backspace, "\r" for Enter
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<int>("speed");        // the speed afterwards
-    // No keyer is open and no link is up: the window refuses typed letters
-    // but still takes back the last character on Backspace.
+    // No keyer is open and no link is up: the window refuses typed letters,
+    // and Backspace takes back only what was keyed: nothing here.
     QTest::newRow("send box: a letter is not shown") << int{IDC_SEND} << QByteArray("AB") << QByteArray("a") << QByteArray("AB") << 16;
-    QTest::newRow("send box: Backspace takes the last character") << int{IDC_SEND} << QByteArray("AB") << QByteArray("\b") << QByteArray("A") << 16;
+    QTest::newRow("send box: Backspace takes nothing that was not keyed") << int{IDC_SEND} << QByteArray("AB") << QByteArray("\b") << QByteArray("AB") << 16;
     QTest::newRow("send box: Enter adds no line") << int{IDC_SEND} << QByteArray("AB") << QByteArray("\r") << QByteArray("AB") << 16;
     QTest::newRow("echo line refuses typing") << int{IDC_ECHO} << QByteArray("E") << QByteArray("xy\b") << QByteArray("E") << 16;
     QTest::newRow("speed box: Enter applies a speed in range") << int{IDC_WPM} << QByteArray() << QByteArray("20\r") << QByteArray("20") << 20;
@@ -404,7 +404,8 @@ void MainWindowQtTest::rightButton()
 
 // Text that assistive technology puts into a box (an on-screen keyboard,
 // dictation) arrives as typing: the send box keys and shows only what the
-// window accepts (here, with nothing open, nothing but Backspace), the
+// window accepts (here, with nothing open, nothing: not even Backspace,
+// which takes back only what was keyed), the
 // speed box keeps only digits, and the read-only echo line offers no
 // editing. The text reads as the window's bytes, a line break as "\r\n".
 void MainWindowQtTest::assistiveTechnologyTypes()
@@ -416,8 +417,8 @@ void MainWindowQtTest::assistiveTechnologyTypes()
         QVERIFY(editing(IDC_SEND));
         editing(IDC_SEND)->insertText(0, QStringLiteral("cq"));
         QCOMPARE(dlg_getText(main, IDC_SEND), std::string("AB"));
-        editing(IDC_SEND)->deleteText(0, 1); // Backspace takes the last character
-        QCOMPARE(dlg_getText(main, IDC_SEND), std::string("A"));
+        editing(IDC_SEND)->deleteText(0, 1); // Backspace: nothing was keyed to take back
+        QCOMPARE(dlg_getText(main, IDC_SEND), std::string("AB"));
         dlg_setText(main, IDC_WPM, "");
         editing(IDC_WPM)->insertText(0, QStringLiteral("2x4"));
         QCOMPARE(dlg_getText(main, IDC_WPM), std::string("24"));

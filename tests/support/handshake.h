@@ -24,3 +24,21 @@ inline const Bytes WAKE_AND_ECHO_TEST = concat({{WAKE_BYTE, WAKE_BYTE, WAKE_BYTE
 
 // The whole handshake with a keyer that answers.
 inline const Bytes HANDSHAKE = concat({WAKE_AND_ECHO_TEST, OPEN_COMMAND});
+
+// The first pass after the handshake, whatever the keyer was left with: its
+// buffer cleared, tune, pause and the software paddle off.
+inline const Bytes OPEN_RELEASE = {
+    0x0A,       // clear
+    0x0B, 0x00, // tune off
+    0x06, 0x00, // pause off
+    0x14, 0x00, // software paddle open
+};
+
+// The end of a Zarn2's open sequence (revision 22 and later): the mode, and
+// the paddle-state reports with the byte a keyer may take as their argument.
+inline const Bytes ZARN2_MODES = {0x00, 0x0B, 0x00, 0x0F, 0x13};
+
+// What a release sends once a buffered key-down went to a Zarn2 with
+// paddle-state reports: the session ends and begins again (a latched key
+// lets go), then the mode and the reports as before.
+inline const Bytes ZARN2_SESSION_RESTART = concat({{0x00, 0x03}, OPEN_COMMAND, ZARN2_MODES});
