@@ -159,6 +159,7 @@ static void settle(SimTime now, SimOut *out)
         t = next > t && next < now ? next : now;
         advanceTo(t, &keyed, &signs);
     }
+    outputs_flush();
     updateXoff();
     if (!hostOpen)
         return;
@@ -235,6 +236,7 @@ void model_restart(SimTime now, SimOut *out)
     hostOpen = false;
     forgetSession(now);
     outputs_release(now); // a PTT tail too: the board lets go of everything
+    outputs_flush();
     deafUntil = now + SimTime{config.startDelayMs} * 1000;
     log_note("the line was opened: restarting, bytes ignored for " + std::to_string(config.startDelayMs) + " ms");
 }

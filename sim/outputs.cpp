@@ -4,6 +4,8 @@
 
 #include "simlog.h"
 
+#include <algorithm>
+
 static int keySources = 0;          // KEY_* bits of what holds the key down
 static bool pttLatch = false;       // the buffered PTT command's output
 static bool tuneOn = false;         // tune, an output line of its own
@@ -11,33 +13,49 @@ static SimTime pttTail = 0;         // how long PTT stays on after the key went 
 static SimTime tailEnd = SIM_NEVER; // when the running PTT tail ends; SIM_NEVER when none runs
 // The outputs as the timeline last gave them, so that only changes are written.
 static bool keyShown = false, pttShown = false, tuneShown = false;
+// The time of the changes not written yet. Changes at one time are written
+// together, when a later one comes or at outputs_flush, so that an output
+// that goes off and on again at the same time (a timed key-down and the
+// element after it) shows no change at all.
+static SimTime changedAt = 0;
 
 // PTT is on for the latch, and with a tail while the key is down or the tail runs.
 static bool pttNow() { return pttLatch || (pttTail > 0 && (keySources != 0 || tailEnd != SIM_NEVER)); }
 
-static void show(bool *shown, bool now, const char *name, SimTime when)
+static void show(bool *shown, bool now, const char *name)
 {
     if (*shown == now)
         return;
     *shown = now;
-    log_output(when, name, now);
+    log_output(changedAt, name, now);
 }
 
-// Writes what changed at when, the key first: PTT follows it.
-static void showAll(SimTime when)
+void outputs_flush()
 {
-    show(&keyShown, keySources != 0, "key", when);
-    show(&pttShown, pttNow(), "ptt", when);
-    show(&tuneShown, tuneOn, "tune", when);
+    show(&keyShown, keySources != 0, "key"); // the key first: PTT follows it
+    show(&pttShown, pttNow(), "ptt");
+    show(&tuneShown, tuneOn, "tune");
+}
+
+// A change at when comes: the changes before it are written first, with a
+// tail that ran out before it.
+static void changeAt(SimTime when)
+{
+    if (tailEnd <= when) {
+        if (tailEnd > changedAt)
+            outputs_flush();
+        changedAt = std::max(changedAt, tailEnd);
+        tailEnd = SIM_NEVER;
+    }
+    if (when > changedAt)
+        outputs_flush();
+    changedAt = when;
 }
 
 void outputs_advance(SimTime now)
 {
-    if (tailEnd > now)
-        return;
-    const SimTime end = tailEnd;
-    tailEnd = SIM_NEVER;
-    showAll(end);
+    if (tailEnd <= now)
+        changeAt(tailEnd);
 }
 
 void outputs_init(int pttTailMs)
@@ -47,6 +65,7 @@ void outputs_init(int pttTailMs)
     pttTail = SimTime{pttTailMs} * 1000;
     tailEnd = SIM_NEVER;
     keyShown = pttShown = tuneShown = false;
+    changedAt = 0;
     log_output(0, "key", false);
     log_output(0, "ptt", false);
     log_output(0, "tune", false);
@@ -54,37 +73,34 @@ void outputs_init(int pttTailMs)
 
 void outputs_key(int source, bool down, SimTime when)
 {
-    outputs_advance(when); // a tail that ended before this change ended first
+    changeAt(when);
     const bool wasDown = keySources != 0;
     keySources = down ? keySources | source : keySources & ~source;
     if (keySources != 0)
         tailEnd = SIM_NEVER;
     else if (wasDown && pttTail > 0)
         tailEnd = when + pttTail;
-    showAll(when);
 }
 
 void outputs_ptt(bool on, SimTime when)
 {
-    outputs_advance(when);
+    changeAt(when);
     pttLatch = on;
-    showAll(when);
 }
 
 void outputs_tune(bool on, SimTime when)
 {
-    outputs_advance(when);
+    changeAt(when);
     tuneOn = on;
     outputs_key(KEY_TUNE, on, when);
 }
 
 void outputs_release(SimTime when)
 {
-    outputs_advance(when);
+    changeAt(when);
     keySources = 0;
     pttLatch = tuneOn = false;
     tailEnd = SIM_NEVER;
-    showAll(when);
 }
 
 SimTime outputs_nextEvent() { return tailEnd; }

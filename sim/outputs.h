@@ -10,7 +10,9 @@
 //
 // Every change is made at the time it has on the keying clock, which the
 // callers give; they give their changes in time order, so the timeline's
-// lines are in time order too.
+// lines are in time order too. The changes of one time are written together
+// once a later one comes, or at outputs_flush: an output that goes off and
+// on again at one time has not changed.
 //
 // Module state; one caller, the model and its keying modules (main loop).
 #pragma once
@@ -40,6 +42,9 @@ void outputs_tune(bool on, SimTime when);
 void outputs_release(SimTime when);
 // Ends a PTT tail that ran out by now.
 void outputs_advance(SimTime now);
+// Writes the changes not written yet. The model calls it once it has
+// brought everything up to now.
+void outputs_flush();
 // When outputs_advance has something to do next; SIM_NEVER when nothing.
 SimTime outputs_nextEvent();
 // For the status line: "keyout=0/1 pttout=0/1", the outputs now.
