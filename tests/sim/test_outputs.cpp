@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -61,7 +64,7 @@ TEST_P(OutputsPattern, KeyAndPttFollowTheElements)
     ASSERT_TRUE(w.start(c.args));
     ASSERT_TRUE(w.keyer.openHostWith(kSerialEcho, 20));
     if (!c.send.empty())
-        w.keyer.send(c.send);
+        w.send(c.send);
     if (*c.paddle) {
         w.keyer.control(std::string("paddle ") + c.paddle);
         w.keyer.control("paddle -");
@@ -107,7 +110,7 @@ TEST(ZarnsimOutputs, BufferedPttOrTail)
     WatchedKeyer w;
     ASSERT_TRUE(w.start({"--ptt-tail", "50"}));
     ASSERT_TRUE(w.keyer.openHostWith(kSerialEcho, 60));
-    w.keyer.send({0x18, 0x01, 'E', 0x1A, 0x01, 0x18, 0x00, 'E'}); // PTT, E, a second's wait, PTT off, E
+    w.send({0x18, 0x01, 'E', 0x1A, 0x01, 0x18, 0x00, 'E'}); // PTT, E, a second's wait, PTT off, E
     w.keyer.readUntilIdle(5000);
     ASSERT_TRUE(w.waitChanges("ptt", 2));
     const std::vector<OutputChange> ptt = w.outputs.of("ptt");
@@ -127,7 +130,7 @@ TEST(ZarnsimOutputs, TuneAndTheStateWords)
     WatchedKeyer w;
     ASSERT_TRUE(w.start({"--ptt-tail", "40"}));
     ASSERT_TRUE(w.keyer.openHost());
-    w.keyer.send({0x0B, 0x01});
+    w.send({0x0B, 0x01});
     EXPECT_EQ(hexText(w.keyer.read(1, 1000)), "C4");
     const std::string on = w.keyer.state();
     EXPECT_NE(on.find(" key=0 "), std::string::npos) << on;
@@ -138,7 +141,7 @@ TEST(ZarnsimOutputs, TuneAndTheStateWords)
     EXPECT_EQ(w.outputs.lastChange("ptt"), tuneOn);
     EXPECT_EQ(tuneOn, w.rxTime(0x01)) << "at the time the command came";
 
-    w.keyer.send({0x0B, 0x00});
+    w.send({0x0B, 0x00});
     EXPECT_EQ(hexText(w.keyer.read(1, 1000)), "C0");
     ASSERT_TRUE(w.waitChanges("ptt", 2));
     const double tuneOff = w.outputs.lastChange("tune");
@@ -154,9 +157,9 @@ TEST(ZarnsimOutputs, ClearCutsAnElement)
     WatchedKeyer w;
     ASSERT_TRUE(w.start({}));
     ASSERT_TRUE(w.keyer.openHostWith(kSerialEcho, 5)); // a dit of 240 ms, a dah of 720
-    w.keyer.send(bytesOf("TEST"));
+    w.send(bytesOf("TEST"));
     ASSERT_TRUE(w.waitChanges("key", 1));
-    w.keyer.send({0x0A});
+    w.send({0x0A});
     EXPECT_EQ(hexText(w.keyer.readUntilIdle()), "C4 C0");
     EXPECT_EQ(w.keyer.stateValue("keying"), "-");
     const std::vector<OutputChange> key = w.outputs.of("key");
@@ -164,6 +167,47 @@ TEST(ZarnsimOutputs, ClearCutsAnElement)
     EXPECT_EQ(key[2].ms, w.rxTime(0x0A));
     EXPECT_LT(key[2].ms - key[1].ms, 720) << "the dah of T was cut";
     EXPECT_EQ(w.keyer.stateValue("keyout"), "0");
+}
+
+// Sources of the key output that overlap give their changes in time order,
+// even when the loop gets to them late: a timed key-down of a second, and
+// the dit paddle held across its end (20 WPM: down 60 ms, up 60). zarnsim is
+// stopped over the key-down's end, so that on waking it finds both sources'
+// events due at once; the paddle's dits after the end must still all be
+// there, none longer than a dit.
+TEST(ZarnsimOutputs, OverlappingSourcesInTimeOrder)
+{
+    WatchedKeyer w;
+    ASSERT_TRUE(w.start({"--timed-key", "--wpm", "20"}));
+    ASSERT_TRUE(w.keyer.openHost());
+    const auto sent = std::chrono::steady_clock::now();
+    w.send({0x19, 0x01});
+    ASSERT_TRUE(w.waitChanges("key", 1));
+    const double down = w.outputs.lastChange("key");
+    w.keyer.control("paddle L");
+    // Stopped from shortly before the key-down's end until after it.
+    std::this_thread::sleep_until(sent + std::chrono::milliseconds(850));
+    kill(w.keyer.proc.pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(w.keyer.proc.pid, SIGCONT);
+    ASSERT_TRUE(w.outputs.waitFor(
+        [&] {
+            size_t after = 0;
+            for (const OutputChange &c : w.outputs.of("key"))
+                after += c.ms >= down + 1000 ? 1 : 0;
+            return after >= 6;
+        },
+        5000));
+    w.keyer.control("paddle -");
+    w.keyer.readUntilIdle();
+    expectWellFormed(w.dir / "outputs");
+    const std::vector<OutputChange> key = w.outputs.of("key");
+    ASSERT_GE(key.size(), 3u);
+    // Down for the whole second, and up at its end or at the end of the dit then keyed.
+    EXPECT_GE(key[2].ms, down + 1000) << keyPattern(key);
+    EXPECT_LE(key[2].ms, down + 1060) << keyPattern(key);
+    for (size_t i = 3; i < key.size(); ++i)
+        EXPECT_NEAR(key[i].ms - key[i - 1].ms, 60, 0.001) << keyPattern(key);
 }
 
 // The timeline is written as zarnsim runs, so a test can wait on it; the

@@ -21,6 +21,14 @@ bool WatchedKeyer::start(const std::vector<std::string> &args)
     return followed;
 }
 
+bool WatchedKeyer::send(const Bytes &bytes)
+{
+    keyer.send(bytes);
+    const bool ok = log.waitFor([&] { return log.bytes("rx").size() >= keyer.sent; }, 5000);
+    EXPECT_TRUE(ok) << "zarnsim did not take " << hexText(bytes);
+    return ok;
+}
+
 bool WatchedKeyer::waitChanges(const std::string &output, size_t count, int timeoutMs)
 {
     return outputs.waitFor([&] { return outputs.of(output).size() >= count + 1; }, timeoutMs);
@@ -44,14 +52,14 @@ double WatchedKeyer::txTime(uint8_t b)
     return -1;
 }
 
-bool WatchedKeyer::waitNote(const std::string &text, int timeoutMs)
+bool WatchedKeyer::waitNotes(const std::string &text, size_t count, int timeoutMs)
 {
     return log.waitFor(
         [&] {
+            size_t found = 0;
             for (const std::string &n : log.notes())
-                if (n.find(text) != std::string::npos)
-                    return true;
-            return false;
+                found += n.find(text) != std::string::npos ? 1 : 0;
+            return found >= count;
         },
         timeoutMs);
 }

@@ -25,14 +25,18 @@ struct WatchedKeyer {
     // Starts zarnsim with args and follows both files; false (with a failure
     // recorded) when something did not come up.
     bool start(const std::vector<std::string> &args);
+    // Sends bytes, and waits until zarnsim has taken them all (the byte log
+    // shows them): a control line after it finds them acted on, and rxTime
+    // finds them. False when they were not taken within 5 s.
+    bool send(const Bytes &bytes);
     // Waits until output has had count changes after its line at start.
     bool waitChanges(const std::string &output, size_t count, int timeoutMs = 5000);
     // The time of the last byte received that was b; -1 when none.
     double rxTime(uint8_t b);
     // The time of the first byte sent that was b; -1 when none.
     double txTime(uint8_t b);
-    // Waits until a diagnostic containing text is in the log.
-    bool waitNote(const std::string &text, int timeoutMs = 5000);
+    // Waits until count diagnostics containing text are in the log.
+    bool waitNotes(const std::string &text, size_t count = 1, int timeoutMs = 5000);
 };
 
 // An output's lines as text: each change after the line at start, with the
