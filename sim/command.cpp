@@ -10,17 +10,22 @@ static const int kArgCounts[0x20] = {
     1, 1, 1, 2, 1, 1, 0, 0,   // buffered: PTT, key, wait, merge, speed, HSCW, cancel speed, null
 };
 
+static bool reportArgument = false; // 00 0F takes an argument byte, as some keyers read it
+
+void cmd_setReportArgument(bool on) { reportArgument = on; }
+
 // Argument count of an admin code, -1 for an unknown one.
 static int adminArgCount(uint8_t code)
 {
     switch (code) {
     case ADMIN_ECHO_TEST:
         return 1;
+    case ADMIN_REPORTS_ON:
+        return reportArgument ? 1 : 0;
     case ADMIN_OPEN:
     case ADMIN_CLOSE:
     case ADMIN_ZARN1:
     case ADMIN_ZARN2:
-    case ADMIN_REPORTS_ON:
     case ADMIN_REPORTS_OFF:
     case ADMIN_LOW_BAUD:
     case ADMIN_HIGH_BAUD:
@@ -33,6 +38,11 @@ static int adminArgCount(uint8_t code)
 static SimCommand pending;      // the command being assembled
 static bool adminPrefix = false; // 00 seen, the admin code comes next
 static int argsWanted = 0;      // argument bytes still to come for pending
+
+bool cmd_awaitingReportArgument()
+{
+    return argsWanted > 0 && pending.kind == CmdKind::Admin && pending.code == ADMIN_REPORTS_ON;
+}
 
 void cmd_reset()
 {

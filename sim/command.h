@@ -11,6 +11,8 @@
 // Argument bytes are taken as they come, whatever their value: 02 13 sets
 // the speed to 19, and 18 00 is a buffered PTT off. Anything else in command
 // position (0C, 16, 80..FF) is Unknown, an unknown code after 00 UnknownAdmin.
+// With the report argument on (cmd_setReportArgument), 00 0F takes one
+// argument byte; the caller gives it up (cmd_reset) when none comes.
 //
 // Module state: the command being assembled. One caller, the main loop.
 #pragma once
@@ -71,6 +73,10 @@ enum : uint8_t {
     BUF_NULL = 0x1F,
 };
 
+// Whether 00 0F takes one argument byte (off: none, the first model).
+void cmd_setReportArgument(bool on);
+// True while 00 0F has come and its argument byte has not.
+bool cmd_awaitingReportArgument();
 // Feeds one received byte. True when it completes a command, then in *cmd.
 bool cmd_feed(uint8_t byte, SimCommand *cmd);
 // Forgets a command half received.

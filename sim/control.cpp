@@ -2,12 +2,19 @@
 // Control lines.
 #include "control.h"
 
+#include "outputs.h"
+
 #include <sstream>
 #include <vector>
 
 static const SimPty *statusPty = nullptr; // the terminal whose line the status line describes
+static std::string statusModel;           // the model's name, for the status line
 
-void ctl_init(const SimPty *pty) { statusPty = pty; }
+void ctl_init(const SimPty *pty, const std::string &modelName)
+{
+    statusPty = pty;
+    statusModel = modelName;
+}
 
 // Parses a set of single-character names ("LR", "13") into bits; "-" is the
 // empty set. names[i] gives bit i. False for an unknown or repeated name.
@@ -46,7 +53,8 @@ static bool parseWpm(const std::string &word, int *wpm)
 static std::string statusLine()
 {
     const PtyLine line = pty_lineSettings(*statusPty);
-    return "state " + model_describe() + " baud=" + std::to_string(line.baud) + " raw=" + (line.raw ? "1" : "0");
+    return "state " + model_describe() + " baud=" + std::to_string(line.baud) + " raw=" + (line.raw ? "1" : "0") +
+           " model=" + statusModel + " " + outputs_describe();
 }
 
 bool ctl_execute(const std::string &line, SimTime now, SimOut *out, std::string *reply)
@@ -59,6 +67,7 @@ bool ctl_execute(const std::string &line, SimTime now, SimOut *out, std::string 
         return true;
     int value = 0;
     if (words.size() == 1 && words[0] == "status") {
+        model_advance(now, out);
         *reply = statusLine();
     } else if (words.size() != 2) {
         return false;

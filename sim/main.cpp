@@ -3,8 +3,10 @@
 //
 // One thread and one poll() loop: the pseudo-terminal's master side, control
 // lines on standard input and on the control socket, the termination signals
-// (through a signalfd), and the model's next timed event as the time-out.
-// Nothing wakes zarnsim unless a byte, a line, a signal or a keying event is due.
+// (through a signalfd), with --start-delay the program's opens of the line
+// (through inotify), and the model's next timed event as the time-out.
+// Nothing wakes zarnsim unless a byte, a line, a signal, an open or a keying
+// event is due.
 #include "control.h"
 #include "ctlsocket.h"
 #include "lines.h"
@@ -60,6 +62,19 @@ static bool receiveFromProgram()
     return n > 0;
 }
 
+// With --start-delay, an open of the line by the program restarts the keyer.
+// Asked on every round, before the line is read: bytes the program sent
+// after its open must find the keyer restarted, even when both woke the same
+// poll.
+static void restartOnOpen()
+{
+    if (pty_takeOpens(simPty) == 0)
+        return;
+    SimOut out;
+    model_restart(clock_now(), &out);
+    sendToProgram(out);
+}
+
 static void handleControlLine(const std::string &line, int replyFd)
 {
     SimOut out;
@@ -99,10 +114,15 @@ static bool startUp(std::string *error)
     }
     if (!simOptions.logPath.empty() && !log_open(simOptions.logPath, error))
         return false;
+    if (!simOptions.outputsPath.empty() && !log_openOutputs(simOptions.outputsPath, error))
+        return false;
+    // Watched only now: zarnsim's own hold of the slave is no open by the program.
+    if (simOptions.startDelayMs > 0 && !pty_watchOpens(&simPty, error))
+        return false;
     if (!simOptions.controlPath.empty() && !ctlsock_open(simOptions.controlPath, error))
         return false;
     model_init(simOptions);
-    ctl_init(&simPty);
+    ctl_init(&simPty, options_modelName(simOptions));
     return true;
 }
 
@@ -120,7 +140,9 @@ static bool runLoop(int signalFd)
 {
     LineReader input{STDIN_FILENO, {}};
     for (;;) {
-        std::vector<pollfd> fds = {{signalFd, POLLIN, 0}, {simPty.master, POLLIN, 0}, {input.fd, POLLIN, 0}};
+        // A descriptor of -1 (no input, no watch) is left out by ppoll().
+        std::vector<pollfd> fds = {
+            {signalFd, POLLIN, 0}, {simPty.master, POLLIN, 0}, {input.fd, POLLIN, 0}, {simPty.opens, POLLIN, 0}};
         ctlsock_addPollFds(&fds);
         timespec wait{};
         if (ppoll(fds.data(), fds.size(), timeUntilNextEvent(&wait), nullptr) < 0 && errno != EINTR) {
@@ -129,6 +151,7 @@ static bool runLoop(int signalFd)
         }
         if (fds[0].revents)
             return true;
+        restartOnOpen();
         if (fds[1].revents && !receiveFromProgram()) {
             log_note("the line failed");
             return false;
@@ -140,7 +163,7 @@ static bool runLoop(int signalFd)
             for (const std::string &line : lines)
                 handleControlLine(line, STDOUT_FILENO);
         }
-        ctlsock_service(fds.data() + 3, fds.size() - 3, handleControlLine);
+        ctlsock_service(fds.data() + 4, fds.size() - 4, handleControlLine);
         SimOut out;
         model_advance(clock_now(), &out);
         sendToProgram(out);

@@ -3,6 +3,7 @@
 #include "model.h"
 
 #include "command.h"
+#include "outputs.h"
 #include "paddlekeying.h"
 #include "simlog.h"
 #include "textkeying.h"
@@ -55,6 +56,9 @@ constexpr FieldCommand kFieldCommands[] = {
 constexpr uint8_t kFirstSettings[SET_COUNT] = {0x00, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14,
                                                0x00, 0x00, 0x00, 0x32, 0x32, 0x00, 0xFF};
 
+// How long 00 0F waits for its argument byte (with reportArg).
+constexpr SimTime kReportArgumentWait = 5000000;
+
 } // namespace
 
 static SimOptions config;           // revision, handshake behaviour, buffer and thresholds
@@ -75,6 +79,8 @@ static int reportedStatus = 0;      // the status bits last sent
 static bool xoff = false;           // flow stop, with hysteresis between the thresholds
 static bool breakin = false;        // the paddles took over from the text
 static long droppedBytes = 0;       // text bytes that found the buffer full
+static SimTime reportArgDeadline = SIM_NEVER; // when a 00 0F still without its argument is given up
+static SimTime deafUntil = 0;       // after a restart, received bytes are dropped until then
 
 static int potOffset() { return std::clamp(potWpm - settings[SET_MINWPM], 0, 63); }
 
@@ -87,6 +93,7 @@ static int baseWpm()
     return settings[SET_SPEED] ? settings[SET_SPEED] : settings[SET_MINWPM] + potOffset();
 }
 
+// The status bits now, as the answer to 15 gives them.
 static int statusBits()
 {
     const bool busy = text_busy() || paddle_busy() || tuning;
@@ -94,10 +101,14 @@ static int statusBits()
            (text_waiting() ? ST_WAIT : 0);
 }
 
-static void sendStatus(SimOut *out)
+// The bits of a status byte sent on its own: with waitOnRequest never the
+// wait bit, so that a change of it alone sends nothing.
+static int unsolicitedBits() { return statusBits() & (config.waitOnRequest ? ~ST_WAIT : ~0); }
+
+static void sendStatus(SimOut *out, int bits)
 {
-    reportedStatus = statusBits();
-    out->push_back(static_cast<uint8_t>(STATUS_BYTE | reportedStatus));
+    reportedStatus = unsolicitedBits();
+    out->push_back(static_cast<uint8_t>(STATUS_BYTE | bits));
 }
 
 static void sendPot(SimOut *out)
@@ -114,14 +125,41 @@ static void updateXoff()
         xoff = false;
 }
 
-// Brings the keying up to now, echoes what was keyed and reports a changed status.
+// A 00 0F whose argument has not come by t is given up: the next byte is in
+// command position again.
+static void giveUpReportArgument(SimTime t)
+{
+    if (reportArgDeadline > t)
+        return;
+    reportArgDeadline = SIM_NEVER;
+    cmd_reset();
+    log_note("no argument for 00 0F within 5 s, given up");
+}
+
+// Runs everything up to t, which is no later than the next event.
+static void advanceTo(SimTime t, std::string *keyed, std::string *signs)
+{
+    giveUpReportArgument(t);
+    paddle_advance(t, baseWpm(), signs);
+    if (!paddle_busy())
+        breakin = false;
+    const bool closedHolds = !hostOpen && !config.openKeepsOutputs;
+    text_advance(t, baseWpm(), paused || tuning || paddle_busy() || closedHolds, keyed);
+    outputs_advance(t);
+}
+
+// Brings the keying up to now, echoes what was keyed and reports a changed
+// status. It goes from one event to the next, so that the outputs change in
+// the order of their times when text and paddle keying overlap.
 static void settle(SimTime now, SimOut *out)
 {
     std::string keyed, signs;
-    paddle_advance(now, baseWpm(), &signs);
-    if (!paddle_busy())
-        breakin = false;
-    text_advance(now, baseWpm(), paused || tuning || paddle_busy() || !hostOpen, &keyed);
+    for (SimTime t = -1; t < now;) {
+        const SimTime next = model_nextEvent();
+        t = next > t && next < now ? next : now;
+        advanceTo(t, &keyed, &signs);
+    }
+    outputs_flush();
     updateXoff();
     if (!hostOpen)
         return;
@@ -129,8 +167,8 @@ static void settle(SimTime now, SimOut *out)
         out->insert(out->end(), keyed.begin(), keyed.end());
     if (settings[SET_MODEREG] & MODE_PADDLE_ECHO)
         out->insert(out->end(), signs.begin(), signs.end());
-    if (statusBits() != reportedStatus)
-        sendStatus(out);
+    if (unsolicitedBits() != reportedStatus)
+        sendStatus(out, unsolicitedBits());
 }
 
 // Turns the operator's and the host's paddles into dit and dah contacts.
@@ -143,23 +181,37 @@ static void applyPaddles(SimTime now)
     const int right = swap ? PADDLE_DIT : PADDLE_DAH;
     const int closed = (both & REPORT_L ? left : 0) | (both & REPORT_R ? right : 0);
     if ((closed & ~closedPaddles) && text_pending()) {
-        text_clear();
+        text_clear(now);
         breakin = true;
     }
     closedPaddles = closed;
     paddle_set(closed, now, baseWpm());
 }
 
-// Host mode starts or ends: the keyer forgets the host's session, not its settings.
-static void resetSession(bool open, SimTime now)
+static void setTune(bool on, SimTime now)
 {
-    hostOpen = open;
-    zarn2 = paddleReports = paused = tuning = breakin = xoff = false;
+    tuning = on;
+    outputs_tune(on, now);
+}
+
+// The keyer forgets the host's session, not its settings.
+static void forgetSession(SimTime now)
+{
+    zarn2 = paddleReports = paused = breakin = xoff = false;
+    setTune(false, now);
     softPaddles = 0;
     reportedStatus = 0;
     lastPotByte = -1;
-    text_reset(config.bufferSize);
+    text_reset(config.bufferSize, now);
     applyPaddles(now);
+}
+
+// Host mode starts or ends: the session ends with it, unless openKeepsOutputs.
+static void setHostMode(bool open, SimTime now)
+{
+    hostOpen = open;
+    if (!config.openKeepsOutputs)
+        forgetSession(now);
 }
 
 void model_init(const SimOptions &opts)
@@ -167,9 +219,26 @@ void model_init(const SimOptions &opts)
     config = opts;
     std::memcpy(settings, kFirstSettings, sizeof settings);
     potWpm = opts.potWpm;
+    outputs_init(opts.pttTailMs);
+    text_setRules({opts.timedKey, opts.echoAfterGap});
+    cmd_setReportArgument(opts.reportArg);
     cmd_reset();
     paddle_reset();
-    resetSession(false, 0);
+    forgetSession(0);
+}
+
+void model_restart(SimTime now, SimOut *out)
+{
+    settle(now, out);
+    cmd_reset();
+    reportArgDeadline = SIM_NEVER;
+    paddle_stop(now);
+    hostOpen = false;
+    forgetSession(now);
+    outputs_release(now); // a PTT tail too: the board lets go of everything
+    outputs_flush();
+    deafUntil = now + SimTime{config.startDelayMs} * 1000;
+    log_note("the line was opened: restarting, bytes ignored for " + std::to_string(config.startDelayMs) + " ms");
 }
 
 static void doAdmin(const SimCommand &cmd, SimTime now, SimOut *out)
@@ -180,25 +249,41 @@ static void doAdmin(const SimCommand &cmd, SimTime now, SimOut *out)
             out->push_back(config.echoTest == EchoTest::Right ? cmd.args[0] : cmd.args[0] ^ 0x01);
         break;
     case ADMIN_OPEN:
-        resetSession(true, now);
+        setHostMode(true, now);
         if (!config.silentOpen)
             out->push_back(static_cast<uint8_t>(config.revision));
         break;
     case ADMIN_CLOSE:
-        resetSession(false, now);
+        setHostMode(false, now);
         break;
     case ADMIN_ZARN1:
     case ADMIN_ZARN2:
         zarn2 = cmd.code == ADMIN_ZARN2;
         break;
     case ADMIN_REPORTS_ON:
+        paddleReports = !config.noPaddleReports;
+        break;
     case ADMIN_REPORTS_OFF:
-        paddleReports = cmd.code == ADMIN_REPORTS_ON;
+        paddleReports = false;
         break;
     default: // ADMIN_LOW_BAUD, ADMIN_HIGH_BAUD
         baudSetting = cmd.code == ADMIN_HIGH_BAUD ? "high" : "low";
         break;
     }
+}
+
+// With clearReleases, 0A also lets go of everything the host holds: the
+// outputs of 18 and 19, tune, pause and the software paddle, whose sign
+// ends at once unless the operator's paddles are closed.
+static void releaseOnClear(SimTime now)
+{
+    text_release(now);
+    setTune(false, now);
+    paused = false;
+    softPaddles = 0;
+    if (handPaddles == 0)
+        paddle_stop(now);
+    applyPaddles(now);
 }
 
 // Immediate commands that are no plain settings field.
@@ -222,7 +307,7 @@ static void doControl(const SimCommand &cmd, SimTime now, SimOut *out)
         paused = arg != 0;
         break;
     case CMD_TUNE:
-        tuning = arg != 0;
+        setTune(arg != 0, now);
         break;
     case CMD_POT_REQUEST:
         sendPot(out);
@@ -231,7 +316,9 @@ static void doControl(const SimCommand &cmd, SimTime now, SimOut *out)
         text_backspace();
         break;
     case CMD_CLEAR:
-        text_clear();
+        text_clear(now);
+        if (config.clearReleases)
+            releaseOnClear(now);
         break;
     case CMD_SOFT_PADDLE:
         softPaddles = arg & (REPORT_L | REPORT_R);
@@ -239,7 +326,7 @@ static void doControl(const SimCommand &cmd, SimTime now, SimOut *out)
         break;
     default: // CMD_STATUS_REQUEST: the state as it is now
         settle(now, out);
-        sendStatus(out);
+        sendStatus(out, statusBits());
         break;
     }
 }
@@ -270,10 +357,27 @@ static void queueText(const SimCommand &cmd)
     }
 }
 
+// With reportArg, the time 00 0F waits for its argument starts with it and
+// ends with the argument.
+static void watchReportArgument(SimTime now)
+{
+    if (!cmd_awaitingReportArgument())
+        reportArgDeadline = SIM_NEVER;
+    else if (reportArgDeadline == SIM_NEVER)
+        reportArgDeadline = now + kReportArgumentWait;
+}
+
 void model_receive(uint8_t byte, SimTime now, SimOut *out)
 {
+    if (now < deafUntil) {
+        log_note("starting up, ignored " + hex(byte));
+        return;
+    }
+    giveUpReportArgument(now); // a byte after the wait is in command position
     SimCommand cmd;
-    if (!cmd_feed(byte, &cmd))
+    const bool whole = cmd_feed(byte, &cmd);
+    watchReportArgument(now);
+    if (!whole)
         return;
     settle(now, out); // what was due before this command happens first
     switch (cmd.kind) {
@@ -293,6 +397,8 @@ void model_receive(uint8_t byte, SimTime now, SimOut *out)
             log_note("host mode closed, ignored " + hex(cmd.code));
         else if (cmd.kind == CmdKind::Immediate)
             doImmediate(cmd, now, out);
+        else if (cmd.code == BUF_CANCEL_SPEED && config.immediateCancel)
+            text_cancelSpeed();
         else
             queueText(cmd);
         break;
@@ -302,7 +408,10 @@ void model_receive(uint8_t byte, SimTime now, SimOut *out)
 
 void model_advance(SimTime now, SimOut *out) { settle(now, out); }
 
-SimTime model_nextEvent() { return std::min(text_nextEvent(), paddle_nextEvent()); }
+SimTime model_nextEvent()
+{
+    return std::min({text_nextEvent(), paddle_nextEvent(), outputs_nextEvent(), reportArgDeadline});
+}
 
 void model_setPaddles(int paddles, SimTime now, SimOut *out)
 {
@@ -347,8 +456,8 @@ void model_setButtons(int buttons, SimTime now, SimOut *out)
         return;
     out->push_back(static_cast<uint8_t>(STATUS_BYTE | ST_BUTTONS | buttonBits(buttons)));
     // The report took the place of the status in the host's view; say it again.
-    if (buttons == 0 && statusBits() != 0)
-        sendStatus(out);
+    if (buttons == 0 && unsolicitedBits() != 0)
+        sendStatus(out, unsolicitedBits());
 }
 
 bool model_hostOpen() { return hostOpen; }

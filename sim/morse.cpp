@@ -31,13 +31,7 @@ const char *morse_sign(uint8_t ch)
     return nullptr;
 }
 
-int morse_units(const std::string &sign)
-{
-    int units = 0;
-    for (char e : sign)
-        units += e == '-' ? 3 : 1;
-    return sign.empty() ? 0 : units + static_cast<int>(sign.size()) - 1;
-}
+int morse_elementDits(char element) { return element == '-' ? 3 : 1; }
 
 char morse_decode(const std::string &sign)
 {

@@ -14,8 +14,8 @@
 // The sign of a character as dots and dashes (".-" for A), lower case as upper
 // case; nullptr for a space or a character without a sign.
 const char *morse_sign(uint8_t ch);
-// Length of a sign in dits, its elements and the gaps between them: 11 for ".--.".
-int morse_units(const std::string &sign);
+// Length of an element in dits: 1 for a dit '.', 3 for a dah '-'.
+int morse_elementDits(char element);
 // The character whose sign this is, 0 when none.
 char morse_decode(const std::string &sign);
 // Length of one dit at wpm words per minute (at least 1 WPM).

@@ -3,6 +3,7 @@
 #include "paddlekeying.h"
 
 #include "morse.h"
+#include "outputs.h"
 
 namespace {
 
@@ -46,7 +47,15 @@ static void startElement(SimTime start, int wpm)
     if (elements.size() < kMaxElements)
         elements += lastElement;
     phase = Phase::Element;
-    phaseEnd = start + (paddle == PADDLE_DIT ? 1 : 3) * morse_ditTime(wpm);
+    phaseEnd = start + morse_elementDits(lastElement) * morse_ditTime(wpm);
+    outputs_key(KEY_PADDLE, true, start);
+}
+
+void paddle_stop(SimTime now)
+{
+    if (phase == Phase::Element)
+        outputs_key(KEY_PADDLE, false, now);
+    paddle_reset();
 }
 
 void paddle_set(int closed, SimTime now, int wpm)
@@ -64,6 +73,7 @@ static void finishPhase(int wpm, std::string *decoded)
     const SimTime end = phaseEnd;
     switch (phase) {
     case Phase::Element:
+        outputs_key(KEY_PADDLE, false, end);
         phase = Phase::ElementGap;
         phaseEnd = end + morse_ditTime(wpm);
         break;

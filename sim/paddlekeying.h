@@ -7,7 +7,9 @@
 // (so a quick touch of the dit paddle keys one dit, of both paddles a dit and
 // a dah). With both held the elements alternate. After each element comes one
 // dit of gap; when no paddle is held or remembered then, two more dits end the
-// sign, which is decoded ("A" for ".-", nothing for an unknown sign).
+// sign, which is decoded ("A" for ".-", nothing for an unknown sign). The
+// key output (outputs.h) is down for each element, at its times on the
+// keying clock.
 //
 // Module state; one caller, the model (main loop).
 #pragma once
@@ -22,6 +24,10 @@ enum : int {
 };
 
 void paddle_reset();
+// Ends the sign in progress at now, without decoding it (an element being
+// keyed is cut there), and forgets the paddles touched; the paddles closed
+// now count as newly closed at the next paddle_set.
+void paddle_stop(SimTime now);
 // The closed paddles (PADDLE_DIT | PADDLE_DAH) from now on.
 void paddle_set(int closed, SimTime now, int wpm);
 // Runs the keying up to now; a sign that ended is appended to *decoded.

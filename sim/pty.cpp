@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -52,11 +53,37 @@ bool pty_open(SimPty *pty, std::string *error)
 
 void pty_close(SimPty *pty)
 {
-    if (pty->slave >= 0)
-        close(pty->slave);
-    if (pty->master >= 0)
-        close(pty->master);
-    pty->slave = pty->master = -1;
+    for (int *fd : {&pty->opens, &pty->slave, &pty->master}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+}
+
+bool pty_watchOpens(SimPty *pty, std::string *error)
+{
+    pty->opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (pty->opens < 0 || inotify_add_watch(pty->opens, pty->path.c_str(), IN_OPEN) < 0) {
+        *error = errnoText("watching " + pty->path);
+        return false;
+    }
+    return true;
+}
+
+int pty_takeOpens(const SimPty &pty)
+{
+    if (pty.opens < 0)
+        return 0;
+    alignas(inotify_event) char buf[4096];
+    int opens = 0;
+    for (ssize_t n; (n = read(pty.opens, buf, sizeof buf)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buf + at);
+            opens += (event->mask & IN_OPEN) ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return opens;
 }
 
 // Bits per second of a termios speed code.

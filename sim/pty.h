@@ -6,6 +6,8 @@
 // side open for its whole life: the program under test may then close the
 // port and open it again without the master seeing EIO or a hang-up. The
 // slave side is raw (1200 baud, 8N1, no echo, no translation) from the start.
+// On request it also watches the slave's path for the program's opens, as a
+// board sees the line's DTR rise.
 //
 // Errors: functions that can fail return false and put one line in *error.
 #pragma once
@@ -16,10 +18,18 @@ struct SimPty {
     int master = -1;  // non-blocking; zarnsim reads the program's bytes here and writes its own
     int slave = -1;   // held open so that the line outlives the program's close
     std::string path; // the slave's device path, what the program opens
+    int opens = -1;   // inotify descriptor told of every open of the slave, -1 when not watched
 };
 
 bool pty_open(SimPty *pty, std::string *error);
 void pty_close(SimPty *pty);
+
+// Starts watching the slave's path for opens (non-blocking, in pty->opens).
+// zarnsim's own descriptor of the slave, opened before, does not count.
+bool pty_watchOpens(SimPty *pty, std::string *error);
+// The opens of the slave seen since the last call, without waiting; 0 when
+// it is not watched.
+int pty_takeOpens(const SimPty &pty);
 
 // What the program has set on the line, for the "status" control line.
 struct PtyLine {

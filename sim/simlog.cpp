@@ -1,49 +1,83 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The byte log and zarnsim's diagnostics.
+// The byte log, the outputs' timeline and zarnsim's diagnostics.
 #include "simlog.h"
 
 #include "lines.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-static int logFd = -1;      // where byte lines go; -1 without --log
-static bool ownLog = false; // logFd is our file (not standard error) and is closed at the end
+namespace {
 
-bool log_open(const std::string &path, std::string *error)
+// A log file: ours, standard error, or none.
+struct LogFile {
+    int fd = -1;      // where its lines go; -1 when it was not asked for
+    bool own = false; // fd is our file (not standard error) and is closed at the end
+};
+
+} // namespace
+
+static LogFile byteLog;    // --log
+static LogFile outputsLog; // --outputs
+
+static bool openLog(LogFile *log, const std::string &path, std::string *error)
 {
     if (path == "-") {
-        logFd = STDERR_FILENO;
+        log->fd = STDERR_FILENO;
         return true;
     }
-    logFd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    if (logFd < 0) {
+    log->fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (log->fd < 0) {
         *error = path + ": " + std::strerror(errno);
         return false;
     }
-    ownLog = true;
+    log->own = true;
     return true;
 }
 
+static void closeLog(LogFile *log)
+{
+    if (log->own)
+        close(log->fd);
+    *log = LogFile{};
+}
+
+// Writes one line "<when in ms, 3 decimals> <text>" with one write().
+static void logLine(const LogFile &log, SimTime when, const char *text)
+{
+    if (log.fd < 0)
+        return;
+    char line[64];
+    int n = std::snprintf(line, sizeof line, "%" PRId64 ".%03" PRId64 " %s\n", when / 1000, when % 1000, text);
+    lines_write(log.fd, std::string(line, static_cast<size_t>(n)));
+}
+
+bool log_open(const std::string &path, std::string *error) { return openLog(&byteLog, path, error); }
+
+bool log_openOutputs(const std::string &path, std::string *error) { return openLog(&outputsLog, path, error); }
+
 void log_close()
 {
-    if (ownLog)
-        close(logFd);
-    logFd = -1;
-    ownLog = false;
+    closeLog(&byteLog);
+    closeLog(&outputsLog);
 }
 
 void log_byte(SimTime when, bool received, uint8_t byte)
 {
-    if (logFd < 0)
-        return;
-    char line[64];
-    int n = std::snprintf(line, sizeof line, "%lld.%03lld %s %02X\n", static_cast<long long>(when / 1000),
-                          static_cast<long long>(when % 1000), received ? "rx" : "tx", byte);
-    lines_write(logFd, std::string(line, static_cast<size_t>(n)));
+    char text[8];
+    std::snprintf(text, sizeof text, "%s %02X", received ? "rx" : "tx", byte);
+    logLine(byteLog, when, text);
+}
+
+void log_output(SimTime when, const char *output, bool on)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%s %d", output, on ? 1 : 0);
+    logLine(outputsLog, when, text);
 }
 
 void log_note(const std::string &text) { lines_write(STDERR_FILENO, "zarnsim: " + text + "\n"); }

@@ -85,6 +85,7 @@ int SimKeyer::stop()
 void SimKeyer::send(const Bytes &bytes)
 {
     ASSERT_EQ(write(line, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    sent += bytes.size();
 }
 
 Bytes SimKeyer::readUntil(const std::function<bool(const Bytes &)> &done, int timeoutMs)

@@ -28,6 +28,7 @@ struct SimKeyer {
     Child proc;
     std::string path; // the pseudo-terminal, as zarnsim printed it
     int line = -1;    // our side of it, raw
+    size_t sent = 0;  // bytes written to the line so far, for a wait on zarnsim's byte log
 
     SimKeyer() = default;
     SimKeyer(const SimKeyer &) = delete;

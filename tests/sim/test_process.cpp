@@ -213,7 +213,8 @@ TEST(ZarnsimOptions, BadOptionsRefused)
     const std::vector<std::vector<std::string>> rows = {
         {"--bogus"}, {"--revision", "256"}, {"--revision"}, {"--buffer", "0"},
         {"--xoff-high", "128"}, {"--xoff-low", "70"}, {"--no-echo=1"}, {"--pot", "fast"},
-        {"--wpm", "0"}, {"--wpm", "60001"},
+        {"--wpm", "0"}, {"--wpm", "60001"}, {"--model", "C"}, {"--model"}, {"--ptt-tail", "60001"},
+        {"--start-delay", "soon"}, {"--timed-key=1"}, {"--model", "B", "--buffer", "16"}, {"--outputs"},
     };
     for (const std::vector<std::string> &args : rows) {
         SCOPED_TRACE(args[0]);

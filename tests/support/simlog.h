@@ -7,6 +7,7 @@
 #include <string>
 
 // One line of the log: the byte and its direction, "rx" (the program sent it
-// to the keyer) or "tx" (the keyer sent it); false for any other line, such
-// as one of zarnsim's diagnostics.
-bool simlog_parse(const std::string &line, std::string *direction, uint8_t *byte);
+// to the keyer) or "tx" (the keyer sent it), and when it is given, its time
+// in milliseconds on zarnsim's clock; false for any other line, such as one
+// of zarnsim's diagnostics.
+bool simlog_parse(const std::string &line, std::string *direction, uint8_t *byte, double *ms = nullptr);

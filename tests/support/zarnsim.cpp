@@ -4,12 +4,6 @@
 
 #include "simlog.h"
 
-#include <chrono>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
 bool zarnsim_start(Child *c, const std::vector<std::string> &args, const std::string &errPath,
                    std::string *terminal)
 {
@@ -18,81 +12,47 @@ bool zarnsim_start(Child *c, const std::vector<std::string> &args, const std::st
     return child_start(c, argv, {}, errPath) && child_readLine(c, terminal, 5000);
 }
 
-SimLogFollower::~SimLogFollower() { leave(); }
-
-void SimLogFollower::leave()
-{
-    for (int *d : {&fd, &changes}) {
-        if (*d >= 0)
-            close(*d);
-        *d = -1;
-    }
-    pending.clear();
-    rx.clear();
-    tx.clear();
-    others.clear();
-}
+SimLogFollower::~SimLogFollower() = default;
 
 bool SimLogFollower::follow(const std::string &path)
 {
-    leave();
-    changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    // Watched before the first read, so no write after it goes unnoticed.
-    if (changes < 0 || inotify_add_watch(changes, path.c_str(), IN_MODIFY) < 0 ||
-        (fd = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-        leave();
-        return false;
-    }
-    return true;
+    rx.clear();
+    tx.clear();
+    rxTimes.clear();
+    txTimes.clear();
+    others.clear();
+    return file.follow(path, [this](const std::string &line) { take(line); });
 }
 
-void SimLogFollower::readNew()
+void SimLogFollower::take(const std::string &line)
 {
-    char buf[4096];
-    ssize_t n;
-    while (fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0)
-        pending.append(buf, static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
-        std::string direction;
-        uint8_t byte;
-        const std::string line = pending.substr(start, nl - start);
-        if (simlog_parse(line, &direction, &byte))
-            (direction == "rx" ? rx : tx).push_back(byte);
-        else
-            others.push_back(line);
+    std::string direction;
+    uint8_t byte;
+    double ms;
+    if (!simlog_parse(line, &direction, &byte, &ms)) {
+        others.push_back(line);
+        return;
     }
-    pending.erase(0, start);
+    (direction == "rx" ? rx : tx).push_back(byte);
+    (direction == "rx" ? rxTimes : txTimes).push_back(ms);
 }
 
 const Bytes &SimLogFollower::bytes(const std::string &direction)
 {
-    readNew();
+    file.readNew();
     return direction == "rx" ? rx : tx;
+}
+
+const std::vector<double> &SimLogFollower::times(const std::string &direction)
+{
+    file.readNew();
+    return direction == "rx" ? rxTimes : txTimes;
 }
 
 const std::vector<std::string> &SimLogFollower::notes()
 {
-    readNew();
+    file.readNew();
     return others;
 }
 
-bool SimLogFollower::waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        // Events first, then the read: a write after the read wakes the poll.
-        char events[4096];
-        while (changes >= 0 && read(changes, events, sizeof events) > 0) {
-        }
-        readNew();
-        if (done())
-            return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || changes < 0)
-            return false;
-        pollfd p = {changes, POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left) + 1);
-    }
-}
+bool SimLogFollower::waitFor(const std::function<bool()> &done, int timeoutMs) { return file.waitFor(done, timeoutMs); }

@@ -7,6 +7,7 @@
 
 #include "support/bytes.h"
 #include "support/child.h"
+#include "support/linefollow.h"
 
 #include <functional>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // Every byte logged in direction ("rx": the program sent it to the keyer;
     // "tx": the keyer sent it) so far.
     const Bytes &bytes(const std::string &direction);
+    // When each of them was logged, in milliseconds on zarnsim's clock:
+    // times(d)[i] is the time of bytes(d)[i].
+    const std::vector<double> &times(const std::string &direction);
     // The lines that are not bytes: zarnsim's diagnostics, when its standard
     // error is the log (--log -).
     const std::vector<std::string> &notes();
@@ -41,12 +45,10 @@ public:
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
 
 private:
-    void readNew();
-    void leave();
+    void take(const std::string &line);
 
-    int fd = -1;         // the log, read on from where the last look stopped
-    int changes = -1;    // an inotify descriptor watching the log for writes
-    std::string pending; // text read but not yet a whole line
+    LineFollower file;
     Bytes rx, tx;
+    std::vector<double> rxTimes, txTimes;
     std::vector<std::string> others; // lines that are not bytes
 };
