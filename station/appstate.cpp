@@ -12,6 +12,7 @@ std::atomic<uint8_t> g_zarnStatus{0};
 std::atomic<uint8_t> g_zarnSpeedPot{0};
 std::atomic<uint8_t> g_Pause{0};
 std::atomic<uint8_t> g_Tune{0};
+std::atomic<int> g_keyerLettersOnly{0};
 
 int stationRole() { return stationRoleOf(config_snapshot()->netCfg); }
 

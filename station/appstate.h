@@ -20,6 +20,10 @@ extern std::atomic<uint8_t> g_zarnStatus;    // last status bits of the local ke
 extern std::atomic<uint8_t> g_zarnSpeedPot;  // last pot value, WPM (event handler)
 extern std::atomic<uint8_t> g_Pause;      // Pause button state (main window)
 extern std::atomic<uint8_t> g_Tune;       // Tune button state (main window)
+// The local keyer echoes its paddle signs but reports no paddle states: its
+// paddles key the peer by their letters (keyer events; reset when a keyer is
+// attached).
+extern std::atomic<int> g_keyerLettersOnly;
 // The station role: ROLE_CONVERSE, ROLE_CONTROLPOINT or ROLE_REMOTESIDE
 // (any other value counts as converse); of the configuration now, or of the
 // network bits netCfg.

@@ -62,6 +62,7 @@ bool attachKeyer()
     }
     show_logLine("\r\nAttach local Zarn: ");
     uint8_t revision = 0;
+    keyerEvents_attached();
     rc = zarn_open(&revision);
     if (rc != 0) {
         show_logLine(attachText(rc));

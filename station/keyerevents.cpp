@@ -5,6 +5,12 @@
 // event shows, acts, goes to the peer or is dropped; the keyer's pushbuttons
 // start stored messages.
 //
+// Not every keyer reports its paddles' states (some never do, older ones
+// are not asked). One that echoes a paddle sign without having reported a
+// paddle state since it was attached does not: the connect log says so
+// once, and from then on its paddles key the peer by the letters they make,
+// as with Letter Paddle (g_keyerLettersOnly).
+//
 // Thread context: the keyer's receive thread, which reads no further byte
 // until the handler returns. What it shows goes through the view
 // (display.h), which may run it on the main thread while this thread waits.
@@ -59,6 +65,29 @@ void onStatus(int bits)
         route_do(RT_KEYER_STATUS, static_cast<uint8_t>(bits));
 }
 
+std::atomic<bool> paddleStateSeen{false}; // the keyer reported a paddle state since it was attached
+
+// An echo that can only be of a paddle sign: the keyer echoes its paddles
+// and not the text it keys.
+bool echoOfPaddles()
+{
+    const uint8_t mode = config_snapshot()->zarnState.modereg;
+    return (mode & MODE_PADDLE_ECHO) && !(mode & MODE_SERIAL_ECHO);
+}
+
+void onEcho(int ch)
+{
+    if (echoOfPaddles() && !paddleStateSeen && !g_keyerLettersOnly.exchange(1))
+        show_logLine("\r\nThe keyer reports no paddle states: its paddles key the peer by the letters they make");
+    route_do(RT_KEYER_ECHO, static_cast<uint8_t>(ch));
+}
+
+void onPaddles(int bits)
+{
+    paddleStateSeen = true;
+    act_paddles(static_cast<uint8_t>(bits));
+}
+
 void onSpeedPot(int wpm)
 {
     g_zarnSpeedPot = static_cast<uint8_t>(wpm);
@@ -86,9 +115,15 @@ void keyerEvent(int lCmd, int lParam)
     switch (lCmd) {
     case ZARN_EV_STATUS: onStatus(v); break;
     case ZARN_EV_SPEEDPOT: onSpeedPot(v); break;
-    case ZARN_EV_ECHO: route_do(RT_KEYER_ECHO, static_cast<uint8_t>(v)); break;
-    case ZARN_EV_PADDLE: act_paddles(static_cast<uint8_t>(v)); break;
+    case ZARN_EV_ECHO: onEcho(v); break;
+    case ZARN_EV_PADDLE: onPaddles(v); break;
     case ZARN_EV_LINEGONE: onLineGone(lParam); break;
     default: break;
     }
+}
+
+void keyerEvents_attached()
+{
+    paddleStateSeen = false;
+    g_keyerLettersOnly = 0;
 }

@@ -7,3 +7,6 @@
 
 // One event of the local keyer: lCmd a ZARN_EV_* code, lParam its parameter.
 void keyerEvent(int lCmd, int lParam);
+// A keyer was attached: it has reported no paddle state yet. Main thread,
+// before its first event can matter (the bring-up).
+void keyerEvents_attached();

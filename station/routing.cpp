@@ -237,7 +237,8 @@ Route route(RouteEvent ev, const RouteState &s)
 RouteState route_now()
 {
     const int netCfg = config_snapshot()->netCfg;
-    return {g_Connected.load() != 0, stationRoleOf(netCfg), (netCfg & NETCFG_LETTER_PADDLE) != 0};
+    const bool letters = (netCfg & NETCFG_LETTER_PADDLE) || g_keyerLettersOnly;
+    return {g_Connected.load() != 0, stationRoleOf(netCfg), letters};
 }
 
 int route_do(RouteEvent ev, uint8_t p)

@@ -54,7 +54,7 @@ enum RouteEvent : uint8_t {
 struct RouteState {
     bool connected;    // the link is connected
     int role;          // ROLE_CONVERSE, ROLE_CONTROLPOINT or ROLE_REMOTESIDE
-    bool letterPaddle; // "Letter Paddle": the paddles key letters, not states
+    bool letterPaddle; // the paddles key letters, not states: "Letter Paddle", or a keyer that reports none
     bool operator==(const RouteState &) const = default;
 };
 

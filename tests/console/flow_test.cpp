@@ -85,6 +85,17 @@ protected:
     }
     // Waits until the keyer line ends with text since the mark.
     bool keyed(const std::string &text) { return rs.waitReceived(bytesOf(text), mark, KEYED_MS); }
+    // The same, for text that takes longer to key than a remote side waits
+    // for a silent control point: the peer sends a heartbeat each second.
+    bool keyedWhileHeard(const std::string &text)
+    {
+        for (int waited = 0; waited < KEYED_MS; waited += 1000) {
+            if (rs.waitReceived(bytesOf(text), mark, 1000))
+                return true;
+            peer.sendBytes(packet(PING, 0));
+        }
+        return false;
+    }
 };
 
 TEST_F(SlowRemoteAndPeer, BurstOf300IsKeyedOnceAndInOrder)
@@ -113,7 +124,7 @@ TEST_F(SlowRemoteAndPeer, FlowStopCoversTheBacklog)
         p = peer.readPacket(STATUS);
     while (!p.empty() && (p[2] & 0x01));
     ASSERT_FALSE(p.empty()) << "the flow stop did not clear";
-    ASSERT_TRUE(keyed(text));
+    ASSERT_TRUE(keyedWhileHeard(text));
     EXPECT_EQ(hexText(since()), hexText(bytesOf(text)));
 }
 

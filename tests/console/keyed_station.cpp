@@ -9,6 +9,21 @@
 #include <sstream>
 #include <sys/stat.h>
 
+KeyerModel testKeyerModel()
+{
+    const char *model = std::getenv("VANTREL_TEST_KEYER");
+    return model && std::string(model) == "B" ? KeyerModel::B : KeyerModel::A;
+}
+
+std::vector<std::string> modelArgs(KeyerModel model, bool startDelay)
+{
+    if (model == KeyerModel::A)
+        return {"--model", "A"};
+    if (startDelay)
+        return {"--model", "B"};
+    return {"--model", "B", "--start-delay", "0"};
+}
+
 bool secureLinkRun()
 {
     const char *mode = std::getenv("VANTREL_TEST_LINK");
@@ -43,10 +58,13 @@ StationConfig KeyedStation::storedConfig() const
 bool KeyedStation::startKeyer(const std::vector<std::string> &simArgs)
 {
     st.dir.make();
-    std::vector<std::string> args = {"--link", portLink(), "--log", logFile()};
+    std::vector<std::string> args = modelArgs(model);
+    const std::vector<std::string> files = {"--link", portLink(), "--log", logFile(), "--outputs", outputsFile()};
+    args.insert(args.end(), files.begin(), files.end());
     args.insert(args.end(), simArgs.begin(), simArgs.end());
     std::string terminal;
-    return zarnsim_start(&sim, args, st.dir / "zarnsim.err", &terminal) && log.follow(logFile());
+    return zarnsim_start(&sim, args, st.dir / "zarnsim.err", &terminal) && log.follow(logFile()) &&
+           outputs.follow(outputsFile());
 }
 
 bool KeyedStation::start(const std::vector<std::string> &simArgs) { return startKeyer(simArgs) && st.start(); }
@@ -83,6 +101,43 @@ bool KeyedStation::waitLogged(const std::string &direction, const Bytes &wanted,
             return wanted.empty() || std::search(from, got.end(), wanted.begin(), wanted.end()) != got.end();
         },
         timeoutMs);
+}
+
+double KeyedStation::receivedAt(size_t i) const
+{
+    log.bytes("rx");
+    const std::vector<double> &times = log.times("rx");
+    return i < times.size() ? times[i] : -1;
+}
+
+::testing::AssertionResult KeyedStation::quietSince(double ms) const
+{
+    outputs.transitions();
+    for (const char *output : {"key", "ptt", "tune"})
+        if (outputs.roseAfter(output, ms))
+            return ::testing::AssertionFailure() << output << " rose after " << ms << " ms: " << outputsText();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult KeyedStation::releasedFrom(size_t offset, int timeoutMs) const
+{
+    if (!waitLogged("rx", {}, offset + 1, timeoutMs))
+        return ::testing::AssertionFailure() << "nothing reached the keyer after byte " << offset;
+    const double start = receivedAt(offset);
+    const bool off = outputs.waitFor(
+        [&] { return outputs.valueAt("key", 1e12) == 0 && outputs.valueAt("ptt", 1e12) == 0 && outputs.valueAt("tune", 1e12) == 0; },
+        timeoutMs);
+    if (!off)
+        return ::testing::AssertionFailure() << "still on " << timeoutMs << " ms later: " << outputsText();
+    return quietSince(start);
+}
+
+std::string KeyedStation::outputsText() const
+{
+    std::string text;
+    for (const OutputChange &c : outputs.transitions())
+        text += std::to_string(c.ms) + " " + c.output + " " + std::to_string(c.value) + "; ";
+    return text;
 }
 
 // The bytes of all from offset on.

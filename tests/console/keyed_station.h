@@ -7,10 +7,12 @@
 #include "station/config.h"
 #include "station_process.h"
 #include "support/bytes.h"
+#include "support/simoutputs.h"
 #include "support/zarnsim.h"
 
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,17 @@
 // The connect log's last line of a server's link start: from now on it
 // listens.
 inline const std::string SERVER_LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";
+
+// The keyer models zarnsim offers: A, its first reading of the keyer, and B,
+// the second (sim/README.md). The tests of stations run with each: B when
+// VANTREL_TEST_KEYER=B is in the environment (CTest runs every such test a
+// second time so, its name's prefix ending in ".keyerB."), else A.
+enum class KeyerModel { A, B };
+KeyerModel testKeyerModel();
+// zarnsim's options for a model. B comes without its start-up delay, which
+// only the tests of a keyer that restarts as its port opens ask for (with
+// modelArgs(KeyerModel::B, true)): every Open would wait for it.
+std::vector<std::string> modelArgs(KeyerModel model, bool startDelay = false);
 
 // The key every station of the link tests' secure run holds (link.keys).
 inline const std::string TEST_LINK_KEY = "vantrel-test 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
@@ -29,11 +42,18 @@ void writeLinkKeys(const ConfigFolder &dir, const std::string &lines);
 struct KeyedStation {
     StationProcess st;
     Child sim;
-    mutable SimLogFollower log; // the keyer's byte log, read on as it grows
+    mutable SimLogFollower log;         // the keyer's byte log, read on as it grows
+    mutable SimOutputsFollower outputs; // the keyer's outputs' timeline, read on as it grows
+    // The model of the keyer started; the run's (testKeyerModel) unless a
+    // test chooses before startKeyer.
+    KeyerModel model = testKeyerModel();
+    // The second model reports no paddle states.
+    bool reportsPaddleStates() const { return model == KeyerModel::A; }
 
     ~KeyedStation() { child_stop(&sim); }
 
     std::string logFile() const { return st.dir / "keyer.log"; }
+    std::string outputsFile() const { return st.dir / "keyer.outputs"; }
     std::string portLink() const { return st.dir.portLink(1); }
 
     // Writes the station's configuration: the first-start record changed by
@@ -42,8 +62,9 @@ struct KeyedStation {
     // The station's configuration file as a record (all zero when it is
     // missing or short).
     StationConfig storedConfig() const;
-    // Starts zarnsim on port 1 with extra options, and follows its log
-    // afresh.
+    // Starts zarnsim on port 1 as a keyer of this station's model, with
+    // extra options (which take precedence over the model's), and follows
+    // its log and its outputs afresh.
     bool startKeyer(const std::vector<std::string> &simArgs = {});
     // Starts the keyer, then the station.
     bool start(const std::vector<std::string> &simArgs = {});
@@ -65,6 +86,20 @@ struct KeyedStation {
                     int timeoutMs = 5000) const;
     // Waits until zarnsim has sent byte; false on time-out.
     bool waitSent(uint8_t byte, int timeoutMs = 5000) const { return waitLogged("tx", {byte}, 0, timeoutMs); }
+    // When zarnsim received the byte at index i of what the station sent, on
+    // its clock (the outputs' timeline's); -1 when it has not.
+    double receivedAt(size_t i) const;
+
+    // The transmitter was let go of from the first byte received at or
+    // after offset on, with no pulse on the way: from then on key, PTT and
+    // tune never rise, and within timeoutMs all three are off (PTT after its
+    // tail). A failure says which output did what.
+    ::testing::AssertionResult releasedFrom(size_t offset, int timeoutMs = 5000) const;
+    // Nothing keyed the transmitter from zarnsim's time ms on (key, PTT and
+    // tune never rose), as far as the timeline goes now.
+    ::testing::AssertionResult quietSince(double ms) const;
+    // The outputs' timeline so far, for a failure's message.
+    std::string outputsText() const;
     // Waits until the bytes received from offset on hold wanted as a run;
     // false on time-out.
     bool waitReceived(const Bytes &wanted, size_t offset = 0, int timeoutMs = 5000) const

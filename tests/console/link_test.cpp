@@ -141,8 +141,12 @@ TEST_F(LinkedPair, HeartbeatBlinksAndMeasuresTheRoundTrip)
     EXPECT_TRUE(child_waitLine(&cp.st.child, "rtt ", 5000, true));
 }
 
+// A remote side's keyer echoes no paddle signs: one that reports no paddle
+// states either gives its station nothing to relay.
 TEST_F(LinkedPair, PaddlesOfTheRemoteSideKeyTheControlPoint)
 {
+    if (!rs.reportsPaddleStates())
+        GTEST_SKIP() << "this keyer reports no paddle states, and at a remote side echoes no paddle signs";
     rs.control("paddle L");
     EXPECT_TRUE(cp.waitReceived({0x14, 0x02}, cpMark)) << hexText(cp.received());
     EXPECT_TRUE(rs.st.expect("text 1001 4084 L "));
@@ -231,13 +235,17 @@ TEST_F(LinkedPair, UnpluggedControlPointKeyerLetsTheRemotePaddleAndTuneGo)
 {
     cp.st.send("click 4009");
     ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}, rsMark));
-    cp.control("paddle L");
-    ASSERT_TRUE(rs.waitReceived({0x14, 0x02}, rsMark));
-    ASSERT_EQ(rs.keyerState("soft"), "L");
+    cp.control("paddle L"); // a keyer that reports no paddle states relays no paddle
+    if (cp.reportsPaddleStates()) {
+        ASSERT_TRUE(rs.waitReceived({0x14, 0x02}, rsMark));
+        ASSERT_EQ(rs.keyerState("soft"), "L");
+    }
     const size_t held = rs.received().size();
     child_stop(&cp.sim);
     ASSERT_TRUE(cp.st.expect("text 1001 4078 Local Zarn Closed"));
-    EXPECT_TRUE(rs.waitReceived({0x14, 0x00}, held)) << hexText(rs.received());
+    if (cp.reportsPaddleStates()) {
+        EXPECT_TRUE(rs.waitReceived({0x14, 0x00}, held)) << hexText(rs.received());
+    }
     EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, held)) << hexText(rs.received());
     EXPECT_EQ(rs.keyerState("soft"), "-");
     EXPECT_EQ(rs.keyerState("tune"), "0");
@@ -276,9 +284,21 @@ protected:
 
 // Without Letter Paddle the paddle states key the remote keyer; the letter
 // the control point's keyer echoes for the same sign must not key it again.
+// A keyer that reports no paddle states keys the remote keyer by its
+// letters, as with Letter Paddle, and the connect log says why.
 TEST_F(PaddlingControlPoint, SignGoesOnceAsPaddleStates)
 {
     const size_t txMark = cp.sent().size();
+    if (!cp.reportsPaddleStates()) {
+        cp.control("paddle L");
+        cp.control("paddle -");
+        const uint8_t letter = echoedSince(txMark);
+        ASSERT_NE(letter, 0);
+        ASSERT_TRUE(rs.waitReceived({letter}, rsMark));
+        EXPECT_EQ(hexText(remoteSince()), hexText({letter}));
+        EXPECT_NE(cp.st.dump()[4003].find("The keyer reports no paddle states"), std::string::npos);
+        return;
+    }
     cp.control("paddle L");
     ASSERT_TRUE(rs.waitReceived({0x14, 0x02}, rsMark));
     cp.control("paddle -");
@@ -389,16 +409,23 @@ TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
     for (KeyedStation *from : {&a, &b}) {
         KeyedStation *to = from == &a ? &b : &a;
         const size_t mark = to->received().size();
+        const bool states = from->reportsPaddleStates();
         from->control("paddle L");
-        EXPECT_TRUE(to->waitReceived({0x14, 0x02}, mark)) << hexText(to->received());
+        if (states) {
+            EXPECT_TRUE(to->waitReceived({0x14, 0x02}, mark)) << hexText(to->received());
+        }
         from->control("paddle -");
-        EXPECT_TRUE(to->waitReceived({0x14, 0x00}, mark)) << hexText(to->received());
+        if (states) {
+            EXPECT_TRUE(to->waitReceived({0x14, 0x00}, mark)) << hexText(to->received());
+        }
         // The sign the paddle made (its length depends on how long it was
-        // held) is echoed, shown where it was keyed and keyed at the peer.
+        // held) is echoed, shown where it was keyed and keyed at the peer
+        // (after its states, from a keyer that reports them).
         ASSERT_TRUE(child_waitLine(&from->st.child, "append 1001 4001 ", 5000, true));
         const std::string shown = from->st.child.lines.back();
         const uint8_t letter = static_cast<uint8_t>(shown.back());
-        EXPECT_TRUE(to->waitReceived({0x14, 0x00, letter}, mark)) << shown << ": " << hexText(to->received());
+        const Bytes keyed = states ? Bytes{0x14, 0x00, letter} : Bytes{letter};
+        EXPECT_TRUE(to->waitReceived(keyed, mark)) << shown << ": " << hexText(to->received());
     }
 }
 
@@ -407,6 +434,8 @@ TEST(LinkConverse, PaddlesKeyEachOthersKeyer)
 TEST(LinkConverse, UnpluggedKeyerLetsThePeersPaddleGo)
 {
     KeyedStation a, b;
+    if (!b.reportsPaddleStates())
+        GTEST_SKIP() << "this keyer reports no paddle states: there is no paddle state at the peer to let go of";
     ASSERT_NO_FATAL_FAILURE(linkConversePair(a, b, ZARN_FIRST_START_SETTINGS.modereg));
     const size_t mark = a.received().size();
     b.control("paddle L");

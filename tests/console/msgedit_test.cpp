@@ -232,7 +232,8 @@ TEST_F(EditorKeyed, SavingTheRunningMessageLeavesTheRunAlone)
     ks.st.send("click 1");
     ASSERT_TRUE(ks.st.expect("end 1003 1"));
     const std::string old = "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS";
-    ASSERT_TRUE(ks.waitReceived(Bytes(old.begin(), old.end()), mark)) << hexText(since());
+    // A keyer with a small buffer takes the last of it only as it keys it.
+    ASSERT_TRUE(ks.waitReceived(Bytes(old.begin(), old.end()), mark, 30000)) << hexText(since());
     // The run is over once its text is; then the new text goes out.
     for (int tries = 0; tries < 100; ++tries) {
         ks.st.send("click 4005");
