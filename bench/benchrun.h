@@ -16,6 +16,7 @@
 enum BenchOption : unsigned {
     BENCH_SECONDS = 0x1, // --seconds N: the length of the run
     BENCH_SEED = 0x2,    // --seed N: the seed of the run's random choices
+    BENCH_KEYER = 0x4,   // --keyer A|B: zarnsim's keyer model (its --model), A when not given
 };
 
 // The run the command line asks for.
@@ -24,6 +25,7 @@ struct BenchRun {
     int seconds = 0;       // --seconds N; 0 when not given
     bool seedGiven = false;
     uint64_t seed = 0;     // --seed N, when seedGiven
+    std::string keyer = "A"; // --keyer A|B
 };
 
 // The number in text, when it is all digits and fits; false otherwise.
@@ -47,6 +49,8 @@ inline bool bench_number(const char *text, uint64_t most, uint64_t *value)
         usage += " [--seconds N]";
     if (options & BENCH_SEED)
         usage += " [--seed N]";
+    if (options & BENCH_KEYER)
+        usage += " [--keyer A|B]";
     std::fprintf(stderr, "%s\n", usage.c_str());
     std::exit(2);
 }
@@ -73,6 +77,9 @@ inline BenchRun bench_parse(int argc, char **argv, unsigned options = 0)
             run.seedGiven = true;
             run.seed = value;
             ++i;
+        } else if ((options & BENCH_KEYER) && std::strcmp(arg, "--keyer") == 0 && i + 1 < argc &&
+                   (std::strcmp(argv[i + 1], "A") == 0 || std::strcmp(argv[i + 1], "B") == 0)) {
+            run.keyer = argv[++i];
         } else {
             bench_usage(argv[0], options);
         }

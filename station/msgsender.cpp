@@ -91,32 +91,48 @@ void showStep(const Step &s)
         badToken(s.error);
 }
 
+// What a run keyed, as whole units: whether a buffered speed of its own is
+// in force, and whether a unit is half keyed (its arguments to come).
+struct RunUnits {
+    ZarnUnitReader reader;
+    bool speedHeld = false;
+};
+
+void followUnits(RunUnits *units, const Step &s)
+{
+    for (int i = 0; i < s.count; ++i) {
+        ZarnUnit u;
+        if (zarnunit_feed(&units->reader, s.bytes[i], &u) != ZARN_UNIT_WHOLE)
+            continue;
+        if (zarnunit_setsSpeed(u))
+            units->speedHeld = true;
+        if (zarnunit_cancelsSpeed(u))
+            units->speedHeld = false;
+    }
+}
+
 // Parses character ch and keys what it becomes, unless the run was stopped:
-// false then, and the parser is untouched. *speedHeld follows the run's
-// buffered speed.
-bool runStep(unsigned run, uint8_t ch, bool *speedHeld, Step *s)
+// false then, and the parser is untouched.
+bool runStep(unsigned run, uint8_t ch, RunUnits *units, Step *s)
 {
     std::lock_guard<std::mutex> g(keyLock);
     if (!runGoesOn(run))
         return false;
-    const bool command = poState == COMMAND_LETTER; // what it emits is the command's code
     parseStep(ch, &s->bytes[0], &s->bytes[1], &s->count, &s->error);
-    if (command && s->count >= 1 && s->bytes[0] == ZARN_BUF_WPM)
-        *speedHeld = true;
-    if (command && s->count >= 1 && s->bytes[0] == ZARN_BUF_CANCEL_WPM)
-        *speedHeld = false;
+    followUnits(units, *s);
     keyStep(*s);
     return true;
 }
 
 // The end of the text: a buffered speed the run left in force is cancelled,
-// so that the keyer keys at the speed the station shows again.
-void runEnd(unsigned run, bool speedHeld)
+// so that the keyer keys at the speed the station shows again (not when a
+// unit is half keyed: the cancel would become its argument).
+void runEnd(unsigned run, const RunUnits &units)
 {
     Step s;
     {
         std::lock_guard<std::mutex> g(keyLock);
-        if (speedHeld && runGoesOn(run)) {
+        if (units.speedHeld && !zarnunit_pending(units.reader) && runGoesOn(run)) {
             s.bytes[0] = ZARN_BUF_CANCEL_WPM;
             s.count = 1;
             keyStep(s);
@@ -132,10 +148,10 @@ void msgThread(const RunText &text, unsigned run)
 {
     const char *lpActiveMsg = text.data();
     const char *const end = text.data() + text.size();
-    bool speedHeld = false; // a buffered speed of the run is in force
+    RunUnits units;
     while (runGoesOn(run)) {
         if (lpActiveMsg == end || *lpActiveMsg == 0) {
-            runEnd(run, speedHeld);
+            runEnd(run, units);
             break;
         }
         if (!flow_wait([run] { return !runGoesOn(run); }))
@@ -144,7 +160,7 @@ void msgThread(const RunText &text, unsigned run)
         if (!keyable(&ch))
             continue;
         Step s;
-        if (!runStep(run, ch, &speedHeld, &s))
+        if (!runStep(run, ch, &units, &s))
             break;
         showStep(s);
     }

@@ -190,11 +190,11 @@ int doKeyer(RouteKeyer keyer, uint8_t p)
     case KEYER_QUEUE_PEER: return backlog_put(BACKLOG_PEER, p);
     case KEYER_BACKSPACE: return takeBack(BACKLOG_OWN);
     case KEYER_BACKSPACE_PEER: return takeBack(BACKLOG_PEER);
-    case KEYER_WPM: zarn_wpm(p); return 0;
-    case KEYER_RELEASE: releaseKeyer(); return 0;
-    case KEYER_KEY: zarn_key(p); return 0;
-    case KEYER_PAUSE: zarn_pause(p); return 0;
-    case KEYER_DIRECTKEY: zarn_directkey(p); return 0;
+    case KEYER_WPM: return zarn_wpm(p);
+    case KEYER_RELEASE: return releaseKeyer();
+    case KEYER_KEY: return zarn_key(p);
+    case KEYER_PAUSE: return zarn_pause(p);
+    case KEYER_DIRECTKEY: return zarn_directkey(p);
     default: return 0;
     }
 }

@@ -116,8 +116,8 @@ Route route(RouteEvent ev, const RouteState &s);
 RouteState route_now();
 
 // Carries out the route of ev with parameter p in the state now. Returns the
-// keyer request's result (backlog.h: KEYER_QUEUE can refuse a byte that is
-// not text), 0 when it has none.
+// keyer request's result (0, or a ZARN_ERR_*: no keyer open, a byte that is
+// not text, a backspace that found a unit it keeps), 0 when it has none.
 int route_do(RouteEvent ev, uint8_t p);
 
 // The operator's gate: typing, the message buttons, Tune and the keyer's

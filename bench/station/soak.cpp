@@ -77,6 +77,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,6 +121,15 @@ constexpr long RSS_MARGIN_KB = 512;
 // them overflowed a 128-byte buffer before the keyer could report its flow
 // stop. A station that ignores the flow stop still overflows this one.
 const std::vector<std::string> KEYER_ARGS = {"--buffer", "1024"};
+
+// zarnsim's options for a keyer of the model (--keyer): the model's, then
+// KEYER_ARGS.
+std::vector<std::string> keyerArgs(const std::string &model)
+{
+    std::vector<std::string> args = {"--model", model};
+    args.insert(args.end(), KEYER_ARGS.begin(), KEYER_ARGS.end());
+    return args;
+}
 
 const std::string TYPED_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 /?.,=";
 
@@ -189,8 +199,10 @@ struct Tally {
 
 class Soak {
 public:
-    Soak(int runSeconds, bool shortRun, uint64_t seed)
-        : seconds(runSeconds), dropGap(shortRun ? SHORT_DROP_GAP : DROP_GAP), rng(seed) {}
+    Soak(int runSeconds, bool shortRun, uint64_t seed, std::string keyerModel)
+        : seconds(runSeconds), dropGap(shortRun ? SHORT_DROP_GAP : DROP_GAP), rng(seed), keyer(std::move(keyerModel))
+    {
+    }
     int run();
 
 private:
@@ -233,6 +245,7 @@ private:
     const int seconds;
     const Range dropGap;
     std::mt19937_64 rng;
+    const std::string keyer; // zarnsim's model at both ends
     // Declared before the stations: they end first.
     BenchSim remoteKeyer, controlKeyer;
     LinkRelay relay;
@@ -255,7 +268,7 @@ private:
 
 bool Soak::startRemote(int port, std::string *why)
 {
-    if (!remoteKeyer.start(remote.dir.path, KEYER_ARGS, why) ||
+    if (!remoteKeyer.start(remote.dir.path, keyerArgs(keyer), why) ||
         !remote.startOn(remoteKeyer.device(), [&](StationConfig &c) {
             bench_linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port);
         }, why))
@@ -277,7 +290,8 @@ bool Soak::startControl(std::string *why)
             std::strcpy(buffers[i], MESSAGES[i].text);
         std::strcpy(c.msg6Buf, LAST_MESSAGE.text);
     };
-    if (!controlKeyer.start(control.dir.path, KEYER_ARGS, why) || !control.startOn(controlKeyer.device(), configure, why))
+    if (!controlKeyer.start(control.dir.path, keyerArgs(keyer), why) ||
+        !control.startOn(controlKeyer.device(), configure, why))
         return false;
     control.send(click(IDC_OPEN));
     *why = "the link did not come up";
@@ -538,11 +552,21 @@ void Soak::judgeText(const std::vector<SoakMark> &marks, SoakTally *text)
     *text = soak_tally(sent, received);
 }
 
+// A keyer that restarts as its port opens (the second model) says so, and
+// ignores the handshake's first tries while it starts: no fault of the
+// station's.
+bool restartNote(const std::string &note)
+{
+    return note.find("restarting, bytes ignored") != std::string::npos ||
+           note.find("starting up, ignored") != std::string::npos;
+}
+
 void Soak::judgeKeyers()
 {
-    for (BenchSim *keyer : {&controlKeyer, &remoteKeyer})
-        for (const std::string &note : keyer->notes())
-            faults.push_back(std::string(keyer == &controlKeyer ? "the control point" : "the remote side") +
+    for (BenchSim *sim : {&controlKeyer, &remoteKeyer})
+        for (const std::string &note : sim->notes())
+            if (!restartNote(note))
+                faults.push_back(std::string(sim == &controlKeyer ? "the control point" : "the remote side") +
                              "'s keyer reported: " + note);
 }
 
@@ -635,10 +659,11 @@ int Soak::run()
 
 int main(int argc, char **argv)
 {
-    const BenchRun args = bench_parse(argc, argv, BENCH_SECONDS | BENCH_SEED);
+    const BenchRun args = bench_parse(argc, argv, BENCH_SECONDS | BENCH_SEED | BENCH_KEYER);
     const int seconds = args.seconds ? args.seconds : args.shortRun ? SHORT_SECONDS : FULL_SECONDS;
     const uint64_t seed = args.seedGiven ? args.seed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
-    std::printf("seed %" PRIu64 " (--seed %" PRIu64 " repeats this run)\n", seed, seed);
+    std::printf("seed %" PRIu64 " (--seed %" PRIu64 " repeats this run), keyer model %s\n", seed, seed,
+                args.keyer.c_str());
     std::fflush(stdout);
-    return Soak(seconds, args.shortRun, seed).run();
+    return Soak(seconds, args.shortRun, seed, args.keyer).run();
 }

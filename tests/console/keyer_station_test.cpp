@@ -197,6 +197,7 @@ protected:
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
             std::strcpy(c.msg4Buf, "[P][K05]PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
             std::strcpy(c.msg5Buf, "TEST\r\nTEST\tK\x0B\x01\x14\x02");
+            std::strcpy(c.msg6Buf, "AB[S");
         });
         ASSERT_TRUE(ks.start(simArgs));
         ASSERT_TRUE(ks.open());
@@ -366,6 +367,7 @@ TEST_F(OpenStation, ClearPauseAndTuneSendTheirCommands)
     // buffered command went to the keyer, so none is let go of.
     const Bytes pauseTuneClear = {0x06, 0x01, 0x0B, 0x01, 0x0A, 0x0B, 0x00, 0x06, 0x00};
     expectSinceMark(pauseTuneClear);
+    EXPECT_TRUE(ks.releasedFrom(mark + 4)); // from the clear on
     auto ctls = ks.st.dump();
     EXPECT_EQ(ctls[4010], "button 1 0 Pause");
     EXPECT_EQ(ctls[4003], "edit 1 0 ");
@@ -543,6 +545,7 @@ TEST_P(ExitReleasesTheTransmitter, TuneKeyGoesUp)
     };
     EXPECT_TRUE(ks.waitReceived(release, mark)) << hexText(since());
     EXPECT_EQ(hexText(since()), hexText(release));
+    EXPECT_TRUE(ks.releasedFrom(mark));
     EXPECT_EQ(ks.keyerState("tune"), "0");
     EXPECT_EQ(ks.keyerState("ptt"), "0");
     EXPECT_EQ(ks.keyerState("key"), "0");
@@ -558,6 +561,7 @@ TEST_P(ExitReleasesTheTransmitter, MessagePttAndKeyDownGoOff)
     exitTheProgram();
     // PTT off, and for the key-down the keyer's session ended and begun again.
     EXPECT_TRUE(ks.waitReceived({0x0A, 0x18, 0x00, 0x00, 0x03, 0x00, 0x02}, mark)) << hexText(since());
+    EXPECT_TRUE(ks.releasedFrom(mark));
     EXPECT_EQ(ks.keyerState("ptt"), "0");
     EXPECT_EQ(ks.keyerState("key"), "0");
 }
@@ -704,6 +708,119 @@ TEST(LongSession, ConnectLogArrivesAsAppendsAndTheSendBoxKeepsItsNewestText)
     ks.st.send("key 4003 \\b");
     EXPECT_TRUE(ks.st.expect("text 1001 4003 " + headless_escape(opened)));
     EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// A station killed while it kept the transmitter keyed (Tune down, a
+// message's PTT on and key down): the next station's Open lets go of all of
+// it, whatever the keyer's open command lets go of, and its buttons read
+// so.
+TEST(KeyerOpenAfterAKill, LetsGoOfWhatTheKeyerWasLeftWith)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) { std::strcpy(c.msg1Buf, "[P][K09]EEEEEEEEEEEEEEEEEEEE"); });
+    ASSERT_TRUE(ks.start());
+    ASSERT_TRUE(ks.open());
+    ks.st.send("click 4002");
+    ASSERT_TRUE(ks.waitReceived({0x18, 0x01, 0x19, 0x09, 'E'}));
+    ks.st.send("click 4009");
+    ASSERT_TRUE(ks.waitReceived({0x0B, 0x01}));
+    ASSERT_TRUE(eventually([&] { return ks.keyerState("tune") == "1" && ks.keyerState("pttout") == "1"; }));
+    EXPECT_EQ(ks.st.stopWith(SIGKILL), 128 + SIGKILL);
+    const size_t mark = ks.received().size();
+    ASSERT_TRUE(ks.st.start());
+    ASSERT_TRUE(ks.open());
+    EXPECT_TRUE(ks.releasedFrom(mark, 3000));
+    auto ctls = ks.st.dump();
+    EXPECT_EQ(ctls[4009], "button 1 0 Tune");
+    EXPECT_EQ(ctls[4010], "button 1 0 Pause");
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// A keyer built on a board that restarts as its port opens answers only
+// once it has started: the echo test is tried again until it does, and a
+// letter typed right after the Open is keyed.
+TEST(KeyerPort, KeyerThatRestartsAsItsPortOpensIsWaitedFor)
+{
+    KeyedStation ks;
+    ks.model = KeyerModel::B;
+    ks.configure([](StationConfig &c) { c.zarnState.modereg = MODE_SERIAL_ECHO; });
+    ASSERT_TRUE(ks.startKeyer(modelArgs(KeyerModel::B, true)));
+    ASSERT_TRUE(ks.st.start());
+    ASSERT_TRUE(ks.open());
+    ks.st.send("key 4003 e");
+    EXPECT_TRUE(ks.st.expect("append 1001 4001 E"));
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// Tune goes nowhere while no keyer is open and no link is up: its button
+// stays as it was.
+TEST(KeyerTyping, TuneWithoutAKeyerChangesNothing)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) { c.netCfg = NETCFG_NO_LOCAL_PORT; });
+    ASSERT_TRUE(ks.st.start());
+    ks.st.send("click 4009");
+    EXPECT_EQ(ks.st.dump()[4009], "button 1 0 Tune");
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// A run that ends inside a token leaves the parser there, but a Clear
+// starts it afresh: the next message is keyed as it is written.
+TEST_F(OpenStation, ClearStartsTheTokenParserAfresh)
+{
+    ks.st.send("click 4007"); // M6 ends inside [S
+    ASSERT_TRUE(ks.waitReceived({'A', 'B'}, mark));
+    ks.st.send("click 4029");
+    ASSERT_TRUE(ks.waitReceived({0x0A}, mark));
+    markNow();
+    ks.st.send("click 4002");
+    expectSinceMark({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'});
+    EXPECT_NE(ks.st.dump()[4003].find("CQ \\x1A\\x03DE"), std::string::npos);
+}
+
+// A buffered speed of a message ends with the run: whether the message
+// cancels it ([X], which some keyers take at once on arrival, so it must
+// not reach them before what it follows is keyed) or not (the run then
+// cancels it itself), afterwards the keyer keys at the speed the window
+// shows.
+struct RunSpeedCase {
+    const char *name;
+    const char *message;
+};
+
+class RunSpeed : public ::testing::TestWithParam<RunSpeedCase> {};
+
+TEST_P(RunSpeed, KeyerAndSpeedBoxAgreeWhenTheRunEnds)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) {
+        c.zarnState.modereg = MODE_SERIAL_ECHO;
+        c.zarnState.speed = 20;
+        std::strcpy(c.msg1Buf, GetParam().message);
+    });
+    ASSERT_TRUE(ks.start());
+    ASSERT_TRUE(ks.open());
+    ks.st.send("click 4002");
+    ASSERT_TRUE(ks.st.expect("append 1001 4001 T", 10000)); // the last letter is keyed
+    EXPECT_TRUE(eventually([&] { return ks.keyerState("bufwpm") == "0"; }, 5000)) << ks.keyerState("bufwpm");
+    EXPECT_EQ(ks.keyerState("wpm"), "20");
+    EXPECT_EQ(ks.st.dump()[4012], "edit 1 0 20");
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, RunSpeed,
+                         ::testing::Values(RunSpeedCase{"CancelledByTheMessage", "[S30]TEST[X]"},
+                                           RunSpeedCase{"LeftInForce", "[S30]TEST"}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A mark the keyer cannot report (a keyer that gives the wait bit only when
+// asked) says nothing false: once the wait is over the Wait mark is blank,
+// whatever it showed meanwhile.
+TEST_F(OpenStation, WaitMarkIsBlankOnceTheWaitIsOver)
+{
+    ks.st.send("click 4002"); // cq [W03]de
+    ASSERT_TRUE(ks.st.expect("append 1001 4001 E", 15000));
+    EXPECT_TRUE(eventually([&] { return ks.st.dump()[4071] == "static 1 0  "; }));
 }
 
 TEST(KeyerOpenClose, QuickSuccessionLeavesNothingBehind)

@@ -54,6 +54,7 @@ protected:
             std::strcpy(c.msg1Buf, "cq [W03]de");
             std::strcpy(c.msg2Buf, "[P][K05]PARIS PARIS PARIS PARIS PARIS PARIS");
             std::strcpy(c.msg3Buf, "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+            std::strcpy(c.msg4Buf, "[P]CQ CQ DE TEST K[N]");
             editControlPoint(c);
         });
         rs.configure([&](StationConfig &c) { linkTo(c, rsMode(), ROLE_REMOTESIDE, port); });
@@ -95,6 +96,31 @@ TEST_F(LinkedPair, SettingsArePushedAdjustedToEachStation)
     const Bytes ownLoad = {0x0F, 0x00, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14, 0x00, 0x00, 0x00, 0x32, 0x32, 0x02, 0xFF, 0x07, 0x15};
     EXPECT_TRUE(cp.waitReceived(ownLoad)) << hexText(cp.received());
     EXPECT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
+    // The control point connected right after the remote side's Open, while
+    // a keyer that takes an argument after 00 0F could still wait for it:
+    // the load reached the remote keyer whole, and keyed nothing.
+    const Bytes load = remoteLoad();
+    std::string record = hexText(Bytes(load.begin() + 1, load.begin() + 16));
+    record.erase(std::remove(record.begin(), record.end(), ' '), record.end());
+    EXPECT_EQ(rs.keyerState("settings"), record);
+    EXPECT_TRUE(rs.quietSince(0));
+}
+
+// Backspace takes back text, never a command that lets an output go: the
+// [N] at the end of a message that still waits at the remote side stays,
+// and turns PTT off once the message is keyed; the send box keeps it too.
+TEST_F(LinkedPair, BackspaceNeverTakesBackAMessagesPttOff)
+{
+    cp.st.send("click 4006"); // M4
+    ASSERT_TRUE(cp.waitReceived({'K', 0x18, 0x00}, cpMark)) << hexText(cp.received());
+    const std::string box = cp.st.dump()[4003];
+    cp.st.send("key 4003 \\b");
+    EXPECT_EQ(cp.st.dump()[4003], box);
+    ASSERT_TRUE(rs.waitReceived({'K', 0x18, 0x00}, rsMark, 30000)) << hexText(rs.received());
+    EXPECT_TRUE(eventually([&] { return rs.keyerState("buffer") == "0" && rs.keyerState("ptt") == "0"; }, 30000))
+        << rs.outputsText();
+    const Bytes got = rs.received();
+    EXPECT_EQ(std::count(got.begin() + static_cast<long>(rsMark), got.end(), 0x08), 0) << hexText(got);
 }
 
 TEST_F(LinkedPair, TypingIsKeyedAtBothEndsAndTheRemoteEchoComesBack)
@@ -161,9 +187,11 @@ TEST_F(LinkedPair, LinkLossReleasesTheRemoteTuneKey)
     cp.st.send("click 4009");
     ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}, rsMark));
     ASSERT_EQ(rs.keyerState("tune"), "1");
+    const size_t held = rs.received().size();
     child_stop(&cp.st.child); // the control point dies
     EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
     EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, rsMark));
+    EXPECT_TRUE(rs.releasedFrom(held));
     EXPECT_EQ(rs.keyerState("tune"), "0");
 }
 
@@ -213,6 +241,7 @@ TEST_P(MessageHoldEnds, BothKeyersLetGo)
         EXPECT_TRUE(k->waitReceived(concat({clear, pttOff}), clearAt)) << hexText(k->received());
         EXPECT_TRUE(k->waitReceived(sessionEnd, clearAt)) << hexText(k->received());
         EXPECT_TRUE(eventually([&] { return k->keyerState("ptt") == "0" && k->keyerState("key") == "0"; }));
+        EXPECT_TRUE(k->releasedFrom(clearAt));
         const Bytes after = k->received();
         EXPECT_EQ(std::search(after.begin() + static_cast<long>(clearAt), after.end(), keyUp.begin(), keyUp.end()),
                   after.end())
@@ -247,6 +276,7 @@ TEST_F(LinkedPair, UnpluggedControlPointKeyerLetsTheRemotePaddleAndTuneGo)
         EXPECT_TRUE(rs.waitReceived({0x14, 0x00}, held)) << hexText(rs.received());
     }
     EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, held)) << hexText(rs.received());
+    EXPECT_TRUE(rs.releasedFrom(held));
     EXPECT_EQ(rs.keyerState("soft"), "-");
     EXPECT_EQ(rs.keyerState("tune"), "0");
 }

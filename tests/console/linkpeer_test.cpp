@@ -207,6 +207,30 @@ TEST_F(RemoteSideAndPeer, ControlBytesFromThePeerAreRefused)
     EXPECT_TRUE(rs.waitReceived({'E', 0x1C, 0x0B, 'T'}, mark)) << hexText(since());
 }
 
+// The peer's connection ends between a command and its argument (the 1C of
+// "[S25]"): nothing of it reaches into the next connection, whose first
+// bytes are keyed as they come, commands and text alike, and nothing is
+// reported dropped.
+TEST_F(RemoteSideAndPeer, HalfACommandOfOneConnectionNeverReachesTheNext)
+{
+    const Bytes speedThenText = {0x1C, 0x19, 'C', 'Q'}; // [S25]CQ: 0x19 is the argument
+    for (const Bytes &next : {speedThenText, Bytes{'H', 'E', 'L', 'L', 'O'}}) {
+        SCOPED_TRACE(hexText(next));
+        peer.sendBytes(charPackets({0x1C}));
+        peer.leave();
+        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
+        ASSERT_TRUE(peer.connectTo(port));
+        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+        ASSERT_TRUE(rs.waitReceived({0x07, 0x15}, mark)); // the settings loaded again
+        mark = rs.received().size();
+        peer.sendBytes(charPackets(next));
+        ASSERT_TRUE(rs.waitReceived(next, mark)) << hexText(since());
+        EXPECT_EQ(hexText(since()), hexText(next));
+        mark = rs.received().size();
+    }
+    EXPECT_EQ(rs.st.dump()[4003].find("Keyer queue full"), std::string::npos);
+}
+
 // Every way the peer's hold on the remote keyer ends lets go of what its
 // message left on: after the clear, so that it acts at once, buffered PTT
 // off, tune up, and for the key-down the end of the keyer's session (never
@@ -249,6 +273,7 @@ TEST_P(PeerLetsGo, BufferedPttAndKeyDownGoOffAfterTheClear)
                                   ZARN2_SESSION_RESTART});
     EXPECT_TRUE(rs.waitReceived(release, mark, 10000)) << hexText(since());
     EXPECT_EQ(hexText(since()), hexText(release));
+    EXPECT_TRUE(rs.releasedFrom(mark));
     EXPECT_EQ(rs.keyerState("ptt"), "0");
     EXPECT_EQ(rs.keyerState("key"), "0");
     EXPECT_EQ(rs.keyerState("tune"), "0");
@@ -567,6 +592,7 @@ TEST_F(ControlPointAndRawServer, ServerCannotKeyTheControlPointsTransmitter)
     remote.leave();
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
     EXPECT_TRUE(cp.waitReceived({0x0B, 0x00}, mark)) << hexText(cp.received());
+    EXPECT_TRUE(cp.releasedFrom(mark));
     EXPECT_EQ(cp.keyerState("tune"), "0");
 }
 

@@ -98,6 +98,7 @@ TEST_P(ServingStation, OpensByItselfAndASignalMidMessageReleasesTheTransmitter)
     const size_t mark = ks.received().size();
     EXPECT_EQ(ks.st.stopWith(GetParam().signal), 0) << ks.st.errors();
     EXPECT_TRUE(ks.waitReceived({0x0A, 0x18, 0x00}, mark)) << hexText(ks.received());
+    EXPECT_TRUE(ks.releasedFrom(mark));
     EXPECT_EQ(ks.keyerState("ptt"), "0");
     EXPECT_TRUE(endedWithEndLine(ks.st.child));
     expectPlainJournal(ks.st.child);
@@ -159,6 +160,7 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
     EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
     EXPECT_TRUE(next.endsWithin(5000));
     EXPECT_TRUE(rs.waitReceived({0x0A, 0x0B, 0x00}, mark)) << hexText(rs.received());
+    EXPECT_TRUE(rs.releasedFrom(mark));
     EXPECT_EQ(rs.keyerState("tune"), "0");
     expectPlainJournal(rs.st.child);
 }

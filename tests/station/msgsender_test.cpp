@@ -2,11 +2,15 @@
 // The message sender's runs without a keyer or a link: a run waits for flow
 // without polling and ends when stopped; once the sender is closed (the
 // program is ending) no run starts, whoever asks.
+#include "link/linkstate.h"
 #include "station/config.h"
 #include "station/msgsender.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -57,6 +61,46 @@ TEST_F(MessageSender, ClosedSenderStartsNoRun)
     joinMessageSenders();
     openMessageSender(keyNothing);
     EXPECT_TRUE(startMessageRun(1, m.text));
+}
+
+// The bytes a run keyed, and how many of them there were when a stop that
+// came from another thread returned.
+std::atomic<int> keyedCount{0};
+std::atomic<bool> stopAsked{false};
+
+// Keys by counting. The first byte holds its step open until another thread
+// has asked for the stop, so the stop comes while the run is keying: the
+// rest of the step, and the run, must not come after the stop returns.
+void keyHoldingTheFirstStep(uint8_t)
+{
+    if (keyedCount++ != 0)
+        return;
+    keyedCount.notify_all();
+    stopAsked.wait(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the stop is waiting now
+}
+
+// Flow lets every byte go (a link whose peer reports no flow stop); a stop
+// from the main thread while the run is between its flow wait and the end
+// of its step: once the stop has returned, nothing more of the run is keyed.
+TEST(MessageSenderStop, NothingOfTheRunIsKeyedAfterTheStopReturns)
+{
+    link_setRemoteXoff(0);
+    link_setConnected(1);
+    keyedCount = 0;
+    stopAsked = false;
+    openMessageSender(keyHoldingTheFirstStep);
+    const Message m("[P]CQ CQ CQ");
+    ASSERT_TRUE(startMessageRun(1, m.text));
+    keyedCount.wait(0);
+    stopAsked = true;
+    stopAsked.notify_all();
+    stopMessageRun();
+    const int atStop = keyedCount;
+    joinMessageSenders();
+    EXPECT_EQ(keyedCount.load(), atStop) << "bytes keyed after the stop returned";
+    EXPECT_EQ(atStop, 2); // the whole step: 18 01
+    link_setConnected(0);
 }
 
 } // namespace
