@@ -10,8 +10,9 @@
 
 // The text waiting in the keyer backlog is dropped, then, with a keyer open,
 // zarn_release() (the keyer's buffer cleared, tune, pause and the software
-// paddle let go, then buffered PTT off and buffered key-down off), without
-// waiting. Returns zarn_release()'s result.
+// paddle let go, and what buffered PTT and key-down went to the keyer, with
+// no byte that could key it on the way: keyer/zarnmgr.h), without waiting.
+// Returns zarn_release()'s result.
 int releaseKeyer();
 
 // releaseKeyer(), and with a keyer open a wait, a bounded time, until all of

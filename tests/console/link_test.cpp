@@ -240,7 +240,8 @@ TEST_P(MessageHoldEnds, BothKeyersLetGo)
                                                                clear.begin(), clear.end()) - line.begin());
         EXPECT_TRUE(k->waitReceived(concat({clear, pttOff}), clearAt)) << hexText(k->received());
         EXPECT_TRUE(k->waitReceived(sessionEnd, clearAt)) << hexText(k->received());
-        EXPECT_TRUE(eventually([&] { return k->keyerState("ptt") == "0" && k->keyerState("key") == "0"; }));
+        KeyedStation *station = k; // a lambda takes no structured binding
+        EXPECT_TRUE(eventually([&] { return station->keyerState("ptt") == "0" && station->keyerState("key") == "0"; }));
         EXPECT_TRUE(k->releasedFrom(clearAt));
         const Bytes after = k->received();
         EXPECT_EQ(std::search(after.begin() + static_cast<long>(clearAt), after.end(), keyUp.begin(), keyUp.end()),
