@@ -5,6 +5,7 @@
 #include "securelink.h"
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <linux/sockios.h>
 #include <mutex>
@@ -122,15 +123,32 @@ void link_setDataSocket(int fd, SecureSession *secure)
     dataSocket = fd;
 }
 
-void sendPacket(uint8_t cmd, uint8_t p1, uint8_t p2, const ZarnSettings *zarnState)
+LinkPacket linkpacket_make(uint8_t cmd, uint8_t p1)
 {
-    LinkPacket pkt{};
-    pkt.sync = PKT_SYNC;
+    LinkPacket pkt;
     pkt.cmd = cmd;
     pkt.p1 = p1;
-    pkt.p2 = p2;
-    if (zarnState)
-        pkt.zarnState = *zarnState;
+    return pkt;
+}
+
+LinkPacket linkpacket_settings(const ZarnSettings &s)
+{
+    LinkPacket pkt = linkpacket_make(PKT_SETTINGS);
+    std::memcpy(pkt.data, &s, sizeof s);
+    return pkt;
+}
+
+ZarnSettings linkpacket_settingsOf(const LinkPacket &pkt)
+{
+    ZarnSettings s;
+    std::memcpy(&s, pkt.data, sizeof s);
+    return s;
+}
+
+void sendPacket(const LinkPacket &packet)
+{
+    LinkPacket pkt = packet;
+    pkt.sync = PKT_SYNC;
     std::lock_guard<std::mutex> g(sendLock);
     if (dataSocket < 0)
         return;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The link packet: twenty bytes, the same in both directions and in memory.
 //
-// A packet carries a command code, two one-byte parameters and, for
-// PKT_SETTINGS only, a whole keyer settings record. All fields are single
+// A packet is a value: a command code, two one-byte parameters and a data
+// area of fifteen bytes, whose meaning is the command's: PKT_SETTINGS
+// carries a whole keyer settings record there (linkpacket_settings), every
+// other command of the older program leaves it zero. All fields are single
 // bytes, so there is no byte order; a packet is the next twenty bytes of the
 // stream.
 //
@@ -38,16 +40,27 @@ enum : uint8_t {
     PKT_DIRECTKEY = 0x38,
 };
 
+inline constexpr size_t LINK_DATA_SIZE = 15;
+
 struct LinkPacket {
-    uint8_t sync;           // always PKT_SYNC
-    uint8_t cmd;            // command code
-    uint8_t p1;             // first parameter
-    uint8_t p2;             // written 0, never read
-    ZarnSettings zarnState; // PKT_SETTINGS only; not filled otherwise
-    uint8_t cksum;          // neither computed nor tested
+    uint8_t sync = PKT_SYNC;             // always PKT_SYNC
+    uint8_t cmd = 0;                     // command code
+    uint8_t p1 = 0;                      // first parameter
+    uint8_t p2 = 0;                      // written 0, never read
+    uint8_t data[LINK_DATA_SIZE] = {};   // the command's data: for PKT_SETTINGS the settings record
+    uint8_t cksum = 0;                   // neither computed nor tested
+    bool operator==(const LinkPacket &) const = default;
 };
 static_assert(sizeof(LinkPacket) == 20);
-static_assert(offsetof(LinkPacket, zarnState) == 4 && offsetof(LinkPacket, cksum) == 19);
+static_assert(offsetof(LinkPacket, data) == 4 && offsetof(LinkPacket, cksum) == 19);
+static_assert(sizeof(ZarnSettings) == LINK_DATA_SIZE, "the settings record fills the data area");
+
+// A packet of command cmd with its first parameter, the data area zero.
+LinkPacket linkpacket_make(uint8_t cmd, uint8_t p1 = 0);
+// PKT_SETTINGS with the record s in its data area.
+LinkPacket linkpacket_settings(const ZarnSettings &s);
+// The settings record in a packet's data area.
+ZarnSettings linkpacket_settingsOf(const LinkPacket &pkt);
 
 // How long one packet may take to be taken by a peer that stopped reading;
 // after that the connection ends rather than freeze the sending thread.
@@ -61,11 +74,10 @@ struct SecureSession;
 // and it too becomes this module's to end.
 void link_setDataSocket(int fd, SecureSession *secure = nullptr);
 
-// Builds a packet and sends it whole on the data socket. zarnState may be
-// null: offsets 4 to 18 are then zero. A packet sent while there is no data
-// socket is lost without a report. A packet is written only once the
-// socket's send queue has room for all of it; one that finds no room within
-// LINK_SEND_LIMIT_MS ends the connection (the socket is shut down, which its
-// reader sees as the end of the stream): a stream is never left with part
-// of a packet.
-void sendPacket(uint8_t cmd, uint8_t p1, uint8_t p2, const ZarnSettings *zarnState);
+// Sends a packet whole on the data socket, its sync byte always PKT_SYNC. A
+// packet sent while there is no data socket is lost without a report. A
+// packet is written only once the socket's send queue has room for all of
+// it; one that finds no room within LINK_SEND_LIMIT_MS ends the connection
+// (the socket is shut down, which its reader sees as the end of the stream):
+// a stream is never left with part of a packet.
+void sendPacket(const LinkPacket &packet);

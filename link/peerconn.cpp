@@ -678,7 +678,7 @@ void sendHeartbeat(Clock::time_point now)
     const uint8_t echo = g_Echo;
     pingSent[echo] = now;
     pingWaiting[echo] = true;
-    sendPacket(PKT_PING, echo, 0, nullptr);
+    sendPacket(linkpacket_make(PKT_PING, echo));
     g_Echo = static_cast<uint8_t>(echo + 1);
 }
 

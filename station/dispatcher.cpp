@@ -36,7 +36,7 @@ void answerVersionRequest()
     }
     // A keyer that went away since its Open answers as no keyer.
     const bool keyer = g_zarnIsOpen && zarn_getstatus() >= 0;
-    sendPacket(PKT_VERSION, keyer ? g_zarnVersion.load() : uint8_t{NO_KEYER_VERSION}, 0, nullptr);
+    sendPacket(linkpacket_make(PKT_VERSION, keyer ? g_zarnVersion.load() : uint8_t{NO_KEYER_VERSION}));
 }
 
 void peerVersion(uint8_t version)
@@ -97,6 +97,13 @@ ZarnSettings settingsForRemoteSide()
     return s;
 }
 
+// The peer's settings record, for this station's keyer.
+void peerSettings(const LinkPacket &pkt)
+{
+    const ZarnSettings s = linkpacket_settingsOf(pkt);
+    loadKeyerSettings(&s);
+}
+
 } // namespace
 
 void processIPpacket(const LinkPacket *pkt)
@@ -108,7 +115,7 @@ void processIPpacket(const LinkPacket *pkt)
     switch (pkt->cmd) {
     case PKT_GETVERSION: answerVersionRequest(); break;
     case PKT_CHAR: peerChar(pkt->p1); break;
-    case PKT_SETTINGS: loadKeyerSettings(&pkt->zarnState); break;
+    case PKT_SETTINGS: peerSettings(*pkt); break;
     case PKT_WPM: route_do(RT_PEER_WPM, pkt->p1); break;
     case PKT_PING: route_do(RT_PEER_PING, pkt->p1); break;
     case PKT_CLEARBUF: route_do(RT_PEER_CLEAR, pkt->p1); break;
@@ -132,7 +139,7 @@ void loadKeyerSettings(const ZarnSettings *s)
 void askPeerVersion()
 {
     versionAsked = true;
-    sendPacket(PKT_GETVERSION, 0, 0, nullptr);
+    sendPacket(linkpacket_make(PKT_GETVERSION));
 }
 
 void loadKeyerSettingsWithoutTransmitter(const ZarnSettings *s) { loadOwnKeyer(*s, NO_TRANSMITTER_PINS); }
@@ -140,7 +147,7 @@ void loadKeyerSettingsWithoutTransmitter(const ZarnSettings *s) { loadOwnKeyer(*
 void sendRemoteSideSettings()
 {
     const ZarnSettings remote = settingsForRemoteSide();
-    sendPacket(PKT_SETTINGS, 0, 0, &remote);
+    sendPacket(linkpacket_settings(remote));
 }
 
 void update_defaults() { route_do(RT_SETTINGS, 0); }

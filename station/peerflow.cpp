@@ -34,7 +34,7 @@ void sendStatus(uint8_t bits)
 {
     const bool xoff = holdPeer();
     const auto status = static_cast<uint8_t>(xoff ? bits | ZARN_ST_XOFF : bits & ~ZARN_ST_XOFF);
-    sendPacket(PKT_STATUS, status, 0, nullptr);
+    sendPacket(linkpacket_make(PKT_STATUS, status));
     lastXoff = xoff;
 }
 
@@ -65,5 +65,5 @@ void peerflow_keyerGone()
         std::lock_guard<std::mutex> g(reportLock);
         sendStatus(g_zarnStatus);
     }
-    sendPacket(PKT_VERSION, NO_KEYER_VERSION, 0, nullptr);
+    sendPacket(linkpacket_make(PKT_VERSION, NO_KEYER_VERSION));
 }

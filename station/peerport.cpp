@@ -88,12 +88,12 @@ void peerStateGone()
 // settings by role, and with the speed pot locked, its speed last.
 void greetServer()
 {
-    sendPacket(PKT_PAUSE, g_Pause, 0, nullptr);
+    sendPacket(linkpacket_make(PKT_PAUSE, g_Pause));
     askPeerVersion();
     update_defaults();
     std::this_thread::sleep_for(CONNECT_SETTLE);
     if (g_potLock)
-        sendPacket(PKT_WPM, g_zarnSpeedPot, 0, nullptr);
+        sendPacket(linkpacket_make(PKT_WPM, g_zarnSpeedPot));
 }
 
 } // namespace

@@ -249,7 +249,7 @@ int route_do(RouteEvent ev, uint8_t p)
         if (send.cmd == 0)
             break;
         const uint8_t value = ev == RT_KEYER_PADDLES ? route_paddleState(p) : p;
-        sendPacket(send.cmd, send.withParam ? value : uint8_t{0}, 0, nullptr);
+        sendPacket(linkpacket_make(send.cmd, send.withParam ? value : uint8_t{0}));
     }
     doShows(r.show, p);
     return doKeyer(r.keyer, p);

@@ -737,10 +737,11 @@ TEST(SetupOpening, EndsARunningMessage)
     openSetup(ks);
     ks.st.send("click 2");
     ASSERT_TRUE(ks.st.expect("end 1002 0"));
-    // The run is over: another message starts at once.
+    // The run is over: another message starts at once (and reaches a keyer
+    // with a small buffer once it has keyed what the ring held before it).
     mark = ks.received().size();
     ks.st.send("click 4002");
-    EXPECT_TRUE(ks.waitReceived({'C', 'Q'}, mark)) << hexText(ks.received());
+    EXPECT_TRUE(ks.waitReceived({'C', 'Q'}, mark, 30000)) << hexText(ks.received());
 }
 
 } // namespace

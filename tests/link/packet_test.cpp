@@ -58,8 +58,8 @@ protected:
 TEST_F(LinkPair, PacketBytesOnTheStream)
 {
     const ZarnSettings s = {0x44, 22, 6, 45, 12, 14, 8, 30, 1, 2, 15, 55, 48, 0x06, 255};
-    sendPacket(PKT_SETTINGS, 0, 0, &s);
-    sendPacket(PKT_CHAR, 'E', 0, nullptr);
+    sendPacket(linkpacket_settings(s));
+    sendPacket(linkpacket_make(PKT_CHAR, 'E'));
     const Bytes settings = {
         0xA5,                   // sync
         0x24,                   // PKT_SETTINGS
@@ -85,7 +85,7 @@ TEST_F(LinkPair, PacketsOfThreadsNeverInterleave)
     for (uint8_t cmd : {PKT_CHAR, PKT_ECHO, PKT_STATUS})
         senders.emplace_back([cmd] {
             for (int i = 0; i < PER_THREAD; ++i)
-                sendPacket(cmd, static_cast<uint8_t>(i), 0, nullptr);
+                sendPacket(linkpacket_make(cmd, static_cast<uint8_t>(i)));
         });
     int counts[3] = {0, 0, 0};
     int nextOf[3] = {0, 0, 0};
@@ -110,7 +110,7 @@ TEST_F(LinkPair, PeerThatStopsReadingEndsTheConnection)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 100000; ++i)
-        sendPacket(PKT_CHAR, 'X', 0, nullptr);
+        sendPacket(linkpacket_make(PKT_CHAR, 'X'));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(20));
     // The peer's end sees whole packets, then the end of the stream.
