@@ -31,7 +31,7 @@ void endStation()
     joinMessageSenders();
     backlog_stop();
     releaseTransmitter();
-    zarn_exit();
+    zarn_closeComm();
 }
 
 } // namespace

@@ -653,13 +653,16 @@ void zarntx_start()
         ringEmpty();
         forgetWritten();
         pttMayBeOn = keyMayBeDown = false;
-        // The first pass lets go of what the keyer may have been left with.
+        // The first pass lets go of what the keyer may have been left with:
+        // tune, pause and the software paddle are switched off, and what was
+        // sent before a close no longer holds.
         doOpenRelease = 1;
         txSignalled = true;
+        newTune = newPause = 0;
+        newDirect = 0;
+        paddleQueued = 0;
     }
-    // Tune, pause and the software paddle are switched off by the first
-    // pass: what was sent before a close no longer holds.
-    newTune = newPause = newDirect = 0;
+    // The transmit thread's own, before it starts.
     curTune = curPause = curDirect = 0;
     zarn2Asked = reportsAsked = false;
     closeTx = 0;
@@ -859,7 +862,13 @@ int zarn_set_lo_baud() { return requestMode(setLoBaud); }
 // ---- queued text and buffered commands ----
 int zarn_char(uint8_t ch) { return zarn_usable() ? queueTextByte(ch) : ZARN_ERR_NOTOPEN; }
 
-void local_zarn_char(uint8_t ch) { queueTextByte(ch); }
+int zarn_queueUnit(const ZarnUnit &u)
+{
+    if (u.count == 0 || !zarn_beginsUnit(u.bytes[0]) || u.count != zarn_unitLength(u.bytes[0]))
+        return ZARN_ERR_NOTTEXT;
+    return queueIfOpen(u.bytes, u.count);
+}
+
 
 // A buffered command: its code and one argument, queued together.
 static int queueCommand(uint8_t code, uint8_t arg)
