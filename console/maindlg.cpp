@@ -23,14 +23,13 @@
 #include "station/display.h"
 #include "station/msgsender.h"
 #include "station/peerport.h"
+#include "station/station.h"
 
 #include <iterator>
 
 namespace {
 
 bool openAtStart = false; // an unattended station opens as its window starts
-
-enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000 };
 
 void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
 
@@ -46,7 +45,6 @@ void watchLinkSocket(int fd, unsigned what)
 // heartbeat timer.
 void initMainDialog(Dialog *hwndDlg)
 {
-    consoleView_install();
     subclassInputControls(hwndDlg);
     loadConfigFile();
     if (zarnf.zarnState.speed == 0) {
@@ -64,7 +62,7 @@ void initMainDialog(Dialog *hwndDlg)
     dlg_setText(hwndDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
     dlg_setText(hwndDlg, IDC_REMOTE_STATUS, "Remote Zarn Closed");
     dlg_setText(hwndDlg, IDC_NET_STATUS, "No Network Connection");
-    dlg_setTimer(hwndDlg, HEARTBEAT_TIMER, HEARTBEAT_MS);
+    consoleView_windowReady();
     if (stopsig_fd() >= 0)
         dlg_watchSocket(hwndDlg, stopsig_fd(), DLG_SOCK_READ);
     linkWatchSocketsWith(watchLinkSocket);
@@ -180,10 +178,8 @@ void onCommand(Dialog *hwndDlg, int id)
 
 void onTimer(unsigned timerId)
 {
-    if (timerId != HEARTBEAT_TIMER)
-        return;
-    linkHeartbeat();
-    backlog_tick();
+    if (timerId == CLOCK_TIMER)
+        station_clockWoke();
 }
 
 // The speed arrows: one step within the speed's limits, then the speed is

@@ -94,7 +94,8 @@ enum : int {
     ZARN_ST_XOFF = 0x01,    // flow stop: no queued text is sent
     ZARN_ST_BREAKIN = 0x02, // the operator took over with the paddle: the ring is dropped
     ZARN_ST_BUSY = 0x04,
-    ZARN_ST_BUTTONS = 0x08, // Zarn2: the byte reports the pushbuttons (bits 0, 1, 2, 4)
+    ZARN_ST_TUNE = 0x08,    // tune: the key is held down
+    ZARN_ST_BUTTONS = 0x08, // the same bit, in Zarn2 mode: the byte reports the pushbuttons (bits 0, 1, 2, 4)
     ZARN_ST_WAIT = 0x10,
 };
 

@@ -4,6 +4,7 @@
 
 #include "display.h"
 #include "keyer/zarnmgr.h"
+#include "ports.h"
 #include "link/linkstate.h"
 #include "platform/mainthread.h"
 
@@ -45,7 +46,7 @@ bool ringMoved = false;         // the ring drained, or the keyer opened or went
 bool feederStop = false;        // the feeder ends; wakeLock
 MtWorker feeder;                // the feeder thread; started and ended by the main thread
 
-bool keyerOpen() { return zarn_xoff() >= 0; }
+bool keyerOpen() { return ports().keyer->xoff() >= 0; }
 
 void emptyBacklog()
 {
@@ -60,7 +61,7 @@ void emptyBacklog()
 void feedRing()
 {
     while (!waiting.empty()) {
-        const int rc = zarn_queueUnit(waiting.front().unit);
+        const int rc = ports().keyer->queueUnit(waiting.front().unit);
         if (rc == ZARN_ERR_FULL)
             return;
         count -= waiting.front().unit.count;

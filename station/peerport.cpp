@@ -23,9 +23,6 @@
 
 namespace {
 
-// After the client's connection is made: its speed goes last, this much later.
-constexpr auto CONNECT_SETTLE = std::chrono::milliseconds(250);
-
 void (*watcher)(int fd, unsigned what) = nullptr; // the front end's socket watch
 bool keepTrying = false;   // an unattended client that did not link tries again
 std::string secureKey;     // the key the secure link mark shows; empty: none shown
@@ -81,19 +78,7 @@ void peerStateGone()
     show_marksCleared();
     show_heartbeat(false);
     showSecure("");
-    route_do(RT_LINK_DOWN, 0);
-}
-
-// The client's first packets: its Pause state, the version request, the
-// settings by role, and with the speed pot locked, its speed last.
-void greetServer()
-{
-    sendPacket(linkpacket_make(PKT_PAUSE, g_Pause));
-    askPeerVersion();
-    update_defaults();
-    std::this_thread::sleep_for(CONNECT_SETTLE);
-    if (g_potLock)
-        sendPacket(linkpacket_make(PKT_WPM, g_zarnSpeedPot));
+    route_do(event(RT_LINK_DOWN));
 }
 
 } // namespace
@@ -111,10 +96,7 @@ void peerEvent_connected(const PeerLinkInfo &info)
 {
     show_network(info.server ? "Connected to Client." : "Connected to server.");
     showSecure(info.key);
-    if (info.server)
-        update_defaults();
-    else
-        greetServer();
+    route_do(event(RT_CONNECTED));
 }
 
 // Whatever the peer pressed on this station's keyer, in any role (a hostile
