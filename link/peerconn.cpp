@@ -214,7 +214,7 @@ int startServer(uint32_t addr, uint16_t port)
     owner.log("\r\nActivate Async Mode");
     owner.watch(sock, PEER_WATCH_READ);
     listening = true;
-    g_NetPending = 1;
+    link_setPending(1);
     return 1;
 }
 
@@ -234,7 +234,7 @@ int connectToServer(uint32_t addr, uint16_t port)
         return 0;
     }
     connecting = true;
-    g_NetPending = 1;
+    link_setPending(1);
     if (rc == EINPROGRESS)
         owner.state(PEER_WAITING);
     return 1;
@@ -259,7 +259,7 @@ bool retryLater()
     retryTicks = retryWait;
     owner.log("\r\nTrying again in " + std::to_string(retryWait * HEARTBEAT.count()) + " s");
     retryWait = std::min(retryWait * 2, RETRY_MOST_TICKS);
-    g_NetPending = 1;
+    link_setPending(1);
     return true;
 }
 
@@ -312,7 +312,7 @@ void connectionEnded(PeerEnd why)
     stream_reset(&rx);
     if (setup.server) {
         closeLinkSocket(&client);
-        g_NetPending = listening ? 1 : 0;
+        link_setPending(listening ? 1 : 0);
         if (listening)
             owner.log("\r\nListening for the next client");
     } else {
@@ -386,7 +386,7 @@ void takeClient(int fd, uint32_t peer, uint16_t peerPort, SecureSession *secure)
     peerName = addressAndPort(peer, peerPort);
     owner.journal("Accepted: " + peerName + (secure ? ", key " + key : ""));
     connectionBegins(client, secure);
-    g_NetPending = 0;
+    link_setPending(0);
     owner.connected({true, peerName, key});
     if (dataSecure)
         onSecureData(); // what came with the end of the handshake
@@ -497,7 +497,7 @@ void onAccept()
         if (acceptShortOf(err)) {
             pauseAccepting(err);
         } else if (!acceptPassedOver(err)) {
-            g_NetPending = 0;
+            link_setPending(0);
             logNumber("\r\naccept failed: ", err);
             closeLinkSocket(&sock);
             listening = false;
@@ -736,7 +736,7 @@ bool peer_isUp() { return g_Connected || g_NetPending || sock >= 0 || client >= 
 
 void peer_close()
 {
-    g_NetPending = 0;
+    link_setPending(0);
     link_setConnected(0);
     endHandshakes();
     closeLinkSocket(&client);
