@@ -27,6 +27,11 @@
 // with one log line for the burst. A client's handshake has the same
 // deadline; its failure reads "Failed to connect" with the reason.
 //
+// The work is done by parts with one job each (a server's listening, its
+// secure handshakes, a client's connecting and tries, the connection's
+// reading, the heartbeat), which link/peerint.h lists; this header is all
+// that the station sees of them.
+//
 // Thread context: the main thread only; the handler's calls come on it too.
 #pragma once
 
