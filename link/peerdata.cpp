@@ -18,14 +18,20 @@ SecureSession *dataSecure = nullptr; // its session (owned by link/packet), or n
 PacketStream rx;                     // what has come of the next packet
 std::string peerName;                // "a.b.c.d port N" of the peer, for the journal's line at the end
 
-// A whole packet: one with the right first byte is word from the peer.
+// A whole packet: one with the right first byte is word from the peer. A
+// heartbeat reply goes to the heartbeat, every other packet to the owner
+// (one with a wrong first byte too, which the owner counts and drops).
 void onPacket(const LinkPacket &pkt)
 {
-    if (pkt.sync == PKT_SYNC)
-        peerheartbeat_heard();
-    peerOwner.packet(pkt);
-    if (pkt.sync == PKT_SYNC && pkt.cmd == PKT_PINGREPLY)
+    if (pkt.sync != PKT_SYNC) {
+        peerOwner.packet(pkt);
+        return;
+    }
+    peerheartbeat_heard();
+    if (pkt.cmd == PKT_PINGREPLY)
         peerheartbeat_replied(pkt.p1);
+    else
+        peerOwner.packet(pkt);
 }
 
 // Data from the peer, cut into packets; the end of the stream, or a failed

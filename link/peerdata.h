@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The connection to the peer once it is made: its start and end, and its
-// byte stream, plain or through the secure link's session, cut into packets
-// for the owner. While connected, its socket (and session) belong to the
+// byte stream, plain or through the secure link's session, cut into packets:
+// heartbeat replies for the heartbeat (peerheartbeat.h), the rest for the
+// owner. While connected, its socket (and session) belong to the
 // packet sender (link/packet.h), which packets go out through.
 //
 // The end of the stream, or a failed read, ends the connection; so does the

@@ -57,11 +57,14 @@ void peerheartbeat_heard() { lastHeard = PeerClock::now(); }
 
 void peerheartbeat_replied(uint8_t echo)
 {
-    lastReply = PeerClock::now();
-    if (!pingWaiting[echo])
-        return;
-    pingWaiting[echo] = false;
-    peerOwner.roundTrip(std::chrono::duration<double, std::milli>(PeerClock::now() - pingSent[echo]).count());
+    const auto now = PeerClock::now();
+    lastReply = now;
+    double ms = -1; // no heartbeat of this counter was waiting for its reply
+    if (pingWaiting[echo]) {
+        pingWaiting[echo] = false;
+        ms = std::chrono::duration<double, std::milli>(now - pingSent[echo]).count();
+    }
+    peerOwner.heartbeatReply(!(echo & 0x01), ms);
 }
 
 void peerheartbeat_tick(PeerSilence rule, PeerClock::time_point now)
