@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+// Every part's, so held here (peerint.h says what each is for).
 PeerHandler peerOwner;
 PeerSetup peerSetup;
 LinkKeys peerKeys;

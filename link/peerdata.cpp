@@ -13,7 +13,7 @@
 
 namespace {
 
-int dataFd = -1;                     // the connection's socket (the server's client or the client's own), owned by link/packet
+int dataFd = -1;                     // the connection's socket (a server's client, a client's own); link/packet's
 SecureSession *dataSecure = nullptr; // its session (owned by link/packet), or null: the plain link
 PacketStream rx;                     // what has come of the next packet
 std::string peerName;                // "a.b.c.d port N" of the peer, for the journal's line at the end
