@@ -86,7 +86,9 @@ struct PeerHandler {
     void (*state)(PeerState state);
     void (*connected)(const PeerLinkInfo &info);  // after the link is marked connected
     void (*ended)(PeerEnd why);                   // after the link is marked down, before the socket closes
-    void (*packet)(const LinkPacket &pkt);        // each whole packet, in order, but heartbeat replies
+    // Each whole packet, in order, heartbeat replies apart; a packet whose
+    // first byte is not PKT_SYNC comes here whatever its code.
+    void (*packet)(const LinkPacket &pkt);
     // A heartbeat reply came: mark is the heartbeat mark it carries (shown
     // while its counter is even, so that it blinks), ms its round trip, or
     // negative when it answers no heartbeat still due (a repeated or unasked
