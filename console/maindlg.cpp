@@ -57,7 +57,7 @@ void initMainDialog(Dialog *hwndDlg)
     }
     g_hMainDlg = hwndDlg;
     link_setConnected(0);
-    g_NetPending = 0;
+    link_setPending(0);
     link_setRemoteXoff(0);
     dlg_setText(hwndDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
     dlg_setText(hwndDlg, IDC_REMOTE_STATUS, "Remote Zarn Closed");

@@ -95,7 +95,6 @@ void processIPpacket(const LinkPacket *pkt)
     case PKT_VERSION: peerVersion(pkt->p1); break;
     case PKT_ECHO: route_do(event_ofPacket(RT_PEER_ECHO, *pkt)); break;
     case PKT_STATUS: route_do(event_ofPacket(RT_PEER_STATUS, *pkt)); break;
-    case PKT_PINGREPLY: show_heartbeat(!(pkt->p1 & 0x01)); break;
     case PKT_DIRECTKEY: route_do(event_ofPacket(RT_PEER_DIRECTKEY, *pkt)); break;
     default: break; // codes without a meaning are ignored
     }

@@ -51,7 +51,7 @@ const PeerHandler handler = {
     journal_event,       watchSocket,
     peerEvent_state,     peerEvent_connected,
     peerEvent_ended,     peerEvent_packet,
-    peerEvent_roundTrip,
+    peerEvent_heartbeatReply,
 };
 
 // The secure link mark, written only when it changes: a plain link never
@@ -112,7 +112,12 @@ void peerEvent_ended(PeerEnd)
 
 void peerEvent_packet(const LinkPacket &pkt) { processIPpacket(&pkt); }
 
-void peerEvent_roundTrip(double ms) { show_roundTrip(ms); }
+void peerEvent_heartbeatReply(bool mark, double ms)
+{
+    show_heartbeat(mark);
+    if (ms >= 0)
+        show_roundTrip(ms);
+}
 
 void linkWatchSocketsWith(void (*watch)(int fd, unsigned what)) { watcher = watch; }
 

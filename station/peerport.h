@@ -53,4 +53,5 @@ void peerEvent_state(PeerState state);
 void peerEvent_connected(const PeerLinkInfo &info);
 void peerEvent_ended(PeerEnd why);
 void peerEvent_packet(const LinkPacket &pkt);
-void peerEvent_roundTrip(double ms);
+// The heartbeat mark, and the round trip when the reply gave one.
+void peerEvent_heartbeatReply(bool mark, double ms);

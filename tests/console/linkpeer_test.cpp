@@ -134,6 +134,25 @@ TEST_F(RemoteSideAndPeer, ShowsThePeersStateAndEcho)
     EXPECT_TRUE(rs.st.expect("text 1001 4081 +"));
 }
 
+// A heartbeat reply that answers no heartbeat of this station's (a remote
+// side sends none) shows its mark, blank for an odd counter, and gives no
+// round trip: no rtt line comes before the fence, the version's line.
+TEST_F(RemoteSideAndPeer, UnaskedHeartbeatReplyShowsItsMarkWithoutARoundTrip)
+{
+    peer.sendBytes(packet(0x37, 4));
+    EXPECT_TRUE(rs.st.expect("text 1001 4081 +"));
+    peer.sendBytes(packet(0x37, 5));
+    peer.sendBytes(packet(0x33, 19));
+    std::vector<std::string> lines;
+    std::string line;
+    while (child_readLine(&rs.st.child, &line, 5000) && line != "text 1001 4079 Remote Zarn Ver:19")
+        lines.push_back(line);
+    EXPECT_EQ(line, "text 1001 4079 Remote Zarn Ver:19");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "text 1001 4081  "), lines.end());
+    for (const std::string &l : lines)
+        EXPECT_NE(l.rfind("rtt ", 0), 0u) << l;
+}
+
 // Bytes that are not a whole packet: a packet split at every byte, two in
 // one write, and a packet with a wrong first byte, which is dropped.
 TEST_F(RemoteSideAndPeer, StreamIsCutIntoWholePackets)
