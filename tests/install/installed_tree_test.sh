@@ -112,14 +112,22 @@ service_user_owns_its_folder() {
     fault "/var/lib/vantrel is not the user's, mode 750: $(stat -c '%u %a' "$sys/var/lib/vantrel" 2>&1)"
 }
 
-# The service's sandbox rates below 4 ("OK") in systemd-analyze security.
+# The service's sandbox rates no worse than 1.5 in systemd-analyze security
+# (what it rates on Debian 12 with the system call deny list and PrivateIPC;
+# below 4 is "OK"), and the rating counts the calls that need privilege and
+# those that change the process's resources as refused.
 service_unit_is_hardened() {
-  local out score
+  local out score rated
   command -v systemd-analyze >/dev/null || { echo "SKIP: no systemd-analyze (Debian package systemd)" >&2; exit 77; }
   out=$(systemd-analyze security --offline=yes --no-pager "$unit" 2>&1)
   score=$(sed -n 's/^→ Overall exposure level for .*: \([0-9.]*\) .*/\1/p' <<<"$out")
   [ -n "$score" ] || { fault "systemd-analyze security gave no score: $out"; return; }
-  awk -v s="$score" 'BEGIN { exit !(s < 4) }' || fault "exposure $score is not below 4: $(grep '✗' <<<"$out")"
+  awk -v s="$score" 'BEGIN { exit !(s <= 1.5) }' || fault "exposure $score is above 1.5: $(grep '✗' <<<"$out")"
+  for rated in '~@privileged' '~@resources'; do
+    grep -qE "^✓ SystemCallFilter=$rated " <<<"$out" || fault "SystemCallFilter=$rated is not rated as refused: $(grep -F "SystemCallFilter=$rated" <<<"$out")"
+  done
+  # systemd 252 does not rate PrivateIPC; the unit must have it all the same.
+  grep -qx 'PrivateIPC=yes' "$unit" || fault "the service shares the host's System V IPC"
 }
 
 # Each manual page renders without a warning and names every option its
