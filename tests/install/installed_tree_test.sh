@@ -72,16 +72,23 @@ programs_run() {
 
 # Every file of the installed tree goes into exactly one Debian package
 # (debian/*.install), and every line there takes something. The tree is
-# installed under /usr; Debian's unit folder is /lib/systemd/system.
+# installed under /usr, with the service unit in systemd's unit folder, as
+# debian/rules installs it; the lists name that folder ${env:SYSTEMD_UNIT_DIR}.
 debian_lists_cover_the_tree() {
-  local root=$stage/root listed files pkg line
+  local root=$stage/root listed files pkg line unit_dir
+  command -v pkg-config >/dev/null || { echo "SKIP: no pkg-config (Debian package pkgconf) to ask for systemd's unit folder" >&2; exit 77; }
+  unit_dir=$(pkg-config --variable=systemdsystemunitdir systemd)
+  [ -n "$unit_dir" ] || { echo "SKIP: pkg-config names no systemd unit folder (Debian package systemd)" >&2; exit 77; }
   DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null 2>&1 || { fault "cmake --install under /usr failed"; return; }
-  [ -d "$root/usr/lib/systemd" ] && mkdir -p "$root/lib" && mv "$root/usr/lib/systemd" "$root/lib/"
+  if [ ! -e "$root$unit_dir/vantrel-remote.service" ] && [ -e "$root/usr/lib/systemd/system/vantrel-remote.service" ]; then
+    mkdir -p "$root$unit_dir" && mv "$root/usr/lib/systemd/system/vantrel-remote.service" "$root$unit_dir/"
+  fi
   files=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
   listed=
   for pkg in "$source"/debian/*.install; do
     while read -r line; do
       [ -n "$line" ] || continue
+      line=${line//'${env:SYSTEMD_UNIT_DIR}'/${unit_dir#/}}
       local taken
       taken=$(cd "$root" && find $line -type f 2>/dev/null | sort)
       [ -n "$taken" ] || fault "$(basename "$pkg"): '$line' takes no installed file"
