@@ -103,20 +103,34 @@ debian_lists_cover_the_tree() {
   grep -q zarnsim <(cat "$source"/debian/vantrel.install) && fault "the main package holds the simulated keyer"
 }
 
-# The service's user exists before its state folder is made, which it owns
-# (systemd-sysusers, then systemd-tmpfiles, as the package's postinst runs
-# them), in a root folder of its own.
-service_user_owns_its_folder() {
+# The service's user, as the package's postinst makes it (systemd-sysusers,
+# in a root folder of its own): a system user at home in the state folder,
+# in the group dialout.
+service_user_is_made() {
   local sys=$stage/sys uid
-  [ "$(id -u)" -eq 0 ] || { echo "SKIP: systemd-tmpfiles needs root to hand the folder to the service's user" >&2; exit 77; }
+  [ "$(id -u)" -eq 0 ] || { echo "SKIP: systemd-sysusers needs root to make a user, even in a folder of its own" >&2; exit 77; }
   mkdir -p "$sys/etc"
   while read -r l; do fault "sysusers: $l"; done < <(systemd-sysusers --root="$sys" "$source/debian/vantrel.sysusers" 2>&1 | grep -v '^Creating')
   uid=$(awk -F: '$1 == "vantrel" { print $3 }' "$sys/etc/passwd")
   [ -n "$uid" ] || { fault "sysusers made no user vantrel"; return; }
+  [ "$uid" -lt 1000 ] || fault "vantrel is not a system user: uid $uid"
+  [ "$(awk -F: '$1 == "vantrel" { print $6 }' "$sys/etc/passwd")" = /var/lib/vantrel ] || fault "vantrel's home is not /var/lib/vantrel"
   awk -F: '$1 == "dialout" { print $4 }' "$sys/etc/group" | grep -qw vantrel || fault "vantrel is not in the group dialout"
-  systemd-tmpfiles --root="$sys" --create "$source/debian/vantrel.tmpfiles" || fault "systemd-tmpfiles failed"
-  [ "$(stat -c '%u %a' "$sys/var/lib/vantrel" 2>/dev/null)" = "$uid 750" ] ||
-    fault "/var/lib/vantrel is not the user's, mode 750: $(stat -c '%u %a' "$sys/var/lib/vantrel" 2>&1)"
+}
+
+# The state folder has one owner, the user the service runs as: systemd
+# hands it over at each start (StateDirectory=), and no tmpfiles line of
+# the packaging or of the installed tree claims it back at boot.
+service_folder_has_one_owner() {
+  local f
+  grep -qx 'StateDirectory=vantrel' "$unit" || fault "the unit does not make its state folder (StateDirectory=vantrel)"
+  grep -qx 'StateDirectoryMode=0750' "$unit" || fault "the state folder's mode is not 0750"
+  grep -qx 'User=vantrel' "$unit" || fault "the service does not run as vantrel"
+  for f in "$source"/debian/*tmpfiles* $(find "$stage" -path '*/tmpfiles.d/*' -type f); do
+    [ -e "$f" ] || continue
+    grep -q '/var/lib/vantrel' "$f" && fault "$f sets /var/lib/vantrel's owner at every boot: $(grep /var/lib/vantrel "$f")"
+  done
+  return 0
 }
 
 # The service's sandbox rates no worse than 1.5 in systemd-analyze security
@@ -181,7 +195,8 @@ case $case in
   FilesInPlace) files_in_place ;;
   InstalledProgramsRun) programs_run "$stage" ;;
   DebianListsCoverTheTree) debian_lists_cover_the_tree ;;
-  ServiceUserOwnsItsFolder) service_user_owns_its_folder ;;
+  ServiceUserIsMade) service_user_is_made ;;
+  ServiceFolderHasOneOwner) service_folder_has_one_owner ;;
   ServiceUnitIsHardened) service_unit_is_hardened ;;
   ManualPagesCoverEveryOption) manual_pages_cover_every_option ;;
   DesktopEntryValidates) desktop_entry_validates ;;
