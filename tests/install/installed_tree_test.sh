@@ -6,8 +6,9 @@
 # checked against that tree (the packages themselves are built and walked
 # through install, upgrade, remove and purge by scripts/package-check,
 # which takes too long for the suite).
-#   installed_tree_test.sh BUILD_DIR VERSION WITH_DESKTOP CASE
-# WITH_DESKTOP is 1 when the build has the desktop program (Qt). Ends 0 when
+#   installed_tree_test.sh BUILD_DIR VERSION WITH_DESKTOP DOCDIR CASE
+# WITH_DESKTOP is 1 when the build has the desktop program (Qt); DOCDIR is
+# the build's documentation folder under the prefix. Ends 0 when
 # the case passes, 77 when this machine cannot run it (it says why);
 # otherwise prints each fault on standard error.
 set -uo pipefail
@@ -16,7 +17,8 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 version=$2
 desktop=$3
-case=$4
+docdir=$4
+case=$5
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -45,13 +47,13 @@ files_in_place() {
     [ -x "$stage/bin/$f" ] || fault "bin/$f is not installed"
     [ -s "$stage/share/man/man1/$f.1.gz" ] || fault "no manual page share/man/man1/$f.1.gz"
   done
-  for f in share/vantrel/vantrel.html share/doc/vantrel/README.md lib/systemd/system/vantrel-remote.service; do
+  for f in share/vantrel/vantrel.html "$docdir/README.md" lib/systemd/system/vantrel-remote.service; do
     [ -s "$stage/$f" ] || fault "$f is not installed"
   done
   # The installed README sends nobody to the source tree.
   while read -r line; do
     fault "the installed README names a source file: README.md:$line"
-  done < <(grep -nE 'scripts/|build/' "$stage/share/doc/vantrel/README.md")
+  done < <(grep -nE 'scripts/|build/' "$stage/$docdir/README.md")
   if [ "$desktop" = 1 ]; then
     [ -s "$entry" ] || fault "the desktop entry is not installed"
   fi
@@ -72,16 +74,23 @@ programs_run() {
 
 # Every file of the installed tree goes into exactly one Debian package
 # (debian/*.install), and every line there takes something. The tree is
-# installed under /usr, with the service unit in systemd's unit folder, as
-# debian/rules installs it; the lists name that folder ${env:SYSTEMD_UNIT_DIR}.
+# installed under /usr as debian/rules installs it: the service unit in
+# systemd's unit folder, which the lists name ${env:SYSTEMD_UNIT_DIR}, and
+# the documents in the folder the rules give. The headless package holds
+# nothing of the desktop.
 debian_lists_cover_the_tree() {
-  local root=$stage/root listed files pkg line unit_dir
+  local root=$stage/root listed files pkg line unit_dir deb_docdir
   command -v pkg-config >/dev/null || { echo "SKIP: no pkg-config (Debian package pkgconf) to ask for systemd's unit folder" >&2; exit 77; }
   unit_dir=$(pkg-config --variable=systemdsystemunitdir systemd)
   [ -n "$unit_dir" ] || { echo "SKIP: pkg-config names no systemd unit folder (Debian package systemd)" >&2; exit 77; }
+  deb_docdir=$(sed -n 's/.*-DCMAKE_INSTALL_DOCDIR=\([^ ]*\).*/\1/p' "$source/debian/rules")
+  [ -n "$deb_docdir" ] || { fault "debian/rules gives no CMAKE_INSTALL_DOCDIR"; return; }
   DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null 2>&1 || { fault "cmake --install under /usr failed"; return; }
   if [ ! -e "$root$unit_dir/vantrel-remote.service" ] && [ -e "$root/usr/lib/systemd/system/vantrel-remote.service" ]; then
     mkdir -p "$root$unit_dir" && mv "$root/usr/lib/systemd/system/vantrel-remote.service" "$root$unit_dir/"
+  fi
+  if [ "$docdir" != "$deb_docdir" ]; then
+    mkdir -p "$root/usr/$deb_docdir" && mv "$root/usr/$docdir"/* "$root/usr/$deb_docdir/"
   fi
   files=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
   listed=
@@ -100,7 +109,24 @@ debian_lists_cover_the_tree() {
     while read -r f; do fault "no package takes $f"; done < <(comm -23 <(echo "$files") <(sort -u <<<"$listed"))
   fi
   while read -r f; do fault "two packages take $f"; done < <(uniq -d <<<"$listed")
-  grep -q zarnsim <(cat "$source"/debian/vantrel.install) && fault "the main package holds the simulated keyer"
+  grep -q zarnsim "$source"/debian/vantrel.install "$source"/debian/vantrel-headless.install &&
+    fault "the simulated keyer is not in a package of its own"
+  grep -E 'bin/vantrel$|applications|icons|metainfo|share/vantrel' "$source"/debian/vantrel-headless.install |
+    while read -r line; do fault "vantrel-headless takes a file of the desktop: $line"; done
+}
+
+# vantrel-headless, the program a box without a desktop installs, links
+# none of the desktop's libraries (Qt, X11, OpenGL, fonts): the headless
+# package's dependencies come from what it links.
+headless_needs_no_desktop() {
+  local needed
+  command -v readelf >/dev/null || { echo "SKIP: no readelf (Debian package binutils)" >&2; exit 77; }
+  needed=$(readelf -d "$stage/bin/vantrel-headless" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  [ -n "$needed" ] || { fault "readelf lists no library that vantrel-headless needs"; return; }
+  while read -r lib; do
+    fault "vantrel-headless links a desktop library: $lib"
+  done < <(grep -Ei '^lib(qt|x11|xcb|gl|egl|opengl|fontconfig|freetype|wayland|xkb)' <<<"$needed")
+  grep -q '^libgnutls' <<<"$needed" || fault "vantrel-headless does not link GnuTLS (the secure link): $needed"
 }
 
 # The service's user, as the package's postinst makes it (systemd-sysusers,
@@ -110,7 +136,7 @@ service_user_is_made() {
   local sys=$stage/sys uid
   [ "$(id -u)" -eq 0 ] || { echo "SKIP: systemd-sysusers needs root to make a user, even in a folder of its own" >&2; exit 77; }
   mkdir -p "$sys/etc"
-  while read -r l; do fault "sysusers: $l"; done < <(systemd-sysusers --root="$sys" "$source/debian/vantrel.sysusers" 2>&1 | grep -v '^Creating')
+  while read -r l; do fault "sysusers: $l"; done < <(systemd-sysusers --root="$sys" "$source/debian/vantrel-headless.sysusers" 2>&1 | grep -v '^Creating')
   uid=$(awk -F: '$1 == "vantrel" { print $3 }' "$sys/etc/passwd")
   [ -n "$uid" ] || { fault "sysusers made no user vantrel"; return; }
   [ "$uid" -lt 1000 ] || fault "vantrel is not a system user: uid $uid"
@@ -195,6 +221,7 @@ case $case in
   FilesInPlace) files_in_place ;;
   InstalledProgramsRun) programs_run "$stage" ;;
   DebianListsCoverTheTree) debian_lists_cover_the_tree ;;
+  HeadlessNeedsNoDesktop) headless_needs_no_desktop ;;
   ServiceUserIsMade) service_user_is_made ;;
   ServiceFolderHasOneOwner) service_folder_has_one_owner ;;
   ServiceUnitIsHardened) service_unit_is_hardened ;;
