@@ -40,6 +40,7 @@ programs=(vantrel-headless zarnsim)
 [ "$desktop" = 1 ] && programs+=(vantrel)
 unit=$stage/lib/systemd/system/vantrel-remote.service
 entry=$stage/share/applications/vantrel.desktop
+metainfo=$stage/share/metainfo/io.github.vantrel.vantrel.metainfo.xml
 
 files_in_place() {
   local f
@@ -204,6 +205,52 @@ desktop_entry_validates() {
   compgen -G "$stage/share/icons/hicolor/*/apps/$icon.png" >/dev/null || fault "Icon=$icon is not in the hicolor theme"
 }
 
+# appstreamcli finds nothing to say of the AppStream metadata, at its most
+# pedantic, alone and in the tree as a package installs it (under /usr, with
+# the desktop entry and the icon it names); the file is named after its id,
+# its newest release is this build's version, and what it launches and
+# provides is installed.
+appstream_metadata_validates() {
+  local out root=$stage/root id newest launchable binary
+  command -v appstreamcli >/dev/null ||
+    { echo "SKIP: no appstreamcli (Debian package appstream, which scripts/install-deps installs)" >&2; exit 77; }
+  [ -s "$metainfo" ] || { fault "no AppStream metadata at share/metainfo/$(basename "$metainfo")"; return; }
+  out=$(appstreamcli validate --no-net --pedantic --explain "$metainfo" 2>&1) || fault "appstreamcli validate failed: $out"
+  grep -qE '^ *[EWIP]: ' <<<"$out" && fault "appstreamcli validate: $out"
+  DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null 2>&1 || { fault "cmake --install under /usr failed"; return; }
+  out=$(appstreamcli validate-tree --no-net --pedantic --explain "$root" 2>&1) || fault "appstreamcli validate-tree failed: $out"
+  grep -qE '^ *[EWIP]: ' <<<"$out" && fault "appstreamcli validate-tree: $out"
+  id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$metainfo")
+  [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fault "the metadata's file is not named after its id $id"
+  newest=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n 1)
+  [ "$newest" = "$version" ] || fault "the newest release in the metadata is '$newest', the build's version $version"
+  launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+  [ -n "$launchable" ] && [ -s "$stage/share/applications/$launchable" ] ||
+    fault "the metadata launches '$launchable', which is not an installed desktop entry"
+  for binary in $(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo"); do
+    [ -x "$stage/bin/$binary" ] || fault "the metadata provides $binary, which is not installed"
+  done
+}
+
+# The metadata's screenshot is one that the main window's QtTest draws
+# (the test runs first: a CTest fixture), into screenshots/ of the build
+# tree: a PNG image at least 624 pixels wide, the largest size that
+# software centres show without scaling it up.
+appstream_screenshot_is_drawn() {
+  local name shot header width height
+  name=$(sed -n 's|.*<image type="source">.*/\([^/]*\)</image>.*|\1|p' "$metainfo")
+  [ -n "$name" ] || { fault "the metadata names no screenshot"; return; }
+  QT_QPA_PLATFORM=offscreen "$build/bin/qt_mainwindow_test" -datatags 2>/dev/null | grep -qx "MainWindowQtTest screenshots ${name%.png}" ||
+    fault "the main window's test draws no screenshot $name (qt_mainwindow_test -datatags)"
+  shot=$build/screenshots/$name
+  [ -s "$shot" ] || { fault "no screenshot $shot: qt_mainwindow_test.screenshots draws it"; return; }
+  header=$(od -An -tx1 -N24 "$shot" | tr -d ' \n')
+  [ "${header:0:16}" = 89504e470d0a1a0a ] || { fault "$shot is not a PNG image"; return; }
+  width=$((16#${header:32:8}))
+  height=$((16#${header:40:8}))
+  [ "$width" -ge 624 ] || fault "the screenshot is $width x $height pixels, narrower than 624"
+}
+
 # systemd-analyze verify finds nothing to say (it returns 0 on some faults,
 # so any output counts), the program it starts is the installed one in
 # service mode, and its manual page is found.
@@ -222,6 +269,8 @@ case $case in
   InstalledProgramsRun) programs_run "$stage" ;;
   DebianListsCoverTheTree) debian_lists_cover_the_tree ;;
   HeadlessNeedsNoDesktop) headless_needs_no_desktop ;;
+  AppStreamMetadataValidates) appstream_metadata_validates ;;
+  AppStreamScreenshotIsDrawn) appstream_screenshot_is_drawn ;;
   ServiceUserIsMade) service_user_is_made ;;
   ServiceFolderHasOneOwner) service_folder_has_one_owner ;;
   ServiceUnitIsHardened) service_unit_is_hardened ;;
