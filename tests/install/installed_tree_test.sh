@@ -178,6 +178,27 @@ service_unit_is_hardened() {
   grep -qx 'PrivateIPC=yes' "$unit" || fault "the service shares the host's System V IPC"
 }
 
+# README.Debian's address filter, added to the unit as its drop-in would
+# add it, verifies, and systemd-analyze security counts it: the service has
+# an address allow list, and the sandbox rates better for it.
+address_filter_recipe_verifies() {
+  local recipe filtered out before after
+  recipe=$(sed -n 's/^ *\(IPAddress\(Allow\|Deny\)=.*\)$/\1/p' "$source/debian/vantrel-headless.README.Debian")
+  grep -q '^IPAddressDeny=any$' <<<"$recipe" || { fault "README.Debian's recipe has no IPAddressDeny=any: $recipe"; return; }
+  grep -q '^IPAddressAllow=' <<<"$recipe" || { fault "README.Debian's recipe allows no address: $recipe"; return; }
+  filtered=$stage/filtered/vantrel-remote.service
+  mkdir -p "$(dirname "$filtered")"
+  awk -v recipe="$recipe" '{ print } /^\[Service\]$/ { print recipe }' "$unit" >"$filtered"
+  out=$(MANPATH=$stage/share/man systemd-analyze verify "$filtered" 2>&1) || fault "systemd-analyze verify failed: $out"
+  [ -z "$out" ] || fault "systemd-analyze verify: $out"
+  out=$(systemd-analyze security --offline=yes --no-pager "$filtered" 2>&1)
+  grep -E '^. IPAddressDeny=' <<<"$out" | grep -q 'defines IP address allow list' ||
+    fault "the filter is not counted: $(grep IPAddressDeny <<<"$out")"
+  before=$(systemd-analyze security --offline=yes --no-pager "$unit" 2>&1 | sed -n 's/^→ Overall exposure level for .*: \([0-9.]*\) .*/\1/p')
+  after=$(sed -n 's/^→ Overall exposure level for .*: \([0-9.]*\) .*/\1/p' <<<"$out")
+  awk -v a="$after" -v b="$before" 'BEGIN { exit !(a != "" && a < b) }' || fault "the filter rates $after, the unit alone $before"
+}
+
 # Each manual page renders without a warning and names every option its
 # program's --help lists.
 manual_pages_cover_every_option() {
@@ -274,6 +295,7 @@ case $case in
   ServiceUserIsMade) service_user_is_made ;;
   ServiceFolderHasOneOwner) service_folder_has_one_owner ;;
   ServiceUnitIsHardened) service_unit_is_hardened ;;
+  AddressFilterRecipeVerifies) address_filter_recipe_verifies ;;
   ManualPagesCoverEveryOption) manual_pages_cover_every_option ;;
   DesktopEntryValidates) desktop_entry_validates ;;
   ServiceUnitVerifies) service_unit_verifies ;;
