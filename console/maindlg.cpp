@@ -65,7 +65,7 @@ void initMainDialog(Dialog *hwndDlg)
     consoleView_windowReady();
     if (stopsig_fd() >= 0)
         dlg_watchSocket(hwndDlg, stopsig_fd(), DLG_SOCK_READ);
-    linkWatchSocketsWith(watchLinkSocket);
+    peerport_watchSocketsWith(watchLinkSocket);
     // Two stations of a link on one desktop are told apart by their titles.
     if (zarnf.netCfg & NETCFG_MODE_MASK)
         dlg_setCaption(hwndDlg, std::string(dlgMain.caption) + " - " + stationRoleName());
@@ -113,7 +113,7 @@ void openOrClose(Dialog *hwndDlg)
 // the program then ends.
 void exitMainDialog(Dialog *hwndDlg)
 {
-    linkExit();
+    peerport_exit();
     dlg_end(hwndDlg, 0);
 }
 
@@ -152,7 +152,7 @@ void onSocket(Dialog *hwndDlg, int fd)
         exitMainDialog(hwndDlg);
         return;
     }
-    linkOnSocket(fd);
+    peerport_onSocket(fd);
 }
 
 void onCommand(Dialog *hwndDlg, int id)

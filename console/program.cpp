@@ -18,7 +18,7 @@ int runProgram(const ProgramOptions &opts)
     deriveFileNames();
     stopsig_catch();
     if (opts.serve) {
-        linkKeepTrying();
+        peerport_keepTrying();
         mainDlg_openAtStart();
     }
     station_start(consolePorts());

@@ -129,7 +129,7 @@ void loadKeyer()
 // (it reads "Open" again after a failure, so that its end shows).
 void openLink()
 {
-    if ((zarnf.netCfg & NETCFG_MODE_MASK) && !linkStart()) {
+    if ((zarnf.netCfg & NETCFG_MODE_MASK) && !peerport_start()) {
         show_openButton(false);
         return;
     }
@@ -204,7 +204,7 @@ void station_close()
         saveState();
         closeKeyer();
     }
-    linkClose();
+    peerport_close();
     show_openButton(false);
 }
 
@@ -214,4 +214,4 @@ void station_endOpening()
     mt_join(attacher, -1);
 }
 
-bool station_isOpen() { return keyer_isHeld() || linkIsUp(); }
+bool station_isOpen() { return keyer_isHeld() || peer_isUp(); }

@@ -49,9 +49,9 @@ PeerSetup setupFromConfig()
 const PeerHandler handler = {
     show_logLine,        peerLog,
     journal_event,       watchSocket,
-    peerEvent_state,     peerEvent_connected,
-    peerEvent_ended,     peerEvent_packet,
-    peerEvent_heartbeatReply,
+    peerport_onState,     peerport_onConnected,
+    peerport_onEnded,     peerport_onPacket,
+    peerport_onHeartbeatReply,
 };
 
 // The secure link mark, written only when it changes: a plain link never
@@ -83,7 +83,7 @@ void peerStateGone()
 
 } // namespace
 
-void peerEvent_state(PeerState state)
+void peerport_onState(PeerState state)
 {
     switch (state) {
     case PEER_LISTENING: show_network("Listening for Request...."); break;
@@ -92,7 +92,7 @@ void peerEvent_state(PeerState state)
     }
 }
 
-void peerEvent_connected(const PeerLinkInfo &info)
+void peerport_onConnected(const PeerLinkInfo &info)
 {
     show_network(info.server ? "Connected to Client." : "Connected to server.");
     showSecure(info.key);
@@ -102,7 +102,7 @@ void peerEvent_connected(const PeerLinkInfo &info)
 // Whatever the peer pressed on this station's keyer, in any role (a hostile
 // server can key a control point's keyer too), is let go, after a message
 // run that was sending to it has stopped.
-void peerEvent_ended(PeerEnd)
+void peerport_onEnded(PeerEnd)
 {
     show_network("Connection Closed");
     stopMessageRun();
@@ -110,35 +110,34 @@ void peerEvent_ended(PeerEnd)
     peerStateGone();
 }
 
-void peerEvent_packet(const LinkPacket &pkt) { processIPpacket(&pkt); }
+void peerport_onPacket(const LinkPacket &pkt) { processIPpacket(&pkt); }
 
-void peerEvent_heartbeatReply(bool mark, double ms)
+void peerport_onHeartbeatReply(bool mark, double ms)
 {
     show_heartbeat(mark);
     if (ms >= 0)
         show_roundTrip(ms);
 }
 
-void linkWatchSocketsWith(void (*watch)(int fd, unsigned what)) { watcher = watch; }
+void peerport_watchSocketsWith(void (*watch)(int fd, unsigned what)) { watcher = watch; }
 
-int linkStart()
+int peerport_start()
 {
     return peer_start(setupFromConfig(), handler);
 }
 
-void linkKeepTrying() { keepTrying = true; }
+void peerport_keepTrying() { keepTrying = true; }
 
-void linkOnSocket(int fd) { peer_onSocket(fd); }
+void peerport_onSocket(int fd) { peer_onSocket(fd); }
 
-void linkHeartbeat()
+void peerport_heartbeat()
 {
     peerLogTick();
     peer_heartbeat(route_silence(route_now()));
 }
 
-bool linkIsUp() { return peer_isUp(); }
 
-void linkClose()
+void peerport_close()
 {
     if (!peer_isUp())
         return;
@@ -147,4 +146,4 @@ void linkClose()
     peerStateGone();
 }
 
-void linkExit() { peer_close(); }
+void peerport_exit() { peer_close(); }

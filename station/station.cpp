@@ -21,7 +21,7 @@ StationTimer heartbeat; // the 2-second tick; main thread
 void tick()
 {
     clock_arm(&heartbeat, HEARTBEAT_US, tick);
-    linkHeartbeat();
+    peerport_heartbeat();
     backlog_tick();
 }
 
