@@ -402,9 +402,4 @@ PeerSilence route_silence(const RouteState &s)
     }
 }
 
-uint8_t route_paddleState(uint8_t bits)
-{
-    if (bits & 0x01)
-        return 1;
-    return bits & 0x02 ? 2 : 0;
-}
+uint8_t route_paddleState(uint8_t bits) { return bits & 0x03; }

@@ -180,6 +180,6 @@ bool route_gateOpen(const RouteState &s);
 // their replies stop; a converse station only sends them.
 PeerSilence route_silence(const RouteState &s);
 
-// The paddle state the peer's keyer takes from paddle bits: 0 none, 1 right
-// (or both), 2 left.
+// The paddle state the peer's keyer takes from paddle bits: 0 none, 1 right,
+// 2 left, 3 both (its software paddle takes a squeeze as it is).
 uint8_t route_paddleState(uint8_t bits);

@@ -205,13 +205,14 @@ TEST(RoutingSilence, ByRole)
     EXPECT_EQ(route_silence(CONVERSE), PEER_SILENCE_NONE);
 }
 
-// The paddle bits as the peer's keyer takes them: right wins over left.
+// The paddle bits as the peer's keyer takes them: both closed stay both, so
+// that a squeeze keys the peer's keyer as it keys this one.
 TEST(RoutingPaddles, StateFromBits)
 {
     EXPECT_EQ(route_paddleState(0), 0);
     EXPECT_EQ(route_paddleState(0x01), 1);
     EXPECT_EQ(route_paddleState(0x02), 2);
-    EXPECT_EQ(route_paddleState(0x03), 1);
+    EXPECT_EQ(route_paddleState(0x03), 3);
 }
 
 } // namespace
@@ -255,7 +256,7 @@ const DoCase doCases[] = {
      {"show mark busy 1", "show mark breakin 0", "show mark tune 0", "show mark wait 1"}},
     {"StatusRemoteSide", LINKED_RS, true, {event(RT_KEYER_STATUS, 0x14)}, {"peer 36 00"}},
     // Paddle bits: the state the peer takes, then the mark.
-    {"PaddlesBoth", LINKED_CP, true, {event(RT_KEYER_PADDLES, 0x03)}, {"peer 38 01", "show paddles LR"}},
+    {"PaddlesBoth", LINKED_CP, true, {event(RT_KEYER_PADDLES, 0x03)}, {"peer 38 03", "show paddles LR"}},
     // Clear: the peer's clear, pause and tune, then this keyer's release.
     {"ClearLinked", LINKED_CP, true, {event(RT_CLEAR)}, {"peer 27 00", "peer 28 00", "peer 29 00", "keyer release"}},
     // The peer's record loads a control point's keyer without its outputs.
