@@ -34,7 +34,9 @@
 //     pot request, pause, software paddle, what a release lets go of,
 //     load, backspace, modes, close);
 //     a request made during a pass waits for the next one. Passes go ahead
-//     of queued text.
+//     of queued text. A software paddle change asked for at a time
+//     (zarn_directkeyAt) becomes a request when its time comes: the
+//     thread sleeps until the first of them.
 //   - No byte is ever out of frame on any keyer: the paddle-state report
 //     request 00 0F is followed by 13, which a keyer that takes an argument
 //     there takes as it, and any other keyer ignores (it is the wake byte),
@@ -205,7 +207,17 @@ int zarn_pause(uint8_t state);
 // Every change of the software paddle goes to the keyer, in order, also a
 // press and release made between two passes (a burst beyond 16 changes
 // between two passes keeps the newest state as its last).
+// A state asked for now also drops the changes still to come at their times
+// (zarn_directkeyAt).
 int zarn_directkey(uint8_t value);
+// The software paddle changes to value at atUs, microseconds on the
+// monotonic clock (std::chrono::steady_clock): the transmit thread sleeps
+// until then and sends it in a pass of its own, or at once when that time
+// has passed. Changes go in the order asked for: one asked for a time
+// before the last one's goes at that one's time. Up to 64 wait at once
+// (ZARN_ERR_FULL beyond); zarn_directkey and zarn_release drop them, and so
+// does a close.
+int zarn_directkeyAt(uint8_t value, int64_t atUs);
 // Drops the queued text at once (a command still waiting for its arguments
 // too); the clear command goes in the next pass.
 int zarn_clearbuf();
@@ -221,7 +233,7 @@ int zarn_send_defaults(const ZarnSettings *state);
 // Lets go of everything that can key the transmitter, in one pass, with no
 // byte that could key it on the way: the ring emptied and the keyer's buffer
 // cleared (0A), tune and pause off and the software paddle open (each only
-// when it was on), buffered PTT off (18 00) when a PTT on has gone to the
+// when it was on; its changes still to come at their times dropped), buffered PTT off (18 00) when a PTT on has gone to the
 // keyer since the last release. Keyers read a buffered key-down in two ways,
 // as a latch or as a key-down of so many seconds, and 19 00 would be a
 // short key-down on the second kind; so when a key-down has gone to the

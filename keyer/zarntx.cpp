@@ -84,6 +84,17 @@ uint8_t paddleQueue[PADDLE_QUEUE]; // under sendLock
 int paddleQueued = 0;              // entries in paddleQueue; under sendLock
 uint8_t newDirect = 0;             // the last state asked for; under sendLock
 
+// Software paddle changes asked for at a time of their own (zarn_directkeyAt),
+// in time order: each joins the paddle queue when its time comes, and the
+// transmit thread wakes for the first of them.
+struct TimedPaddle {
+    Clock::time_point at;
+    uint8_t state;
+};
+constexpr int TIMED_PADDLES = 64;
+TimedPaddle timedPaddles[TIMED_PADDLES]; // under sendLock
+int timedCount = 0;                      // entries in timedPaddles; under sendLock
+
 // A buffered command queued byte by byte (zarn_char), not yet whole; it
 // enters the ring when its last argument comes.
 ZarnUnitReader textReader; // under sendLock
@@ -373,6 +384,41 @@ int requestMode(std::atomic<int> &flag)
     return ZARN_OK;
 }
 
+// Queues a paddle state when it changes the last one asked for. Caller holds
+// sendLock.
+void queuePaddleState(uint8_t value)
+{
+    if (value == newDirect)
+        return;
+    newDirect = value;
+    if (paddleQueued == PADDLE_QUEUE)
+        --paddleQueued; // flooded: the newest state replaces the last queued one
+    paddleQueue[paddleQueued++] = value;
+}
+
+// ---- timed software paddle changes (callers hold sendLock) ----
+
+// Every timed change is forgotten: none of them reaches the keyer.
+void dropTimedPaddles() { timedCount = 0; }
+
+// The changes whose time has come join the paddle queue; true when any did.
+bool takeDueTimedPaddles(Clock::time_point now)
+{
+    int due = 0;
+    while (due < timedCount && timedPaddles[due].at <= now)
+        ++due;
+    if (due == 0)
+        return false;
+    for (int i = 0; i < due; ++i)
+        queuePaddleState(timedPaddles[i].state);
+    std::copy(timedPaddles + due, timedPaddles + timedCount, timedPaddles);
+    timedCount -= due;
+    return true;
+}
+
+// When the transmit thread must wake for the next timed change at the latest.
+Clock::time_point nextTimedPaddle() { return timedCount ? timedPaddles[0].at : Clock::time_point::max(); }
+
 // ---- the transmit thread ----
 
 // Writes bytes to the line and starts the spacing before the next; false
@@ -580,8 +626,8 @@ bool txPass(const PassRequests &r)
 enum class TxWork { PASS, UNIT, STOP };
 
 // Sleeps until there is something to do. Requests go ahead of queued text;
-// queued text waits while the keyer reports flow stop, and keeps its
-// spacing.
+// a timed paddle change becomes a request when its time comes; queued text
+// waits while the keyer reports flow stop, and keeps its spacing.
 TxWork txWaitForWork(ZarnUnit *unit, PassRequests *requests)
 {
     std::unique_lock<std::mutex> g(sendLock);
@@ -590,19 +636,25 @@ TxWork txWaitForWork(ZarnUnit *unit, PassRequests *requests)
     for (;;) {
         if (abortTx)
             return TxWork::STOP;
+        if (takeDueTimedPaddles(Clock::now()))
+            txSignalled = true;
         if (txSignalled) {
             txSignalled = false;
             txBusy = true;
             *requests = takeRequests();
             return TxWork::PASS;
         }
+        const Clock::time_point timed = nextTimedPaddle();
         if (sendBufCnt == 0 || (zarnStatus1 & ZARN_ST_XOFF)) {
             txIdle.notify_all();
-            txWake.wait(g);
+            if (timed == Clock::time_point::max())
+                txWake.wait(g);
+            else
+                txWake.wait_until(g, timed);
         } else if (Clock::now() < nextByteAt) {
-            txWake.wait_until(g, nextByteAt);
+            txWake.wait_until(g, std::min(nextByteAt, timed));
         } else if (sendBuf[outPtr] == ZARN_BUF_CANCEL_WPM && keyerMayBeKeying(&keyedUntil)) {
-            txWake.wait_until(g, keyedUntil); // a status, or the end of the doubt
+            txWake.wait_until(g, std::min(keyedUntil, timed)); // a status, the end of the doubt, or a timed change
         } else {
             txBusy = true;
             *unit = ringTakeUnit();
@@ -664,6 +716,7 @@ void zarntx_start()
         newTune = newPause = 0;
         newDirect = 0;
         paddleQueued = 0;
+        dropTimedPaddles();
     }
     // The transmit thread's own, before it starts.
     curTune = curPause = curDirect = 0;
@@ -736,7 +789,7 @@ bool zarn_waitSent(int timeoutMs)
 {
     std::unique_lock<std::mutex> g(sendLock);
     return txIdle.wait_for(g, std::chrono::milliseconds(timeoutMs), [] {
-        return !zarn_usable() || (!txBusy && !txSignalled && sendBufCnt == 0);
+        return !zarn_usable() || (!txBusy && !txSignalled && sendBufCnt == 0 && timedCount == 0);
     }) && zarn_usable();
 }
 
@@ -780,21 +833,32 @@ int zarn_pause(uint8_t state)
     return request([&] { newPause = state; });
 }
 
-// Queues a paddle state when it changes the last one asked for. Caller holds
-// sendLock.
-static void queuePaddleState(uint8_t value)
-{
-    if (value == newDirect)
-        return;
-    newDirect = value;
-    if (paddleQueued == PADDLE_QUEUE)
-        --paddleQueued; // flooded: the newest state replaces the last queued one
-    paddleQueue[paddleQueued++] = value;
-}
-
+// A state now replaces whatever changes were still to come at their times.
 int zarn_directkey(uint8_t value)
 {
-    return request([&] { queuePaddleState(value); });
+    return request([&] {
+        dropTimedPaddles();
+        queuePaddleState(value);
+    });
+}
+
+int zarn_directkeyAt(uint8_t value, int64_t atUs)
+{
+    if (!zarn_usable())
+        return ZARN_ERR_NOTOPEN;
+    int rc = ZARN_OK;
+    {
+        std::lock_guard<std::mutex> g(sendLock);
+        Clock::time_point at{std::chrono::microseconds(atUs)};
+        if (timedCount > 0)
+            at = std::max(at, timedPaddles[timedCount - 1].at); // never ahead of one asked for before
+        if (timedCount == TIMED_PADDLES)
+            rc = ZARN_ERR_FULL;
+        else
+            timedPaddles[timedCount++] = {at, value};
+    }
+    txWake.notify_one();
+    return rc;
 }
 
 // The ring is emptied when the clear is asked for, not when its pass comes:
@@ -840,6 +904,7 @@ int zarn_release()
         newClear = 1;
         newTune = 0;
         newPause = 0;
+        dropTimedPaddles();
         queuePaddleState(0);
         doRelease = 1;
     });

@@ -281,6 +281,89 @@ TEST_F(TxTest, EveryPaddleChangeReachesTheKeyer)
     EXPECT_EQ(hexText(Bytes(line.end() - 2, line.end())), hexText({0x14, 0x01})) << hexText(line);
 }
 
+// Now on the monotonic clock, and a time from it, in the microseconds that
+// zarn_directkeyAt takes.
+int64_t nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(FakeKeyer::Clock::now().time_since_epoch()).count();
+}
+
+// Changes asked for at their times reach the keyer in order, none before
+// its time; one asked for a time that has passed goes at once, and one asked
+// for before the last one's time goes after it.
+TEST_F(TxTest, TimedPaddleChangesGoAtTheirTimes)
+{
+    openKnown();
+    const size_t from = fake->line().size();
+    const int64_t start = nowUs();
+    const struct {
+        uint8_t state;
+        int64_t at;
+    } changes[] = {
+        {2, start + 40000}, // left at 40 ms
+        {0, start + 70000}, // open at 70 ms
+        {3, start + 60000}, // both, asked for before the open's time: after it
+        {1, start - 5000},  // right, its time passed: at once after the others
+    };
+    for (const auto &c : changes)
+        ASSERT_EQ(zarn_directkeyAt(c.state, c.at), ZARN_OK);
+    expectLine({0x14, 0x02, 0x14, 0x00, 0x14, 0x03, 0x14, 0x01});
+    const std::vector<FakeKeyer::Clock::time_point> arrived = fake->arrivals();
+    ASSERT_GE(arrived.size(), from + 8);
+    const FakeKeyer::Clock::time_point earliest[] = {
+        FakeKeyer::Clock::time_point(std::chrono::microseconds(start + 40000)),
+        FakeKeyer::Clock::time_point(std::chrono::microseconds(start + 70000)),
+        FakeKeyer::Clock::time_point(std::chrono::microseconds(start + 70000)),
+        FakeKeyer::Clock::time_point(std::chrono::microseconds(start + 70000)),
+    };
+    for (size_t i = 0; i < std::size(earliest); ++i)
+        EXPECT_GE(arrived[from + 2 * i], earliest[i]) << "change " << i << " came before its time";
+    EXPECT_TRUE(zarn_waitSent(1000));
+}
+
+// Changes still to come are forgotten by a release and by a state asked for
+// now, and count as unsent until then; the release leaves the paddle open.
+TEST_F(TxTest, ReleaseAndStateNowDropTheChangesToCome)
+{
+    openKnown();
+    const struct {
+        const char *name;
+        int (*drop)();
+        Bytes line;
+    } cases[] = {
+        {"release", [] { return zarn_release(); }, {0x0A, 0x14, 0x00}},
+        {"state now", [] { return zarn_directkey(1); }, {0x14, 0x01}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(zarn_directkey(2), ZARN_OK); // closed now: the release has something to open
+        expectThenFence({0x14, 0x02});
+        const int64_t later = nowUs() + 10'000'000;
+        ASSERT_EQ(zarn_directkeyAt(0, later), ZARN_OK);
+        ASSERT_EQ(zarn_directkeyAt(3, later + 1000), ZARN_OK);
+        EXPECT_FALSE(zarn_waitSent(20)); // they wait
+        ASSERT_EQ(c.drop(), ZARN_OK);
+        expectThenFence(c.line);
+        EXPECT_TRUE(zarn_waitSent(1000)); // nothing waits any more
+        zarn_directkey(0);
+        expectThenFence(c.line.back() == 0x01 ? Bytes{0x14, 0x00} : Bytes{});
+    }
+}
+
+// A flood of changes to come is refused beyond what the keyer module holds.
+TEST_F(TxTest, TimedPaddleChangesAreBounded)
+{
+    openKnown();
+    const int64_t later = nowUs() + 10'000'000;
+    int taken = 0;
+    while (zarn_directkeyAt(static_cast<uint8_t>(taken % 2 ? 0 : 2), later) == ZARN_OK && taken < 1000)
+        ++taken;
+    EXPECT_EQ(taken, 64);
+    EXPECT_EQ(zarn_directkeyAt(2, later), ZARN_ERR_FULL);
+    zarn_release();
+    expectThenFence({0x0A});
+}
+
 TEST_F(TxTest, FlowStopHoldsTheRing)
 {
     openKnown();
@@ -631,6 +714,7 @@ TEST_F(TxTest, RequestsWhileClosed)
         {"key", [] { return zarn_key(1); }},
         {"pause", [] { return zarn_pause(1); }},
         {"directkey", [] { return zarn_directkey(1); }},
+        {"directkeyAt", [] { return zarn_directkeyAt(1, 0); }},
         {"clearbuf", [] { return zarn_clearbuf(); }},
         {"backspace", [] { return zarn_backspace(); }},
         {"getspeedpot", [] { return zarn_getspeedpot(); }},
