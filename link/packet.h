@@ -4,7 +4,8 @@
 // A packet is a value: a command code, two one-byte parameters and a data
 // area of fifteen bytes, whose meaning is the command's: PKT_SETTINGS
 // carries a whole keyer settings record there (linkpacket_settings), every
-// other command of the older program leaves it zero. All fields are single
+// other command of the older program leaves it zero; the commands only two
+// Vantrels speak lay theirs out in paddlepacket.h. All fields are single
 // bytes, so there is no byte order; a packet is the next twenty bytes of the
 // stream.
 //
@@ -38,6 +39,11 @@ enum : uint8_t {
     PKT_STATUS = 0x36,
     PKT_PINGREPLY = 0x37,
     PKT_DIRECTKEY = 0x38,
+    // Only between two Vantrels, once each announced them (paddlepacket.h);
+    // an older program ignores these codes.
+    PKT_FEATURES = 0x39,
+    PKT_PADDLES = 0x3A,
+    PKT_PLAYOUT = 0x3B,
 };
 
 inline constexpr size_t LINK_DATA_SIZE = 15;
