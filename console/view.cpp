@@ -43,6 +43,10 @@ void secureLink(const std::string &key) { setText(IDC_SECURE_MARK, key.empty() ?
 void echo(const std::string &text) { dlg_editReplaceSel(g_hMainDlg, IDC_ECHO, text); }
 void speed(unsigned wpm) { dlg_setUInt(g_hMainDlg, IDC_WPM, wpm); }
 void roundTrip(double ms) { dlg_showRoundTrip(g_hMainDlg, IDC_NET_STATUS, ms); }
+void playout(double delayMs, double spreadMs, unsigned late)
+{
+    dlg_showPlayout(g_hMainDlg, IDC_NET_STATUS, delayMs, spreadMs, late);
+}
 
 void pushbutton(int number, bool held)
 {
@@ -80,7 +84,7 @@ void messageBox(const std::string &text, const std::string &title, ViewBox look)
 
 const StationView mainWindowView = {
     localKeyer, remoteKeyer, network, mark, tuneButton, pauseButton, openButton, heartbeat,
-    paddles, secureLink, echo, speed, roundTrip, pushbutton, logText, sent, unsent, messageBox,
+    paddles, secureLink, echo, speed, roundTrip, pushbutton, logText, sent, unsent, messageBox, playout,
 };
 
 // The clock's wake-up, as the main window's timer. Main thread.

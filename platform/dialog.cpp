@@ -347,6 +347,11 @@ void dlg_showRoundTrip(Dialog *dlg, int id, double ms)
     onControl(dlg, id, [&] { be->showRoundTrip(dlg, id, ms); });
 }
 
+void dlg_showPlayout(Dialog *dlg, int id, double delayMs, double spreadMs, unsigned late)
+{
+    onControl(dlg, id, [&] { be->showPlayout(dlg, id, delayMs, spreadMs, late); });
+}
+
 void dlg_setCaption(Dialog *dlg, const std::string &caption)
 {
     onControl(dlg, 0, [&] { be->setCaption(dlg, caption); });

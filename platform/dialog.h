@@ -232,6 +232,11 @@ void dlg_watchSocket(Dialog *dlg, int fd, unsigned events);
 // operator sees it without changing the text of control id: the control's
 // tooltip in a window, an "rtt MS" line without one.
 void dlg_showRoundTrip(Dialog *dlg, int id, double ms);
+// The figures of a playout of the peer's timed paddle changes, shown beside
+// the round trip in the same way: its delay and the spread of the network's
+// delays it measured, in milliseconds, and how many changes came too late
+// to keep their time. A "playout DELAY SPREAD LATE" line without a window.
+void dlg_showPlayout(Dialog *dlg, int id, double delayMs, double spreadMs, unsigned late);
 
 // The caption of the dialog's window.
 void dlg_setCaption(Dialog *dlg, const std::string &caption);

@@ -57,6 +57,7 @@ struct DlgBackend {
     void (*setTimer)(Dialog *dlg, int timerId, int periodMs);
     void (*watchSocket)(Dialog *dlg, int fd, unsigned events); // fd >= 0; events 0: the watch ends
     void (*showRoundTrip)(Dialog *dlg, int id, double ms);
+    void (*showPlayout)(Dialog *dlg, int id, double delayMs, double spreadMs, unsigned late);
     void (*setCaption)(Dialog *dlg, const std::string &caption);
     int (*messageBox)(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
     bool (*openHelp)(const std::string &path);

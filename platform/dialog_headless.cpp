@@ -166,11 +166,19 @@ void hlEditDropFront(Dialog *dlg, int id, int count)
 // The operator's typing shows no line: the program did not make it.
 void hlEditTyped(Dialog *dlg, int id, const std::string &text) { replaceSel(ctl(dlg, id), text); }
 
-void hlShowRoundTrip(Dialog *, int, double ms)
+// A figure in milliseconds with its decimals.
+std::string msText(double ms, int decimals)
 {
     char text[std::numeric_limits<double>::max_exponent10 + 8]; // sign, every digit, point, two decimals
-    const auto r = std::to_chars(text, text + sizeof text, ms, std::chars_format::fixed, 2);
-    hl_out("rtt " + std::string(text, r.ptr));
+    const auto r = std::to_chars(text, text + sizeof text, ms, std::chars_format::fixed, decimals);
+    return std::string(text, r.ptr);
+}
+
+void hlShowRoundTrip(Dialog *, int, double ms) { hl_out("rtt " + msText(ms, 2)); }
+
+void hlShowPlayout(Dialog *, int, double delayMs, double spreadMs, unsigned late)
+{
+    hl_out("playout " + msText(delayMs, 1) + " " + msText(spreadMs, 1) + " " + std::to_string(late));
 }
 
 void hlSetCaption(Dialog *dlg, const std::string &caption)
@@ -242,6 +250,7 @@ const DlgBackend headless = {
     .setTimer = hlloop_setTimer,
     .watchSocket = hlloop_watchSocket,
     .showRoundTrip = hlShowRoundTrip,
+    .showPlayout = hlShowPlayout,
     .setCaption = hlSetCaption,
     .messageBox = hlMessageBox,
     .openHelp = hlOpenHelp,

@@ -112,6 +112,11 @@ void act_startMessage(int number, const char *msgBuf)
         startMessageRun(number, msgBuf);
 }
 
-void act_paddles(uint8_t bits) { route_do(event(RT_KEYER_PADDLES, bits)); }
+void act_paddles(uint8_t bits, int64_t atUs)
+{
+    StationEvent ev = event(RT_KEYER_PADDLES, bits);
+    ev.at = atUs;
+    route_do(ev);
+}
 
 void act_keyerGone() { route_do(event(RT_KEYER_GONE)); }

@@ -60,9 +60,10 @@ void act_tuneAndPauseReadOff();
 void act_togglePause();
 // Starts stored message number (1 to 6) from msgBuf, through the gate.
 void act_startMessage(int number, const char *msgBuf);
-// The local keyer's paddle bits (0x02 left, 0x01 right) for the peer's
-// keyer, unless "Letter Paddle" keeps paddles local; shown when sent.
-void act_paddles(uint8_t bits);
+// The local keyer's paddle bits (0x02 left, 0x01 right), as the keyer
+// reported them at atUs (the clock port's time), for the peer's keyer,
+// unless "Letter Paddle" keeps paddles local; shown when sent.
+void act_paddles(uint8_t bits, int64_t atUs);
 // The local keyer went away: its paddles and the Tune key can no longer be
 // let go, so while connected the peer's software paddles and tune key go up
 // at once (except at a remote side, whose keyer keys nothing of the peer's).

@@ -9,6 +9,7 @@ std::atomic<int> g_potLock{0};
 std::atomic<uint8_t> g_zarnVersion{0};
 std::atomic<uint8_t> g_zarnStatus{0};
 std::atomic<uint8_t> g_zarnSpeedPot{0};
+std::atomic<uint8_t> g_keyerSpeed{0};
 std::atomic<uint8_t> g_Pause{0};
 std::atomic<uint8_t> g_Tune{0};
 std::atomic<int> g_keyerLettersOnly{0};

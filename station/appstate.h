@@ -17,6 +17,9 @@ extern std::atomic<int> g_potLock;        // the keyer's pot sets the speed (mai
 extern std::atomic<uint8_t> g_zarnVersion;   // the keyer's revision byte (bring-up)
 extern std::atomic<uint8_t> g_zarnStatus;    // last status bits of the local keyer (event handler)
 extern std::atomic<uint8_t> g_zarnSpeedPot;  // last pot value, WPM (event handler)
+// The speed last asked of the local keyer, WPM; 0: its pot sets it (the
+// routing table, as it loads settings and sets the speed).
+extern std::atomic<uint8_t> g_keyerSpeed;
 extern std::atomic<uint8_t> g_Pause;      // Pause button state (main window)
 extern std::atomic<uint8_t> g_Tune;       // Tune button state (main window)
 // The local keyer echoes its paddle signs but reports no paddle states: its

@@ -3,6 +3,7 @@
 #include "dispatcher.h"
 
 #include "appstate.h"
+#include "clock.h"
 #include "config.h"
 #include "display.h"
 #include "keyer/zarnmgr.h"
@@ -28,6 +29,14 @@ long refusedPeerBytes = 0;      // bytes from the peer that the keyer refused as
 Clock::time_point lastRefusal;  // when the last of them came
 
 bool versionAsked = false; // a PKT_GETVERSION waits for its answer
+
+// The peer's record last loaded, and how; held until this station's own
+// record is loaded again.
+struct PeerRecord {
+    ZarnSettings record;
+    KeyerLoad how;
+    bool held;
+} peerRecord{};
 
 void peerVersion(uint8_t version)
 {
@@ -55,6 +64,15 @@ void peerChar(uint8_t ch)
     std::snprintf(line, sizeof line, "\r\nRefused from the peer: byte 0x%02X is not text (%ld refused so far)", ch,
                   refusedPeerBytes);
     show_logLine(line);
+}
+
+// Paddle changes with their times: when they arrived counts for their
+// playout.
+void peerPaddles(const LinkPacket &pkt)
+{
+    StationEvent ev = event_ofPacket(RT_PEER_PADDLES, pkt);
+    ev.at = clock_now();
+    route_do(ev);
 }
 
 // Keyer outputs that a station without the transmitter must not drive: PTT
@@ -96,16 +114,35 @@ void processIPpacket(const LinkPacket *pkt)
     case PKT_ECHO: route_do(event_ofPacket(RT_PEER_ECHO, *pkt)); break;
     case PKT_STATUS: route_do(event_ofPacket(RT_PEER_STATUS, *pkt)); break;
     case PKT_DIRECTKEY: route_do(event_ofPacket(RT_PEER_DIRECTKEY, *pkt)); break;
+    case PKT_FEATURES: route_do(event_ofPacket(RT_PEER_FEATURES, *pkt)); break;
+    case PKT_PADDLES: peerPaddles(*pkt); break;
+    case PKT_PLAYOUT: route_do(event_ofPacket(RT_PEER_PLAYOUT, *pkt)); break;
     default: break; // codes without a meaning are ignored
     }
 }
 
-void loadKeyerSettings(const ZarnSettings &s, bool transmitter)
+void loadKeyerSettings(const ZarnSettings &s, KeyerLoad how)
 {
     ZarnSettings loaded = s;
-    if (!transmitter)
+    if (!how.transmitter)
         loaded.pincfg &= NO_TRANSMITTER_PINS;
+    if (how.paddleEcho)
+        loaded.modereg |= MODE_PADDLE_ECHO;
+    g_keyerSpeed = loaded.speed;
+    peerRecord.held = false;
     ports().keyer->load(&loaded);
+}
+
+void loadPeerSettings(const ZarnSettings &s, KeyerLoad how)
+{
+    loadKeyerSettings(s, how);
+    peerRecord = {s, how, true};
+}
+
+void peerSettingsWithPaddleEcho()
+{
+    if (peerRecord.held && !peerRecord.how.paddleEcho)
+        loadPeerSettings(peerRecord.record, {peerRecord.how.transmitter, true});
 }
 
 void peerVersionAsked() { versionAsked = true; }

@@ -14,9 +14,24 @@
 // byte is counted (g_IPerrors) and dropped.
 void processIPpacket(const LinkPacket *pkt);
 
-// Loads a settings record into the local keyer, with or without PTT and
-// both key outputs (the routing table decides which).
-void loadKeyerSettings(const ZarnSettings &s, bool transmitter);
+// How a record is loaded (the routing table decides): with or without PTT
+// and both key outputs, and with paddle echo on or as the record has it (a
+// remote side's keyer echoes the signs its control point keys on the
+// software paddle while timed keying runs, so that the control point reads
+// what went on air).
+struct KeyerLoad {
+    bool transmitter;
+    bool paddleEcho;
+};
+// Loads a settings record into the local keyer.
+void loadKeyerSettings(const ZarnSettings &s, KeyerLoad how);
+// Loads the peer's record; it is kept for peerSettingsWithPaddleEcho until
+// this station's own record is loaded again.
+void loadPeerSettings(const ZarnSettings &s, KeyerLoad how);
+// The peer's record last loaded without paddle echo goes again with it (a
+// control point that is the link's server sends its record before it hears
+// that timed keying runs); nothing when none is held.
+void peerSettingsWithPaddleEcho();
 
 // What a control point's remote side gets: the control point's settings,
 // sidetone by "Remote Sidetone" (then not only for the paddles), paddle echo

@@ -46,6 +46,12 @@ void view_paddles(const StationView *view, uint8_t bits)
     onView(view, &StationView::paddles, std::string(text));
 }
 
+void view_playout(const StationView *view, const PlayoutFigures &f)
+{
+    onView(view, &StationView::playout, static_cast<double>(f.delayUs) / 1000, static_cast<double>(f.spreadUs) / 1000,
+           unsigned{f.late});
+}
+
 // The three states an unattended station's journal follows.
 void show_localKeyer(const std::string &text)
 {

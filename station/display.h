@@ -12,6 +12,8 @@
 // thread while the caller waits).
 #pragma once
 
+#include "link/paddlepacket.h"
+
 #include <cstdint>
 #include <string>
 
@@ -40,6 +42,9 @@ struct StationView {
     void (*sent)(const std::string &text);
     void (*unsent)(int count);
     void (*messageBox)(const std::string &text, const std::string &title, ViewBox look);
+    // The playout of the peer's timed paddle changes: its delay and the
+    // spread it measured, in milliseconds, and the changes played late.
+    void (*playout)(double delayMs, double spreadMs, unsigned late);
 };
 
 // What the routing table shows, on a given view (nullptr: nothing): the
@@ -50,6 +55,9 @@ void view_statusMarks(const StationView *view, uint8_t bits);
 void view_echo(const StationView *view, uint8_t ch);
 void view_speed(const StationView *view, unsigned wpm);
 void view_paddles(const StationView *view, uint8_t bits);
+// The playout's figures (this station's, or the peer's), beside the round
+// trip.
+void view_playout(const StationView *view, const PlayoutFigures &f);
 
 void show_localKeyer(const std::string &text);  // local keyer status
 void show_remoteKeyer(const std::string &text); // remote keyer status

@@ -26,7 +26,9 @@
 #include "msgsender.h"
 #include "keyerstate.h"
 #include "ports.h"
+#include "playout.h"
 #include "routing.h"
+#include "wordspace.h"
 
 #include <cstring>
 
@@ -62,6 +64,7 @@ void pushbuttons(int bits)
 void onStatus(int bits)
 {
     g_zarnStatus = static_cast<uint8_t>(bits);
+    playout_keyerStatus(static_cast<uint8_t>(bits));
     if (act_gateOpen() && g_isZarn2 && (bits & ZARN_ST_BUTTONS))
         pushbuttons(bits);
     else
@@ -84,12 +87,16 @@ void onEcho(int ch)
     if (echoOfPaddles() && !paddleStateSeen && !softPaddleUsed && !g_keyerLettersOnly.exchange(1))
         show_logLine("\r\nThe keyer reports no paddle states: its paddles key the peer by the letters they make");
     route_do(event(RT_KEYER_ECHO, static_cast<uint8_t>(ch)));
+    wordspace_echoed(static_cast<uint8_t>(ch));
 }
 
+// A paddle change counts from when its report was read, before anything
+// else is done with it.
 void onPaddles(int bits)
 {
+    const int64_t at = ports().clock->now();
     paddleStateSeen = true;
-    act_paddles(static_cast<uint8_t>(bits));
+    act_paddles(static_cast<uint8_t>(bits), at);
 }
 
 void onSpeedPot(int wpm)

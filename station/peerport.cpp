@@ -12,10 +12,13 @@
 #include "journal.h"
 #include "link/linkstate.h"
 #include "msgsender.h"
+#include "peerfeatures.h"
 #include "peerlog.h"
+#include "playout.h"
 #include "platform/paths.h"
 #include "release.h"
 #include "routing.h"
+#include "wordspace.h"
 
 #include <chrono>
 #include <cstring>
@@ -66,12 +69,23 @@ void showSecure(const std::string &key)
         journal_event("secure " + key);
 }
 
-// Nothing the peer reported holds any more: its keyer's status and marks,
-// the heartbeat; nothing of the connection's streams reaches into the next
-// (a command the peer half sent, a run of this station's, which stopped);
-// then what the link's end does by role (the routing table).
+// What the peer announced, and the timing kept for it (the playout of its
+// paddles, a word space to come), belong to one connection.
+void connectionTimingForgotten()
+{
+    peerfeatures_forget();
+    playout_forget();
+    wordspace_stop();
+}
+
+// Nothing the peer reported holds any more: what it announced, its keyer's
+// status and marks, the heartbeat; nothing of the connection's streams
+// reaches into the next (a command the peer half sent, a run of this
+// station's, which stopped); then what the link's end does by role (the
+// routing table).
 void peerStateGone()
 {
+    connectionTimingForgotten();
     backlog_endStream(BACKLOG_PEER);
     act_ownStreamEnded();
     show_remoteKeyer("Remote Zarn Closed");
@@ -96,6 +110,7 @@ void peerport_onConnected(const PeerLinkInfo &info)
 {
     show_network(info.server ? "Connected to Client." : "Connected to server.");
     showSecure(info.key);
+    connectionTimingForgotten();
     route_do(event(RT_CONNECTED));
 }
 

@@ -51,6 +51,7 @@ struct KeyerPort {
     int (*key)(uint8_t state);
     int (*pause)(uint8_t state);
     int (*directKey)(uint8_t value);
+    int (*directKeyAt)(uint8_t value, int64_t atUs); // zarn_directkeyAt: the clock port's time
     int (*backspace)();
     int (*release)();
     bool (*waitSent)(int timeoutMs);

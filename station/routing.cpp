@@ -16,7 +16,9 @@
 #include "keyerevents.h"
 #include "keyerstate.h"
 #include "peerflow.h"
+#include "peerfeatures.h"
 #include "peerlog.h"
+#include "playout.h"
 #include "ports.h"
 #include "release.h"
 
@@ -96,12 +98,49 @@ Route flowChanged(const RouteState &s)
 }
 
 // The local keyer's paddles key the peer's keyer, unless "Letter Paddle"
-// keeps them local.
+// keeps them local: to a peer that plays them at their times, each change
+// with its time; to any other, as states.
 Route keyerPaddles(const RouteState &s)
 {
     if (!s.connected || s.letterPaddle)
         return NOTHING;
-    return sends({PKT_DIRECTKEY, PARAM_PADDLE_STATE}, KEYER_NONE, SHOW_PADDLES);
+    const RouteSend send = s.timedPaddles ? RouteSend{PKT_PADDLES, PARAM_TIMED_PADDLES}
+                                          : RouteSend{PKT_DIRECTKEY, PARAM_PADDLE_STATE};
+    return sends(send, KEYER_NONE, SHOW_PADDLES);
+}
+
+// A pause of a word gap after a paddle letter is a space where the letters
+// travel without their timing: at a control point or a converse station
+// whose paddles key the peer by letters, to the peer's keyer (a converse
+// station shows its own letters too); at a remote side whose control point
+// keys by timed changes, to the control point's echo line, beside the
+// letters its keyer echoes of them.
+Route wordSpace(const RouteState &s)
+{
+    if (!s.connected)
+        return NOTHING;
+    switch (s.role) {
+    case ROLE_CONTROLPOINT: return s.letterPaddle ? sends(P(PKT_CHAR)) : NOTHING;
+    case ROLE_REMOTESIDE: return s.timedPaddles ? sends(P(PKT_ECHO)) : NOTHING;
+    default: return s.letterPaddle ? sends(P(PKT_CHAR), KEYER_NONE, SHOW_ECHO) : NOTHING;
+    }
+}
+
+// What the peer speaks is noted; a remote side whose keyer already holds
+// its control point's record loads it again with paddle echo, once timed
+// keying runs.
+Route peerFeatures(const RouteState &s)
+{
+    return does(s.role == ROLE_REMOTESIDE ? FX_PEER_FEATURES | FX_PADDLE_ECHO_AGAIN : FX_PEER_FEATURES);
+}
+
+// This station's playout's figures: shown here, and reported to the peer
+// whose changes it plays.
+Route playoutChanged(const RouteState &s)
+{
+    if (!s.connected || !s.timedPaddles)
+        return shows(SHOW_PLAYOUT);
+    return sends({PKT_PLAYOUT, PARAM_PLAYOUT}, KEYER_NONE, SHOW_PLAYOUT);
 }
 
 // Clear: the peer's keyer too (its clear, pause off and tune off).
@@ -145,12 +184,19 @@ Route keyerGone(const RouteState &s)
 // while connected, whose peer may key the transmitter too.
 bool keepsOffTheTransmitter(const RouteState &s) { return s.networkOn && s.role == ROLE_CONTROLPOINT; }
 
+// A remote side's keyer echoes the signs of its control point's timed
+// changes, which then show at the control point as what went on air.
+unsigned paddleEcho(const RouteState &s)
+{
+    return s.role == ROLE_REMOTESIDE && s.connected && s.timedPaddles ? unsigned{FX_PADDLE_ECHO} : 0u;
+}
+
 // The configured settings: this keyer's own, and while connected a control
 // point sends its remote side theirs.
 Route settings(const RouteState &s)
 {
     const bool off = keepsOffTheTransmitter(s) || (s.connected && s.role == ROLE_CONVERSE);
-    Route r = does(off ? FX_NO_TRANSMITTER : FX_OWN_SETTINGS);
+    Route r = does((off ? FX_NO_TRANSMITTER : FX_OWN_SETTINGS) | paddleEcho(s));
     if (s.connected && s.role == ROLE_CONTROLPOINT)
         r.send[0] = {PKT_SETTINGS, PARAM_REMOTE_SETTINGS};
     return r;
@@ -159,21 +205,27 @@ Route settings(const RouteState &s)
 // The peer's settings record, for this keyer.
 Route peerSettings(const RouteState &s)
 {
-    return does(keepsOffTheTransmitter(s) ? FX_PEER_NO_TRANSMITTER : FX_PEER_SETTINGS);
+    return does((keepsOffTheTransmitter(s) ? FX_PEER_NO_TRANSMITTER : FX_PEER_SETTINGS) | paddleEcho(s));
 }
 
-// A connection was made: the settings apply as on a connected link. A
-// client greets its server first: its Pause, a version request; its speed,
+// A connection was made: the settings apply as on a connected link, and
+// this station says what it speaks beyond the older program (a peer that
+// never says so gets nothing of it). A client greets its server first: its
+// Pause, a version request, what it speaks, ahead of the settings it sends
+// (a remote side then loads them as timed keying has them); its speed,
 // with the pot locked, a while after the settings (RT_GREETING_SPEED).
 Route connected(const RouteState &s)
 {
     RouteState linked = s;
     linked.connected = true;
-    const Route own = settings(linked);
-    if (s.server)
+    Route own = settings(linked);
+    const RouteSend features{PKT_FEATURES, PARAM_FEATURES};
+    if (s.server) {
+        own.send[own.send[0].cmd ? 1 : 0] = features;
         return own;
+    }
     return {own.effects | FX_VERSION_ASKED | FX_GREETING_LATER,
-            {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), own.send[0]},
+            {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), features, own.send[0]},
             0,
             KEYER_NONE};
 }
@@ -219,10 +271,15 @@ void doEffects(unsigned effects, const StationEvent &ev)
         stopMessageRun();
     if (effects & FX_PEER_FLOW)
         link_setRemoteXoff(p & ZARN_ST_XOFF);
+    const bool echo = effects & FX_PADDLE_ECHO;
     if (effects & (FX_OWN_SETTINGS | FX_NO_TRANSMITTER))
-        loadKeyerSettings(zarnf.zarnState, effects & FX_OWN_SETTINGS);
+        loadKeyerSettings(zarnf.zarnState, {(effects & FX_OWN_SETTINGS) != 0, echo});
     if (effects & (FX_PEER_SETTINGS | FX_PEER_NO_TRANSMITTER))
-        loadKeyerSettings(recordOf(ev), effects & FX_PEER_SETTINGS);
+        loadPeerSettings(recordOf(ev), {(effects & FX_PEER_SETTINGS) != 0, echo});
+    if (effects & FX_PEER_FEATURES)
+        peerfeatures_heard(p);
+    if ((effects & FX_PADDLE_ECHO_AGAIN) && peerfeatures_timedPaddles())
+        peerSettingsWithPaddleEcho();
     if (effects & FX_TUNE_PAUSE_OFF)
         act_releaseTuneAndPause();
     if (effects & FX_VERSION_ASKED)
@@ -247,6 +304,7 @@ uint8_t paramValue(RouteParam param, uint8_t p)
 {
     switch (param) {
     case PARAM_EVENT: return p;
+    case PARAM_FEATURES: return FEATURE_TIMED_PADDLES;
     case PARAM_PADDLE_STATE: return route_paddleState(p);
     case PARAM_PAUSE_STATE: return g_Pause;
     case PARAM_POT_SPEED: return g_zarnSpeedPot;
@@ -256,11 +314,27 @@ uint8_t paramValue(RouteParam param, uint8_t p)
     }
 }
 
-void sendOne(const RouteSend &s, uint8_t p)
+// The packet an event of the peer brought, or that carries the event's
+// data area: its p1 and data.
+LinkPacket packetOf(uint8_t cmd, const StationEvent &ev)
+{
+    LinkPacket pkt = linkpacket_make(cmd, ev.p1);
+    std::copy(ev.data, ev.data + LINK_DATA_SIZE, pkt.data);
+    return pkt;
+}
+
+void sendOne(const RouteSend &s, const StationEvent &ev)
 {
     const PeerPort &peer = *ports().peer;
+    const uint8_t p = ev.p1;
     switch (s.param) {
     case PARAM_REMOTE_SETTINGS: peer.send(linkpacket_settings(remoteSideSettings())); break;
+    case PARAM_TIMED_PADDLES: {
+        const PaddleChange change{ev.at, route_paddleState(p)};
+        peer.send(linkpacket_paddles(&change, 1));
+        break;
+    }
+    case PARAM_PLAYOUT: peer.send(packetOf(s.cmd, ev)); break;
     case PARAM_STATUS:
     case PARAM_STATUS_CHANGE:
         peerflow_status(s.param == PARAM_STATUS_CHANGE,
@@ -270,15 +344,16 @@ void sendOne(const RouteSend &s, uint8_t p)
     }
 }
 
-void doSends(const RouteSend *sends, uint8_t p)
+void doSends(const RouteSend *sends, const StationEvent &ev)
 {
     for (const RouteSend *s = sends; s != sends + ROUTE_MOST_SENDS && s->cmd; ++s)
-        sendOne(*s, p);
+        sendOne(*s, ev);
 }
 
-void doShows(unsigned what, uint8_t p)
+void doShows(unsigned what, const StationEvent &ev)
 {
     const StationView *view = ports().view;
+    const uint8_t p = ev.p1;
     if (what & SHOW_MARKS)
         view_statusMarks(view, p);
     if (what & SHOW_ECHO)
@@ -287,6 +362,16 @@ void doShows(unsigned what, uint8_t p)
         view_speed(view, p);
     if (what & SHOW_PADDLES)
         view_paddles(view, p);
+    if (what & SHOW_PLAYOUT)
+        view_playout(view, linkpacket_playoutOf(packetOf(PKT_PLAYOUT, ev)));
+}
+
+// The peer's timed changes, played from when they arrived.
+void playPeerPaddles(const StationEvent &ev)
+{
+    PaddleChange changes[PADDLES_PER_PACKET];
+    const int n = linkpacket_paddlesOf(packetOf(PKT_PADDLES, ev), changes);
+    playout_take(changes, n, ev.at);
 }
 
 // A backspace of a stream: its newest unit in the backlog, else the
@@ -301,19 +386,21 @@ int takeBack(BacklogStream stream)
     return ports().keyer->backspace();
 }
 
-int doKeyer(RouteKeyer keyer, uint8_t p)
+int doKeyer(RouteKeyer keyer, const StationEvent &ev)
 {
     const KeyerPort &k = *ports().keyer;
+    const uint8_t p = ev.p1;
     switch (keyer) {
     case KEYER_QUEUE: return backlog_put(BACKLOG_OWN, p);
     case KEYER_QUEUE_PEER: return backlog_put(BACKLOG_PEER, p);
     case KEYER_BACKSPACE: return takeBack(BACKLOG_OWN);
     case KEYER_BACKSPACE_PEER: return takeBack(BACKLOG_PEER);
-    case KEYER_WPM: return k.wpm(p);
+    case KEYER_WPM: g_keyerSpeed = p; return k.wpm(p);
     case KEYER_RELEASE: return releaseKeyer();
     case KEYER_KEY: return k.key(p);
     case KEYER_PAUSE: return k.pause(p);
     case KEYER_DIRECTKEY: keyerEvents_softPaddle(p); return k.directKey(p);
+    case KEYER_PLAYOUT: keyerEvents_softPaddle(1); playPeerPaddles(ev); return 0;
     default: return 0;
     }
 }
@@ -349,11 +436,16 @@ Route route(RouteEvent ev, const RouteState &s)
     case RT_PEER_PING: return sends(P(PKT_PINGREPLY));
     case RT_PEER_GETVERSION: return versionRequest(s);
     case RT_PEER_SETTINGS: return peerSettings(s);
+    case RT_PEER_FEATURES: return peerFeatures(s);
+    case RT_PEER_PADDLES: return only(KEYER_PLAYOUT);
+    case RT_PEER_PLAYOUT: return shows(SHOW_PLAYOUT);
     case RT_SETTINGS: return settings(s);
     case RT_CONNECTED: return connected(s);
     case RT_GREETING_SPEED: return greetingSpeed(s);
     case RT_FLOW_CHANGED: return flowChanged(s);
     case RT_LINK_DOWN: return linkDown(s);
+    case RT_PLAYOUT_CHANGED: return playoutChanged(s);
+    case RT_WORD_SPACE: return wordSpace(s);
     }
     return NOTHING;
 }
@@ -363,7 +455,8 @@ RouteState route_now()
     const int netCfg = config_snapshot()->netCfg;
     const bool letters = (netCfg & NETCFG_LETTER_PADDLE) || g_keyerLettersOnly;
     return {g_Connected.load() != 0,         stationRoleOf(netCfg),          letters,
-            (netCfg & NETCFG_MODE_MASK) != 0, (netCfg & NETCFG_SERVER) != 0, g_potLock != 0};
+            (netCfg & NETCFG_MODE_MASK) != 0, (netCfg & NETCFG_SERVER) != 0, g_potLock != 0,
+            peerfeatures_timedPaddles()};
 }
 
 StationEvent event(RouteEvent kind, uint8_t p1)
@@ -372,6 +465,8 @@ StationEvent event(RouteEvent kind, uint8_t p1)
     ev.p1 = p1;
     return ev;
 }
+
+StationEvent event_ofPlayout(const PlayoutFigures &f) { return event_ofPacket(RT_PLAYOUT_CHANGED, linkpacket_playout(f)); }
 
 StationEvent event_ofPacket(RouteEvent kind, const LinkPacket &pkt)
 {
@@ -386,9 +481,9 @@ int route_do(const StationEvent &ev)
 {
     const Route r = route(ev.kind, route_now());
     doEffects(r.effects, ev);
-    doSends(r.send, ev.p1);
-    doShows(r.show, ev.p1);
-    return doKeyer(r.keyer, ev.p1);
+    doSends(r.send, ev);
+    doShows(r.show, ev);
+    return doKeyer(r.keyer, ev);
 }
 
 bool route_gateOpen(const RouteState &s) { return !s.connected || s.role == ROLE_CONTROLPOINT; }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "link/packet.h"
+#include "link/paddlepacket.h"
 #include "link/peerconn.h"
 
 #include <cstdint>
@@ -53,6 +54,9 @@ enum RouteEvent : uint8_t {
     RT_PEER_PING,
     RT_PEER_GETVERSION,
     RT_PEER_SETTINGS, // the record in the event's data area
+    RT_PEER_FEATURES, // what the peer speaks: FEATURE_* bits
+    RT_PEER_PADDLES,  // paddle changes with their times, in the data area; the event's time is their arrival
+    RT_PEER_PLAYOUT,  // the figures of the peer's playout, in the data area
     // The link and the settings; no parameter.
     RT_SETTINGS,       // the configured keyer settings apply: at start, on a new
                        // configuration
@@ -60,6 +64,9 @@ enum RouteEvent : uint8_t {
     RT_GREETING_SPEED, // a client's greeting ends, a while after the connection
     RT_FLOW_CHANGED,   // the flow stop this station reports to its peer may have changed
     RT_LINK_DOWN,      // the connection ended, or was closed here
+    // The station's own timing.
+    RT_PLAYOUT_CHANGED, // the figures of this station's playout changed, in the data area
+    RT_WORD_SPACE,      // the paddles paused for a word gap after an echoed letter; the parameter is ' '
 };
 
 // What a route depends on, read once per event.
@@ -70,6 +77,7 @@ struct RouteState {
     bool networkOn = false; // the network is on (client or server)
     bool server = false;    // this station is the link's server
     bool potLock = false;   // the keyer's pot sets the speed
+    bool timedPaddles = false; // the peer announced timed paddle keying (peerfeatures.h)
     bool operator==(const RouteState &) const = default;
 };
 
@@ -101,6 +109,9 @@ enum RouteParam : uint8_t {
     PARAM_REMOTE_SETTINGS, // the remote side's settings, in the data area (dispatcher.h)
     PARAM_STATUS,          // the keyer's status with the flow stop of the whole way (peerflow.h)
     PARAM_STATUS_CHANGE,   // the same, only when that flow stop is not the one last sent
+    PARAM_FEATURES,        // what this station speaks: FEATURE_* bits
+    PARAM_TIMED_PADDLES,   // the paddle state of the event's bits, at the event's time (PKT_PADDLES)
+    PARAM_PLAYOUT,         // the playout's figures of the event's data area
 };
 
 // One packet to the peer: its code, and what goes as its p1.
@@ -122,6 +133,7 @@ enum RouteKeyer : uint8_t {
     KEYER_KEY,       // the tune key
     KEYER_PAUSE,
     KEYER_DIRECTKEY, // the software paddles
+    KEYER_PLAYOUT,   // the software paddles, at the times of the event's changes (playout.h)
 };
 
 // What else an event does, in this order, before the packets go out.
@@ -137,6 +149,9 @@ enum : unsigned {
     FX_GREETING_LATER = 0x100,         // RT_GREETING_SPEED comes a while later
     FX_STATUS_FORGOTTEN = 0x200,       // the next status with a flow change goes, whatever went before
     FX_NOT_THE_SERVER = 0x400,         // a version request reached a client: logged
+    FX_PADDLE_ECHO = 0x800,            // the record loaded (FX_*SETTINGS, FX_*NO_TRANSMITTER) gets paddle echo on
+    FX_PEER_FEATURES = 0x1000,         // what the peer speaks (the event's p1) is noted
+    FX_PADDLE_ECHO_AGAIN = 0x2000,     // once timed keying runs, the peer's record goes again with paddle echo
 };
 // What the station shows, after the packets have gone out and before the
 // keyer is asked.
@@ -145,6 +160,7 @@ enum : unsigned {
     SHOW_ECHO = 0x02,    // the character on the echo line
     SHOW_SPEED = 0x04,   // the speed box
     SHOW_PADDLES = 0x08, // "L", "R", "LR" or blanks
+    SHOW_PLAYOUT = 0x10, // the playout's figures of the event's data area
 };
 
 enum { ROUTE_MOST_SENDS = 4 };
@@ -179,6 +195,10 @@ bool route_gateOpen(const RouteState &s);
 // whose peer fell silent; a control point sends heartbeats and ends it when
 // their replies stop; a converse station only sends them.
 PeerSilence route_silence(const RouteState &s);
+
+// The playout's figures that an event carries in its data area (as
+// PKT_PLAYOUT carries them).
+StationEvent event_ofPlayout(const PlayoutFigures &f);
 
 // The paddle state the peer's keyer takes from paddle bits: 0 none, 1 right,
 // 2 left, 3 both (its software paddle takes a squeeze as it is).

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -161,9 +162,31 @@ void qtSetTimer(Dialog *dlg, int timerId, int periodMs) { win(dlg)->setTimer(tim
 
 void qtWatchSocket(Dialog *dlg, int fd, unsigned events) { win(dlg)->watchSocket(fd, events); }
 
+// A control's tooltip of figures: one line of each kind, each kind's new
+// line in place of its last.
+void setTipLine(QWidget *w, const QString &kind, const QString &line)
+{
+    QStringList lines = w->toolTip().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto same = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(kind); });
+    if (same == lines.end())
+        lines.append(line);
+    else
+        *same = line;
+    w->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
 void qtShowRoundTrip(Dialog *dlg, int id, double ms)
 {
-    win(dlg)->control(id)->setToolTip(QStringLiteral("Round trip: %1 ms").arg(ms, 0, 'f', 2));
+    setTipLine(win(dlg)->control(id), QStringLiteral("Round trip:"), QStringLiteral("Round trip: %1 ms").arg(ms, 0, 'f', 2));
+}
+
+void qtShowPlayout(Dialog *dlg, int id, double delayMs, double spreadMs, unsigned late)
+{
+    setTipLine(win(dlg)->control(id), QStringLiteral("Paddle playout:"),
+               QStringLiteral("Paddle playout: %1 ms delay, %2 ms jitter, %3 late")
+                   .arg(delayMs, 0, 'f', 1)
+                   .arg(spreadMs, 0, 'f', 1)
+                   .arg(late));
 }
 
 void qtSetCaption(Dialog *dlg, const std::string &caption) { win(dlg)->setWindowTitle(qttext_toWidget(caption)); }
@@ -249,6 +272,7 @@ const DlgBackend qtBackend = {
     .setTimer = qtSetTimer,
     .watchSocket = qtWatchSocket,
     .showRoundTrip = qtShowRoundTrip,
+    .showPlayout = qtShowPlayout,
     .setCaption = qtSetCaption,
     .messageBox = qtMessageBox,
     .openHelp = qtOpenHelp,

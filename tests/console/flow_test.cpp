@@ -251,9 +251,10 @@ protected:
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
         ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
         // Both keyers loaded for the link: the remote one with the control
-        // point's settings (PTT and key output, serial echo on), the control
-        // point's own without PTT and key output.
-        ASSERT_TRUE(rs.waitReceived({0x0F, 0x04, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14, 0x00, 0x00, 0x00, 0x32,
+        // point's settings (PTT and key output, serial echo on, and paddle
+        // echo for the timed keying both announced), the control point's own
+        // without PTT and key output.
+        ASSERT_TRUE(rs.waitReceived({0x0F, 0x44, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14, 0x00, 0x00, 0x00, 0x32,
                                      0x32, 0x05, 0xFF, 0x07, 0x15}));
         ASSERT_TRUE(cp.waitReceived({0x0F, 0x00, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14, 0x00, 0x00, 0x00, 0x32,
                                      0x32, 0x02, 0xFF, 0x07, 0x15}));

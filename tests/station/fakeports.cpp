@@ -58,6 +58,7 @@ const KeyerPort fakeKeyer = {
     [](uint8_t v) { return request("key", hexByte(v)); },
     [](uint8_t v) { return request("pause", hexByte(v)); },
     [](uint8_t v) { return request("directKey", hexByte(v)); },
+    [](uint8_t v, int64_t at) { return request("directKeyAt", hexByte(v) + " " + std::to_string(at)); },
     [] { return request("backspace"); },
     [] { return request("release"); },
     [](int) { return true; },
@@ -67,7 +68,7 @@ const KeyerPort fakeKeyer = {
 
 const PeerPort fakePeer = {[](const LinkPacket &p) {
     std::string line = "peer " + hexByte(p.cmd) + " " + hexByte(p.p1);
-    if (p.cmd == PKT_SETTINGS)
+    if (p.cmd == PKT_SETTINGS || p.cmd == PKT_PADDLES || p.cmd == PKT_PLAYOUT)
         line += " " + hex(p.data, sizeof p.data);
     record(line);
 }};
@@ -95,6 +96,11 @@ const StationView fakeView = {
     [](const std::string &t) { show("sent " + t); },
     [](int n) { show("unsent " + std::to_string(n)); },
     [](const std::string &text, const std::string &title, ViewBox) { record("msgbox " + title + ": " + text); },
+    [](double delayMs, double spreadMs, unsigned late) {
+        char text[80];
+        std::snprintf(text, sizeof text, "playout %.1f %.1f %u", delayMs, spreadMs, late);
+        show(text);
+    },
 };
 
 } // namespace

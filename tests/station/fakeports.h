@@ -6,7 +6,8 @@
 //
 //   keyer wpm 19           a request and its arguments (hexadecimal bytes)
 //   keyer queue 1C 19      a unit of text for the send ring
-//   peer 22 41             a packet: its command and p1 (PKT_SETTINGS: and its data)
+//   peer 22 41             a packet: its command and p1 (PKT_SETTINGS, PKT_PADDLES,
+//                          PKT_PLAYOUT: and its data)
 //   show echo A            a show, by the view's member name
 //   msgbox Error: Bad Buf Msg Cmd
 //

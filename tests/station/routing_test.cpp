@@ -8,6 +8,8 @@
 #include "station/appstate.h"
 #include "station/applyconfig.h"
 #include "station/config.h"
+#include "station/peerfeatures.h"
+#include "station/playout.h"
 #include "station/routing.h"
 
 #include <cstring>
@@ -41,9 +43,15 @@ const RouteState CP_SERVER{true, ROLE_CONTROLPOINT, false, true, true};
 const RouteState RS{true, ROLE_REMOTESIDE, false, true, true};
 const RouteState RS_CLIENT{true, ROLE_REMOTESIDE, false, true, false};
 const RouteState RS_LETTERS{true, ROLE_REMOTESIDE, true, true, true};
+// Linked to a peer that announced timed paddle keying.
+const RouteState CP_TIMED{true, ROLE_CONTROLPOINT, false, true, false, false, true};
+const RouteState CP_LETTERS_TIMED{true, ROLE_CONTROLPOINT, true, true, false, false, true};
+const RouteState RS_TIMED{true, ROLE_REMOTESIDE, false, true, true, false, true};
+const RouteState CONVERSE_LETTERS{true, ROLE_CONVERSE, true, true, true};
 
 constexpr RouteSend P(uint8_t cmd) { return {cmd, PARAM_EVENT}; } // p1 the event's value
 constexpr RouteSend Z(uint8_t cmd) { return {cmd, PARAM_ZERO}; }  // p1 0
+constexpr RouteSend FEATURES{PKT_FEATURES, PARAM_FEATURES};       // what this station speaks
 
 Route keyer(RouteKeyer k) { return {0, {}, 0, k}; }
 Route send(RouteSend a, RouteKeyer k = KEYER_NONE, unsigned show = 0) { return {0, {a}, show, k}; }
@@ -146,20 +154,52 @@ const Case cases[] = {
     {"PeerSettingsControlPoint", RT_PEER_SETTINGS, CP, does(FX_PEER_NO_TRANSMITTER)},
     // A connection: a server's settings apply; a client greets first: its
     // Pause, a version request, then the settings (its speed comes later).
-    {"ConnectedServer", RT_CONNECTED, RS, does(FX_OWN_SETTINGS)},
+    // Every station says what it speaks beyond the older program; a client
+    // says so ahead of the settings it sends.
+    {"ConnectedServer", RT_CONNECTED, RS, {FX_OWN_SETTINGS, {FEATURES}, 0, KEYER_NONE}},
     {"ConnectedControlPointServer", RT_CONNECTED, CP_SERVER,
-     {FX_NO_TRANSMITTER, {{PKT_SETTINGS, PARAM_REMOTE_SETTINGS}}, 0, KEYER_NONE}},
+     {FX_NO_TRANSMITTER, {{PKT_SETTINGS, PARAM_REMOTE_SETTINGS}, FEATURES}, 0, KEYER_NONE}},
     {"ConnectedControlPointClient", RT_CONNECTED, CP,
      {FX_NO_TRANSMITTER | FX_VERSION_ASKED | FX_GREETING_LATER,
-      {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), {PKT_SETTINGS, PARAM_REMOTE_SETTINGS}},
+      {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), FEATURES, {PKT_SETTINGS, PARAM_REMOTE_SETTINGS}},
       0,
       KEYER_NONE}},
     {"ConnectedRemoteSideClient", RT_CONNECTED, RS_CLIENT,
-     {FX_OWN_SETTINGS | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION)}, 0,
-      KEYER_NONE}},
+     {FX_OWN_SETTINGS | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), FEATURES},
+      0, KEYER_NONE}},
     {"ConnectedConverseClient", RT_CONNECTED, CONVERSE_CLIENT,
-     {FX_NO_TRANSMITTER | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION)}, 0,
-      KEYER_NONE}},
+     {FX_NO_TRANSMITTER | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), FEATURES},
+      0, KEYER_NONE}},
+    // Paddles go with their times to a peer that announced it plays them,
+    // as states to any other; Letter Paddle keeps them local all the same.
+    {"PaddlesTimed", RT_KEYER_PADDLES, CP_TIMED,
+     send({PKT_PADDLES, PARAM_TIMED_PADDLES}, KEYER_NONE, SHOW_PADDLES)},
+    {"PaddlesTimedLetters", RT_KEYER_PADDLES, CP_LETTERS_TIMED, NOTHING},
+    // The peer's timed changes play here in any role; its figures show.
+    {"PeerPaddlesRemoteSide", RT_PEER_PADDLES, RS, keyer(KEYER_PLAYOUT)},
+    {"PeerPaddlesConverse", RT_PEER_PADDLES, CONVERSE, keyer(KEYER_PLAYOUT)},
+    {"PeerPlayout", RT_PEER_PLAYOUT, CP_TIMED, {0, {}, SHOW_PLAYOUT, KEYER_NONE}},
+    // What the peer speaks is noted; a remote side's keyer echoes the timed
+    // signs, also when its control point's record came first.
+    {"PeerFeaturesRemoteSide", RT_PEER_FEATURES, RS, does(FX_PEER_FEATURES | FX_PADDLE_ECHO_AGAIN)},
+    {"PeerFeaturesControlPoint", RT_PEER_FEATURES, CP, does(FX_PEER_FEATURES)},
+    {"SettingsRemoteSideTimed", RT_SETTINGS, RS_TIMED, does(FX_OWN_SETTINGS | FX_PADDLE_ECHO)},
+    {"PeerSettingsRemoteSideTimed", RT_PEER_SETTINGS, RS_TIMED, does(FX_PEER_SETTINGS | FX_PADDLE_ECHO)},
+    {"PeerSettingsControlPointTimed", RT_PEER_SETTINGS, CP_TIMED, does(FX_PEER_NO_TRANSMITTER)},
+    // The playout's figures show here, and go to a peer that announced it.
+    {"PlayoutChangedTimed", RT_PLAYOUT_CHANGED, RS_TIMED,
+     send({PKT_PLAYOUT, PARAM_PLAYOUT}, KEYER_NONE, SHOW_PLAYOUT)},
+    {"PlayoutChangedNotAnnounced", RT_PLAYOUT_CHANGED, RS, {0, {}, SHOW_PLAYOUT, KEYER_NONE}},
+    {"PlayoutChangedAlone", RT_PLAYOUT_CHANGED, ALONE_RS, {0, {}, SHOW_PLAYOUT, KEYER_NONE}},
+    // A word gap after a paddle letter is a space where letters travel
+    // without their timing.
+    {"WordSpaceAlone", RT_WORD_SPACE, ALONE_CP, NOTHING},
+    {"WordSpaceControlPointLetters", RT_WORD_SPACE, CP_LETTERS, send(P(PKT_CHAR))},
+    {"WordSpaceControlPointStates", RT_WORD_SPACE, CP_TIMED, NOTHING},
+    {"WordSpaceRemoteSideTimed", RT_WORD_SPACE, RS_TIMED, send(P(PKT_ECHO))},
+    {"WordSpaceRemoteSideStates", RT_WORD_SPACE, RS, NOTHING},
+    {"WordSpaceConverseLetters", RT_WORD_SPACE, CONVERSE_LETTERS, send(P(PKT_CHAR), KEYER_NONE, SHOW_ECHO)},
+    {"WordSpaceConverseStates", RT_WORD_SPACE, CONVERSE, NOTHING},
     {"GreetingSpeedWithThePot", RT_GREETING_SPEED, CP_POT, send({PKT_WPM, PARAM_POT_SPEED})},
     {"GreetingSpeedWithoutThePot", RT_GREETING_SPEED, CP, NOTHING},
     // A version request: the server answers with its keyer's revision.
@@ -237,6 +277,28 @@ StationEvent withData(StationEvent ev, const ZarnSettings &s)
     return ev;
 }
 
+// An event a packet from the peer brought, which arrived at `at`.
+StationEvent fromPeer(RouteEvent kind, const LinkPacket &pkt, int64_t at = 0)
+{
+    StationEvent ev = event_ofPacket(kind, pkt);
+    ev.at = at;
+    return ev;
+}
+
+// The peer announced what it speaks.
+StationEvent announced(uint8_t features) { return fromPeer(RT_PEER_FEATURES, linkpacket_make(PKT_FEATURES, features)); }
+
+// The local keyer's paddle bits, read at `at`.
+StationEvent paddlesAt(uint8_t bits, int64_t at)
+{
+    StationEvent ev = event(RT_KEYER_PADDLES, bits);
+    ev.at = at;
+    return ev;
+}
+
+// Two changes of the peer's paddles 60 ms apart, stamped 1 s on its clock.
+const PaddleChange PEER_CHANGES[] = {{1000000, 2}, {1060000, 0}};
+
 constexpr int32_t LINKED_CP = NETCFG_CLIENT | ROLE_CONTROLPOINT;
 constexpr int32_t LINKED_RS = NETCFG_SERVER | ROLE_REMOTESIDE;
 // The first-start record with the transmitter's outputs on (PTT, key 1).
@@ -268,14 +330,50 @@ const DoCase doCases[] = {
     {"VersionRequest", LINKED_RS, true, {event(RT_PEER_GETVERSION)}, {"peer 33 FF"}},
     // A ping's reply carries its p1 back.
     {"Ping", LINKED_RS, true, {event(RT_PEER_PING, 7)}, {"peer 37 07"}},
+    // Paddles go as states until the peer announced timed keying, then
+    // each change with the time it was read: 48 bits of microseconds, the
+    // state in the low bits of data[6].
+    {"PaddlesAsStatesBeforeTheAnnouncement", LINKED_CP, true, {paddlesAt(0x03, 0x123456789A)},
+     {"peer 38 03", "show paddles LR"}},
+    {"PaddlesTimedAfterTheAnnouncement", LINKED_CP, true, {announced(FEATURE_TIMED_PADDLES), paddlesAt(0x03, 0x123456789A)},
+     {"peer 3A 01 00 12 34 56 78 9A 03 00 00 00 00 00 00 00 00", "show paddles LR"}},
+    {"AnAnnouncementOfSomethingElse", LINKED_CP, true, {announced(0x80), paddlesAt(0x02, 5)},
+     {"peer 38 02", "show paddles L "}},
+    // A remote side's keyer echoes its control point's timed signs: the
+    // record it already holds goes again with paddle echo; one that comes
+    // after the announcement has it at once.
+    {"RemoteSideRecordAgainWithPaddleEcho", LINKED_RS, true,
+     {withData(event(RT_PEER_SETTINGS), OUTPUTS_ON), announced(FEATURE_TIMED_PADDLES)},
+     {"keyer load 00 10 05 32 00 00 05 14 00 00 00 32 32 05 FF", "keyer load 40 10 05 32 00 00 05 14 00 00 00 32 32 05 FF"}},
+    {"RemoteSideAnnouncedBeforeTheRecord", LINKED_RS, true,
+     {announced(FEATURE_TIMED_PADDLES), withData(event(RT_PEER_SETTINGS), OUTPUTS_ON)},
+     {"keyer load 40 10 05 32 00 00 05 14 00 00 00 32 32 05 FF"}},
+    // The first run of a connection plays 80 ms after the first change's
+    // arrival, the next change at the same interval as it was made.
+    {"PeerPaddlesPlayAtTheirIntervals", LINKED_RS, true,
+     {fromPeer(RT_PEER_PADDLES, linkpacket_paddles(PEER_CHANGES, 2), 5000000)},
+     {"keyer directKeyAt 02 5080000", "keyer directKeyAt 00 5140000"}},
+    {"PeerPlayoutShows", LINKED_CP, true, {fromPeer(RT_PEER_PLAYOUT, linkpacket_playout({45300, 40100, 7}))},
+     {"show playout 45.3 40.1 7"}},
+    {"WordSpaceWithLetterPaddle", LINKED_CP | NETCFG_LETTER_PADDLE, true, {event(RT_WORD_SPACE, ' ')}, {"peer 22 20"}},
 };
 
 void PrintTo(const DoCase &c, std::ostream *os) { *os << c.name; }
 
 class RouteDo : public ::testing::TestWithParam<DoCase> {
 protected:
-    void SetUp() override { fakeports_install(); }
-    void TearDown() override { link_setConnected(0); }
+    void SetUp() override
+    {
+        fakeports_install();
+        peerfeatures_forget();
+        playout_forget();
+    }
+    void TearDown() override
+    {
+        link_setConnected(0);
+        peerfeatures_forget();
+        playout_forget();
+    }
 };
 
 TEST_P(RouteDo, CarriesTheRouteOutOnThePorts)
