@@ -105,7 +105,7 @@ const StationView fakeView = {
 
 } // namespace
 
-void fakeports_install() { ports_install({&fakeKeyer, &fakePeer, &fakeView, nullptr}); }
+void fakeports_install(const ClockPort *clock) { ports_install({&fakeKeyer, &fakePeer, &fakeView, clock}); }
 
 std::vector<std::string> fakeports_take()
 {

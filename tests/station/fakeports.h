@@ -17,11 +17,14 @@
 // Thread context: the transcript takes lines from any thread.
 #pragma once
 
+#include "station/ports.h"
+
 #include <string>
 #include <vector>
 
-// Installs the fakes as the station's ports (the clock stays the real one).
-void fakeports_install();
+// Installs the fakes as the station's ports, with clock as the clock (the
+// real one when none is given).
+void fakeports_install(const ClockPort *clock = nullptr);
 // The lines so far, which are then forgotten.
 std::vector<std::string> fakeports_take();
 // The same, each line with a line break after it.
