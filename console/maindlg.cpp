@@ -42,6 +42,13 @@ void watchLinkSocket(int fd, unsigned what)
     dlg_watchSocket(g_hMainDlg, fd, events);
 }
 
+// The speed arrows step between the pot's lowest and highest speeds.
+void showSpeedLimits(Dialog *hwndDlg)
+{
+    const ZarnSettings &zs = zarnf.zarnState;
+    dlg_setArrowRange(hwndDlg, IDC_WPM_ARROWS, zs.minwpm, zs.minwpm + zs.wpmrange);
+}
+
 // Start-up: input controls, configuration, speed box, state, labels and the
 // heartbeat timer.
 void initMainDialog(Dialog *hwndDlg)
@@ -49,6 +56,8 @@ void initMainDialog(Dialog *hwndDlg)
     consoleView_install();
     subclassInputControls(hwndDlg);
     loadConfigFile();
+    showMessageTips(hwndDlg);
+    showSpeedLimits(hwndDlg);
     if (zarnf.zarnState.speed == 0) {
         dlg_enable(hwndDlg, IDC_WPM, false);
         g_potLock = 1;
@@ -122,6 +131,7 @@ void exitMainDialog(Dialog *hwndDlg)
 void runSetup(Dialog *hwndDlg)
 {
     dlg_run(&dlgSetup, hwndDlg, KeyerSetup, 0);
+    showSpeedLimits(hwndDlg);
     focusSendBox(hwndDlg);
 }
 
