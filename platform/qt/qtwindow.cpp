@@ -172,8 +172,8 @@ DialogWindow::DialogWindow(Dialog *d, DialogWindow *owner)
         controls[c.id] = Control{&c, w, {}, numbered ? ++radios : 0};
         setControlText(c.id, c.text ? c.text : "");
         nameControl(c, i > 0 ? &t.controls[i - 1] : nullptr);
-        if (c.kind == CTL_SCROLLBAR && (c.style & CS_SPIN) && i > 0 && t.controls[i - 1].kind == CTL_EDIT)
-            followArrowsBox(c.id, t.controls[i - 1].id);
+        if (const int box = c.kind == CTL_SCROLLBAR ? arrowsBox(c.id) : 0)
+            followArrowsBox(c.id, box);
     }
     widenForIndicators();
     templateSize = QSize(pixelsX(t.w), pixelsY(t.h));
@@ -435,10 +435,10 @@ void DialogWindow::showInLabel(const Control &c, const std::string &text)
 // shortcut Alt+number ("&1 Network Off"); its name is the text alone.
 void DialogWindow::showOnRadio(Control &c, const std::string &text)
 {
-    QString shown = qttext_toWidget(text);
+    const QString shown = qttext_toWidget(text);
     c.text = text;
     c.w->setAccessibleName(shown);
-    static_cast<QAbstractButton *>(c.w)->setText(QStringLiteral("&%1 ").arg(c.number) + shown.replace(u'&', QStringLiteral("&&")));
+    static_cast<QAbstractButton *>(c.w)->setText(QStringLiteral("&%1 ").arg(c.number) + QString(shown).replace(u'&', QStringLiteral("&&")));
 }
 
 std::string DialogWindow::controlText(int id) const
