@@ -23,14 +23,13 @@
 #include "station/display.h"
 #include "station/msgsender.h"
 #include "station/peerport.h"
+#include "station/station.h"
 
 #include <iterator>
 
 namespace {
 
 bool openAtStart = false; // an unattended station opens as its window starts
-
-enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000 };
 
 void focusSendBox(Dialog *hwndDlg) { dlg_focus(hwndDlg, IDC_SEND); }
 
@@ -53,7 +52,6 @@ void showSpeedLimits(Dialog *hwndDlg)
 // heartbeat timer.
 void initMainDialog(Dialog *hwndDlg)
 {
-    consoleView_install();
     subclassInputControls(hwndDlg);
     loadConfigFile();
     showMessageTips(hwndDlg);
@@ -68,15 +66,15 @@ void initMainDialog(Dialog *hwndDlg)
     }
     g_hMainDlg = hwndDlg;
     link_setConnected(0);
-    g_NetPending = 0;
+    link_setPending(0);
     link_setRemoteXoff(0);
     dlg_setText(hwndDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
     dlg_setText(hwndDlg, IDC_REMOTE_STATUS, "Remote Zarn Closed");
     dlg_setText(hwndDlg, IDC_NET_STATUS, "No Network Connection");
-    dlg_setTimer(hwndDlg, HEARTBEAT_TIMER, HEARTBEAT_MS);
+    consoleView_windowReady();
     if (stopsig_fd() >= 0)
         dlg_watchSocket(hwndDlg, stopsig_fd(), DLG_SOCK_READ);
-    linkWatchSocketsWith(watchLinkSocket);
+    peerport_watchSocketsWith(watchLinkSocket);
     // Two stations of a link on one desktop are told apart by their titles.
     if (zarnf.netCfg & NETCFG_MODE_MASK)
         dlg_setCaption(hwndDlg, std::string(dlgMain.caption) + " - " + stationRoleName());
@@ -124,7 +122,7 @@ void openOrClose(Dialog *hwndDlg)
 // the program then ends.
 void exitMainDialog(Dialog *hwndDlg)
 {
-    linkExit();
+    peerport_exit();
     dlg_end(hwndDlg, 0);
 }
 
@@ -164,7 +162,7 @@ void onSocket(Dialog *hwndDlg, int fd)
         exitMainDialog(hwndDlg);
         return;
     }
-    linkOnSocket(fd);
+    peerport_onSocket(fd);
 }
 
 void onCommand(Dialog *hwndDlg, int id)
@@ -190,10 +188,8 @@ void onCommand(Dialog *hwndDlg, int id)
 
 void onTimer(unsigned timerId)
 {
-    if (timerId != HEARTBEAT_TIMER)
-        return;
-    linkHeartbeat();
-    backlog_tick();
+    if (timerId == CLOCK_TIMER)
+        station_clockWoke();
 }
 
 // The speed arrows: one step within the speed's limits, then the speed is

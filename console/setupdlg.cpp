@@ -9,6 +9,7 @@
 #include "resources/ids.h"
 #include "station/applyconfig.h"
 #include "station/appstate.h"
+#include "station/keyerstate.h"
 #include "station/msgsender.h"
 #include "view.h"
 
@@ -299,7 +300,7 @@ void showNetwork(Dialog *hDlg)
 // cannot be changed.
 void showPotLock(Dialog *hDlg)
 {
-    if (!g_zarnIsOpen) {
+    if (!keyer_isOpen()) {
         dlg_enable(hDlg, IDC_SET_POTLOCK, false);
         g_potLock = 0;
     } else {
@@ -446,7 +447,7 @@ void storeSpeed(Dialog *hDlg, ZarnSettings *zs)
         return;
     }
     g_potLock = 0;
-    if (g_zarnIsOpen)
+    if (keyer_isOpen())
         zs->speed = g_zarnSpeedPot;
     else if (zs->speed == 0)
         zs->speed = zs->minwpm;

@@ -5,6 +5,8 @@
 #include "resources/ids.h"
 #include "station/display.h"
 
+#include <algorithm>
+
 std::atomic<Dialog *> g_hMainDlg{nullptr};
 
 namespace {
@@ -81,6 +83,32 @@ const StationView mainWindowView = {
     paddles, secureLink, echo, speed, roundTrip, pushbutton, logText, sent, unsent, messageBox,
 };
 
+// The clock's wake-up, as the main window's timer. Main thread.
+std::atomic<int64_t> wakeUp{CLOCK_NEVER}; // the wake-up asked for, to be armed once the window exists
+
+// Longest wait the timer takes at once: with no wake-up asked for, it
+// wakes this seldom, and asks again.
+constexpr int64_t LONGEST_WAIT_MS = 3600 * 1000;
+
+void armTimer(int64_t at)
+{
+    Dialog *main = g_hMainDlg;
+    if (!main)
+        return;
+    const int64_t left = at == CLOCK_NEVER ? LONGEST_WAIT_MS : (at - STEADY_CLOCK.now() + 999) / 1000;
+    dlg_setTimer(main, CLOCK_TIMER, static_cast<int>(std::clamp<int64_t>(left, 1, LONGEST_WAIT_MS)));
+}
+
+void wakeAt(int64_t at)
+{
+    wakeUp = at;
+    armTimer(at);
+}
+
+const ClockPort windowClock = {STEADY_CLOCK.now, wakeAt};
+
 } // namespace
 
-void consoleView_install() { view_install(&mainWindowView); }
+StationPorts consolePorts() { return {nullptr, nullptr, &mainWindowView, &windowClock}; }
+
+void consoleView_windowReady() { armTimer(wakeUp); }

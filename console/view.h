@@ -14,5 +14,13 @@
 
 extern std::atomic<Dialog *> g_hMainDlg; // the main window; set at its start-up
 
-// Installs the main window's view in the station. Main thread.
-void consoleView_install();
+// The station's ports as the window gives them: the main window's view, and
+// a clock whose wake-ups are the main window's timer (CLOCK_TIMER); the
+// keyer and the link as they are.
+#include "station/ports.h"
+StationPorts consolePorts();
+// The main window exists (its start-up, with g_hMainDlg set): its timer
+// takes the wake-up the station's clock asked for meanwhile. Main thread.
+void consoleView_windowReady();
+// The main window's timer id for the station's clock.
+enum { CLOCK_TIMER = 1 };

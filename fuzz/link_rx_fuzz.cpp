@@ -41,7 +41,7 @@ void openKeyerOnce()
             return false;
         uint8_t revision = 0;
         // The keyer's threads end before the process does.
-        std::atexit(zarn_exit);
+        std::atexit(zarn_closeComm);
         return zarn_openComm(1) == ZARN_OK && zarn_open(&revision) == ZARN_OK;
     }();
     check(opened);

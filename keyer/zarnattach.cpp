@@ -264,7 +264,6 @@ void zarn_closeComm()
     zarnline_release();
 }
 
-void zarn_exit() { zarn_closeComm(); }
 
 int zarn_getstatus()
 {

@@ -13,7 +13,7 @@
 //
 // Threads:
 //   - The caller's thread (the main thread) runs zarn_openComm, zarn_open,
-//     zarn_close, zarn_exit and the queries.
+//     zarn_close, zarn_closeComm and the queries.
 //   - The receive thread reads the keyer and calls the event handler
 //     (zarn_setEventHandler) for every byte, synchronously: no further byte
 //     is read until it returns. The handler may call requests and the
@@ -94,7 +94,8 @@ enum : int {
     ZARN_ST_XOFF = 0x01,    // flow stop: no queued text is sent
     ZARN_ST_BREAKIN = 0x02, // the operator took over with the paddle: the ring is dropped
     ZARN_ST_BUSY = 0x04,
-    ZARN_ST_BUTTONS = 0x08, // Zarn2: the byte reports the pushbuttons (bits 0, 1, 2, 4)
+    ZARN_ST_TUNE = 0x08,    // tune: the key is held down
+    ZARN_ST_BUTTONS = 0x08, // the same bit, in Zarn2 mode: the byte reports the pushbuttons (bits 0, 1, 2, 4)
     ZARN_ST_WAIT = 0x10,
 };
 
@@ -121,7 +122,7 @@ int zarn_openComm(int comPort);
 // write gives up when the line has not taken the bytes within 250 ms. Once
 // the keyer is open a write waits until its bytes have left the port, with
 // no time limit, but gives up when the keyer is being stopped (a close that
-// ran out of time, zarn_exit) or the line hangs up.
+// ran out of time, zarn_closeComm) or the line hangs up.
 int writeABuffer(const uint8_t *lpBuf, uint32_t dwToWrite);
 // Reads exactly dwToRead bytes within the read time-out (250 ms before the
 // handshake, 10 ms after): 1, else 0 (also at once when the line hung up).
@@ -141,7 +142,8 @@ uint32_t zarn_getModemStatus(uint32_t *lpStatus); // non-zero on success, with Z
 void zarn_directTx(uint8_t ch);
 int zarn_directRx(uint8_t *ch);               // 1 with *ch set, else 0 and *ch untouched
 // Closes the port without a word to the keyer; an open keyer's threads are
-// stopped first (as by zarn_exit). Caller's thread.
+// stopped first (beyond a unit of text being written). Safe when nothing is
+// open: the process's end calls it after the release. Caller's thread.
 void zarn_closeComm();
 // The device path that port N maps to.
 std::string zarn_portPath(int comPort);
@@ -179,9 +181,6 @@ int zarn_open(uint8_t *pRevision);
 // serving mt_call() meanwhile, so no event arrives after it returns. Not from
 // the receive thread (the event handler).
 int zarn_close();
-// The process is ending: stops both threads and releases the port without
-// another byte to the keyer. Safe when nothing is open.
-void zarn_exit();
 int zarn_getstatus(); // last status bits, or -9
 int zarn_getecho();   // oldest unread echoed character, 0 when none, or -9
 // Waits up to timeoutMs until every request made so far has been written and
@@ -259,15 +258,16 @@ int zarn_set_lo_baud();
 // 0x7E) or a byte of a buffered command: a command byte (0x18 to 0x1F) is
 // held until its arguments (any value) have come by further calls, then the
 // whole command is queued. Any other byte in place of a unit's first byte is
-// refused with ZARN_ERR_NOTTEXT and queues nothing. local_zarn_char queues
-// like zarn_char even while no keyer is open, and drops silently what it
-// cannot queue.
+// refused with ZARN_ERR_NOTTEXT and queues nothing.
 enum : int {
     ZARN_ERR_FULL = -11,    // the ring has no room for the unit
     ZARN_ERR_NOTTEXT = -12, // the byte is neither a character nor part of a buffered command
     ZARN_ERR_KEPT = -13,    // a backspace found a unit it must not take back
 };
 int zarn_char(uint8_t ch);
+// Queues a whole unit (zarnunit.h) as it is, or nothing: ZARN_OK,
+// ZARN_ERR_FULL, ZARN_ERR_NOTTEXT for what is not a whole unit, or -9.
+int zarn_queueUnit(const ZarnUnit &u);
 int zarn_buf_ptt(uint8_t state);
 int zarn_buf_key(uint8_t state);
 int zarn_buf_wait(uint8_t sec);
@@ -276,7 +276,6 @@ int zarn_buf_wpm(uint8_t wpm);
 int zarn_buf_hscw(uint8_t lpm);
 int zarn_cancel_bufwpm();
 int zarn_buffered_null();
-void local_zarn_char(uint8_t ch);
 
 // 1 while more than 42 bytes wait (until fewer than 21), 0, or -9.
 int zarn_xoff();

@@ -420,9 +420,8 @@ void passSetting(const SettingCommand &c)
 // An on/off control (tune, pause) sent as 1 or 0 when the wanted value
 // differs from the last sent, or when forced (after an open, whatever the
 // keyer was left with).
-void passControl(uint8_t code, const std::atomic<int> &wanted, int &sent, bool forced)
+void passControl(uint8_t code, int want, int &sent, bool forced)
 {
-    const int want = wanted;
     if (want == sent && !forced)
         return;
     sent = want;
@@ -524,6 +523,7 @@ void passReleaseOutputs(bool asked, bool closing)
 // past the load's place when the two came.
 struct PassRequests {
     bool breakIn, clear, release, openRelease, getPot, load, close;
+    int tune, pause; // as wanted when the pass began: a release's come in its own pass
     int backSpaces;
     bool mode[std::size(MODE_COMMANDS)];
     uint8_t paddles[PADDLE_QUEUE];
@@ -537,6 +537,8 @@ PassRequests takeRequests()
     r.clear = newClear.exchange(0);
     r.release = doRelease.exchange(0);
     r.openRelease = doOpenRelease.exchange(0);
+    r.tune = newTune;
+    r.pause = newPause;
     r.getPot = doGetPot.exchange(0);
     r.load = doBlock.exchange(0);
     r.backSpaces = doBackSpace.exchange(0);
@@ -549,17 +551,18 @@ PassRequests takeRequests()
 }
 
 // One pass through every kind of request; true when it was the last one.
-// Settings and control values are compared as they stand when their turn
-// comes.
+// Settings are compared as they stand when their turn comes; tune and pause
+// as they were wanted when the pass began, so that the parts of one request
+// (a release's tune off and its clear) never fall into two passes.
 bool txPass(const PassRequests &r)
 {
     passBreakIn(r.breakIn);
     passCommand(r.clear || r.openRelease, {CMD_CLEAR});
     for (const SettingCommand &c : SETTING_COMMANDS)
         passSetting(c);
-    passControl(CMD_TUNE, newTune, curTune, r.openRelease);
+    passControl(CMD_TUNE, r.tune, curTune, r.openRelease);
     passCommand(r.getPot, {CMD_GETPOT});
-    passControl(CMD_PAUSE, newPause, curPause, r.openRelease);
+    passControl(CMD_PAUSE, r.pause, curPause, r.openRelease);
     passPaddles(r.paddles, r.paddleCount, r.openRelease);
     passReleaseOutputs(r.release, r.close);
     passLoad(r.load);
@@ -653,13 +656,16 @@ void zarntx_start()
         ringEmpty();
         forgetWritten();
         pttMayBeOn = keyMayBeDown = false;
-        // The first pass lets go of what the keyer may have been left with.
+        // The first pass lets go of what the keyer may have been left with:
+        // tune, pause and the software paddle are switched off, and what was
+        // sent before a close no longer holds.
         doOpenRelease = 1;
         txSignalled = true;
+        newTune = newPause = 0;
+        newDirect = 0;
+        paddleQueued = 0;
     }
-    // Tune, pause and the software paddle are switched off by the first
-    // pass: what was sent before a close no longer holds.
-    newTune = newPause = newDirect = 0;
+    // The transmit thread's own, before it starts.
     curTune = curPause = curDirect = 0;
     zarn2Asked = reportsAsked = false;
     closeTx = 0;
@@ -859,7 +865,13 @@ int zarn_set_lo_baud() { return requestMode(setLoBaud); }
 // ---- queued text and buffered commands ----
 int zarn_char(uint8_t ch) { return zarn_usable() ? queueTextByte(ch) : ZARN_ERR_NOTOPEN; }
 
-void local_zarn_char(uint8_t ch) { queueTextByte(ch); }
+int zarn_queueUnit(const ZarnUnit &u)
+{
+    if (u.count == 0 || !zarn_beginsUnit(u.bytes[0]) || u.count != zarn_unitLength(u.bytes[0]))
+        return ZARN_ERR_NOTTEXT;
+    return queueIfOpen(u.bytes, u.count);
+}
+
 
 // A buffered command: its code and one argument, queued together.
 static int queueCommand(uint8_t code, uint8_t arg)

@@ -21,6 +21,8 @@ void link_setConnected(int on)
     flow_changed();
 }
 
+void link_setPending(int on) { g_NetPending = on; }
+
 void link_setRemoteXoff(int on)
 {
     g_remoteXoff = on;

@@ -2,9 +2,13 @@
 // The state of the link to the peer station, and the flow control that
 // typing and the message sender ask before each character.
 //
-// Thread context: the flags are written on the main thread (link events,
-// the dispatcher, Close) through the setters below, which wake whoever waits
-// for flow; they are read from any thread.
+// Thread context: the three flags (g_Connected, g_NetPending, g_remoteXoff)
+// are written on the main thread (the link's events, the routing table's
+// peer status, Close and the start-up) through the setters below only; the
+// two that flow depends on wake whoever waits for flow. The heartbeat
+// counter is written by the link's heartbeat and the error count by the
+// dispatcher, both on the main thread. Everything here is read from any
+// thread.
 #pragma once
 
 #include <atomic>
@@ -18,6 +22,8 @@ extern std::atomic<uint8_t> g_Echo;   // heartbeat counter, wraps from 255 to 0
 extern std::atomic<int> g_IPerrors;   // received packets dropped for a wrong first byte
 
 void link_setConnected(int on);
+// Pending is no part of flow: its setter wakes nobody.
+void link_setPending(int on);
 void link_setRemoteXoff(int on);
 
 // Non-zero when no further byte may be sent now: while connected the peer's

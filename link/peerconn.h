@@ -7,10 +7,14 @@
 //
 // Names: peer_*. The owner (the station) installs a PeerHandler when it
 // starts the link and hears of everything through it: the connect log's
-// lines, the link's state changes, each packet received, a heartbeat's round
-// trip, and the connection's start and end. Packets go out through
+// lines, the link's state changes, each packet received, each heartbeat
+// reply, and the connection's start and end. Packets go out through
 // sendPacket (link/packet.h) on the connection's socket, which this module
 // hands to the packet sender.
+//
+// The heartbeat reply (PKT_PINGREPLY) is the link's alone: it times the
+// round trip and keeps the connection alive, and the owner hears of it once,
+// through heartbeatReply, never as a packet.
 //
 // A server keeps listening after its client left, so Close releases the port
 // and the next client is taken; a second client is refused while one is
@@ -26,6 +30,11 @@
 // and an address whose handshake failed is refused for a second after it,
 // with one log line for the burst. A client's handshake has the same
 // deadline; its failure reads "Failed to connect" with the reason.
+//
+// The work is done by parts with one job each (a server's listening, its
+// secure handshakes, a client's connecting and tries, the connection's
+// reading, the heartbeat), which link/peerint.h lists; this header is all
+// that the station sees of them.
 //
 // Thread context: the main thread only; the handler's calls come on it too.
 #pragma once
@@ -77,8 +86,14 @@ struct PeerHandler {
     void (*state)(PeerState state);
     void (*connected)(const PeerLinkInfo &info);  // after the link is marked connected
     void (*ended)(PeerEnd why);                   // after the link is marked down, before the socket closes
-    void (*packet)(const LinkPacket &pkt);        // each whole packet, in order
-    void (*roundTrip)(double ms);                 // a heartbeat reply came back
+    // Each whole packet, in order, heartbeat replies apart; a packet whose
+    // first byte is not PKT_SYNC comes here whatever its code.
+    void (*packet)(const LinkPacket &pkt);
+    // A heartbeat reply came: mark is the heartbeat mark it carries (shown
+    // while its counter is even, so that it blinks), ms its round trip, or
+    // negative when it answers no heartbeat still due (a repeated or unasked
+    // reply).
+    void (*heartbeatReply)(bool mark, double ms);
 };
 
 // Where and how the station links, as its configuration says.

@@ -8,14 +8,17 @@
 #include "keyedtext.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
+#include "ports.h"
 #include "routing.h"
 
 namespace {
 
 enum { CHAR_BACKSPACE = 8 };
 
+} // namespace
+
 // Tune and Pause read off, in the station and on their buttons.
-void tuneAndPauseOff()
+void act_tuneAndPauseReadOff()
 {
     g_Tune = 0;
     g_Pause = 0;
@@ -23,13 +26,11 @@ void tuneAndPauseOff()
     show_pauseButton(false);
 }
 
-} // namespace
-
 bool act_gateOpen() { return route_gateOpen(route_now()); }
 
 void act_keyByte(uint8_t ch)
 {
-    route_do(RT_KEY_BYTE, ch);
+    route_do(event(RT_KEY_BYTE, ch));
     keyed_add(ch);
 }
 
@@ -55,19 +56,19 @@ void act_backspace()
     const int shown = keyed_takeBack();
     if (shown == 0)
         return;
-    route_do(RT_BACKSPACE, 0);
+    route_do(event(RT_BACKSPACE));
     show_unsent(shown);
 }
 
-void act_speed(uint8_t wpm) { route_do(RT_SPEED, wpm); }
+void act_speed(uint8_t wpm) { route_do(event(RT_SPEED, wpm)); }
 
 // The run is stopped first, for good: its stream then has no command half
 // sent, and nothing of it can follow the release.
 void act_clear()
 {
     stopMessageRun();
-    tuneAndPauseOff();
-    route_do(RT_CLEAR, 0);
+    act_tuneAndPauseReadOff();
+    route_do(event(RT_CLEAR));
     act_ownStreamEnded();
 }
 
@@ -85,7 +86,7 @@ void act_toggleTune()
     if (!act_gateOpen())
         return;
     const uint8_t want = g_Tune ? 0 : 1;
-    if (route_do(RT_TUNE, want) < 0)
+    if (route_do(event(RT_TUNE, want)) < 0)
         return;
     g_Tune = want;
     show_tuneButton(want);
@@ -93,16 +94,16 @@ void act_toggleTune()
 
 void act_releaseTuneAndPause()
 {
-    zarn_key(0);
-    zarn_pause(0);
-    tuneAndPauseOff();
+    ports().keyer->key(0);
+    ports().keyer->pause(0);
+    act_tuneAndPauseReadOff();
 }
 
 void act_togglePause()
 {
     g_Pause = g_Pause ? 0 : 1;
     show_pauseButton(g_Pause);
-    route_do(RT_PAUSE, g_Pause);
+    route_do(event(RT_PAUSE, g_Pause));
 }
 
 void act_startMessage(int number, const char *msgBuf)
@@ -111,6 +112,6 @@ void act_startMessage(int number, const char *msgBuf)
         startMessageRun(number, msgBuf);
 }
 
-void act_paddles(uint8_t bits) { route_do(RT_KEYER_PADDLES, bits); }
+void act_paddles(uint8_t bits) { route_do(event(RT_KEYER_PADDLES, bits)); }
 
-void act_keyerGone() { route_do(RT_KEYER_GONE, 0); }
+void act_keyerGone() { route_do(event(RT_KEYER_GONE)); }

@@ -47,9 +47,13 @@ void act_ownStreamEnded();
 // says so, when it went (not when no keyer took it).
 void act_toggleTune();
 // Tune and Pause let go on the local keyer, and their buttons read so: when
-// a keyer opens (its open command ends both) and when a control point's
-// link ends (its buttons drove the peer's keyer, and now drive its own).
+// a keyer closes, and when a control point's link ends (its buttons drove
+// the peer's keyer, and now drive its own).
 void act_releaseTuneAndPause();
+// Tune and Pause read off, in the station and on their buttons, with no word
+// to the keyer: a while after an Open, whose first pass switched both off at
+// the keyer (a peer's tune since then stays).
+void act_tuneAndPauseReadOff();
 // The Pause button: Pause turns on or off, its button says so, and it goes
 // to the peer while connected (a remote side only shows it), else to the
 // local keyer.

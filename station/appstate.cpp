@@ -4,7 +4,6 @@
 
 #include "config.h"
 
-std::atomic<int> g_zarnIsOpen{0};
 std::atomic<int> g_isZarn2{0};
 std::atomic<int> g_potLock{0};
 std::atomic<uint8_t> g_zarnVersion{0};

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstdint>
 
-extern std::atomic<int> g_zarnIsOpen;     // the local keyer is attached (bring-up; Close)
 extern std::atomic<int> g_isZarn2;        // the local keyer runs in Zarn2 mode (bring-up)
 extern std::atomic<int> g_potLock;        // the keyer's pot sets the speed (main window, setup)
 extern std::atomic<uint8_t> g_zarnVersion;   // the keyer's revision byte (bring-up)

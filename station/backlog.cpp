@@ -4,6 +4,7 @@
 
 #include "display.h"
 #include "keyer/zarnmgr.h"
+#include "ports.h"
 #include "link/linkstate.h"
 #include "platform/mainthread.h"
 
@@ -45,25 +46,7 @@ bool ringMoved = false;         // the ring drained, or the keyer opened or went
 bool feederStop = false;        // the feeder ends; wakeLock
 MtWorker feeder;                // the feeder thread; started and ended by the main thread
 
-bool keyerOpen() { return zarn_xoff() >= 0; }
-
-// Queues one unit into the ring by its kind: a buffered command through the
-// request that queues it whole, text through zarn_char.
-int queueUnit(const ZarnUnit &w)
-{
-    const uint8_t *u = w.bytes;
-    switch (u[0]) {
-    case ZARN_BUF_PTT: return zarn_buf_ptt(u[1]);
-    case ZARN_BUF_KEY: return zarn_buf_key(u[1]);
-    case ZARN_BUF_WAIT: return zarn_buf_wait(u[1]);
-    case ZARN_BUF_MERGE: return zarn_mergechar(u[1], u[2]);
-    case ZARN_BUF_WPM: return zarn_buf_wpm(u[1]);
-    case ZARN_BUF_HSCW: return zarn_buf_hscw(u[1]);
-    case ZARN_BUF_CANCEL_WPM: return zarn_cancel_bufwpm();
-    case ZARN_BUF_NULL: return zarn_buffered_null();
-    default: return zarn_char(u[0]);
-    }
-}
+bool keyerOpen() { return ports().keyer->xoff() >= 0; }
 
 void emptyBacklog()
 {
@@ -78,7 +61,7 @@ void emptyBacklog()
 void feedRing()
 {
     while (!waiting.empty()) {
-        const int rc = queueUnit(waiting.front().unit);
+        const int rc = ports().keyer->queueUnit(waiting.front().unit);
         if (rc == ZARN_ERR_FULL)
             return;
         count -= waiting.front().unit.count;

@@ -8,6 +8,7 @@
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
 #include "peerlog.h"
+#include "ports.h"
 #include "routing.h"
 
 #include <chrono>
@@ -28,17 +29,6 @@ Clock::time_point lastRefusal;  // when the last of them came
 
 bool versionAsked = false; // a PKT_GETVERSION waits for its answer
 
-void answerVersionRequest()
-{
-    if (!(zarnf.netCfg & NETCFG_SERVER)) {
-        peerLog("\r\nprocessIPpacket: client/server mismatch");
-        return;
-    }
-    // A keyer that went away since its Open answers as no keyer.
-    const bool keyer = g_zarnIsOpen && zarn_getstatus() >= 0;
-    sendPacket(linkpacket_make(PKT_VERSION, keyer ? g_zarnVersion.load() : uint8_t{NO_KEYER_VERSION}));
-}
-
 void peerVersion(uint8_t version)
 {
     if (version == NO_KEYER_VERSION && !versionAsked)
@@ -53,7 +43,7 @@ void peerVersion(uint8_t version)
 // logged once for each burst of them.
 void peerChar(uint8_t ch)
 {
-    if (route_do(RT_PEER_CHAR, ch) != ZARN_ERR_NOTTEXT)
+    if (route_do(event(RT_PEER_CHAR, ch)) != ZARN_ERR_NOTTEXT)
         return;
     ++refusedPeerBytes;
     const Clock::time_point now = Clock::now();
@@ -71,20 +61,9 @@ void peerChar(uint8_t ch)
 // and both keying outputs.
 constexpr uint8_t NO_TRANSMITTER_PINS = 0xFF & ~(PIN_PTT | PIN_KEY1 | PIN_KEY2);
 
-// A control point: the role, with the network on (a station on its own keys
-// its transmitter whatever role it has set).
-bool keepsOffTheTransmitter() { return (zarnf.netCfg & NETCFG_MODE_MASK) && stationRole() == ROLE_CONTROLPOINT; }
+} // namespace
 
-void loadOwnKeyer(ZarnSettings s, uint8_t pinMask)
-{
-    s.pincfg &= pinMask;
-    zarn_send_defaults(&s);
-}
-
-// What a control point's remote side gets: the control point's settings,
-// sidetone by "Remote Sidetone" (then not only for the paddles), paddle echo
-// off and serial echo on, so that every byte it keys comes back as an echo.
-ZarnSettings settingsForRemoteSide()
+ZarnSettings remoteSideSettings()
 {
     ZarnSettings s = zarnf.zarnState;
     if (zarnf.netCfg & NETCFG_REMOTE_SIDETONE) {
@@ -97,15 +76,6 @@ ZarnSettings settingsForRemoteSide()
     return s;
 }
 
-// The peer's settings record, for this station's keyer.
-void peerSettings(const LinkPacket &pkt)
-{
-    const ZarnSettings s = linkpacket_settingsOf(pkt);
-    loadKeyerSettings(&s);
-}
-
-} // namespace
-
 void processIPpacket(const LinkPacket *pkt)
 {
     if (pkt->sync != PKT_SYNC) {
@@ -113,41 +83,31 @@ void processIPpacket(const LinkPacket *pkt)
         return;
     }
     switch (pkt->cmd) {
-    case PKT_GETVERSION: answerVersionRequest(); break;
+    case PKT_GETVERSION: route_do(event_ofPacket(RT_PEER_GETVERSION, *pkt)); break;
     case PKT_CHAR: peerChar(pkt->p1); break;
-    case PKT_SETTINGS: peerSettings(*pkt); break;
-    case PKT_WPM: route_do(RT_PEER_WPM, pkt->p1); break;
-    case PKT_PING: route_do(RT_PEER_PING, pkt->p1); break;
-    case PKT_CLEARBUF: route_do(RT_PEER_CLEAR, pkt->p1); break;
-    case PKT_PAUSE: route_do(RT_PEER_PAUSE, pkt->p1); break;
-    case PKT_KEY: route_do(RT_PEER_KEY, pkt->p1); break;
-    case PKT_BACKSPACE: route_do(RT_PEER_BACKSPACE, pkt->p1); break;
+    case PKT_SETTINGS: route_do(event_ofPacket(RT_PEER_SETTINGS, *pkt)); break;
+    case PKT_WPM: route_do(event_ofPacket(RT_PEER_WPM, *pkt)); break;
+    case PKT_PING: route_do(event_ofPacket(RT_PEER_PING, *pkt)); break;
+    case PKT_CLEARBUF: route_do(event_ofPacket(RT_PEER_CLEAR, *pkt)); break;
+    case PKT_PAUSE: route_do(event_ofPacket(RT_PEER_PAUSE, *pkt)); break;
+    case PKT_KEY: route_do(event_ofPacket(RT_PEER_KEY, *pkt)); break;
+    case PKT_BACKSPACE: route_do(event_ofPacket(RT_PEER_BACKSPACE, *pkt)); break;
     case PKT_VERSION: peerVersion(pkt->p1); break;
-    case PKT_ECHO: route_do(RT_PEER_ECHO, pkt->p1); break;
-    case PKT_STATUS: route_do(RT_PEER_STATUS, pkt->p1); break;
-    case PKT_PINGREPLY: show_heartbeat(!(pkt->p1 & 0x01)); break;
-    case PKT_DIRECTKEY: route_do(RT_PEER_DIRECTKEY, pkt->p1); break;
+    case PKT_ECHO: route_do(event_ofPacket(RT_PEER_ECHO, *pkt)); break;
+    case PKT_STATUS: route_do(event_ofPacket(RT_PEER_STATUS, *pkt)); break;
+    case PKT_DIRECTKEY: route_do(event_ofPacket(RT_PEER_DIRECTKEY, *pkt)); break;
     default: break; // codes without a meaning are ignored
     }
 }
 
-void loadKeyerSettings(const ZarnSettings *s)
+void loadKeyerSettings(const ZarnSettings &s, bool transmitter)
 {
-    loadOwnKeyer(*s, keepsOffTheTransmitter() ? NO_TRANSMITTER_PINS : 0xFF);
+    ZarnSettings loaded = s;
+    if (!transmitter)
+        loaded.pincfg &= NO_TRANSMITTER_PINS;
+    ports().keyer->load(&loaded);
 }
 
-void askPeerVersion()
-{
-    versionAsked = true;
-    sendPacket(linkpacket_make(PKT_GETVERSION));
-}
+void peerVersionAsked() { versionAsked = true; }
 
-void loadKeyerSettingsWithoutTransmitter(const ZarnSettings *s) { loadOwnKeyer(*s, NO_TRANSMITTER_PINS); }
-
-void sendRemoteSideSettings()
-{
-    const ZarnSettings remote = settingsForRemoteSide();
-    sendPacket(linkpacket_settings(remote));
-}
-
-void update_defaults() { route_do(RT_SETTINGS, 0); }
+void update_defaults() { route_do(event(RT_SETTINGS)); }

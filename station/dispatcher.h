@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The packet dispatcher: what a station does with each packet from its peer,
-// and the settings push that loads the keyers of both ends, adjusted to each
-// station's part in the link.
+// The packet dispatcher: each packet from the peer becomes its event of the
+// routing table (routing.h), and the few things of the peer's packets that
+// are the dispatcher's own: the version shown, and bytes refused as text
+// counted and logged; and the records the table loads and sends.
 //
 // Thread context: the main thread (the link's read events, connections, the
 // setup dialog's Done).
@@ -9,29 +10,23 @@
 
 #include "link/packet.h"
 
-// Acts on one received packet: drives the local keyer, shows the peer's
-// state, answers a heartbeat and a version request. A packet whose first
-// byte is not the sync byte is counted (g_IPerrors) and dropped.
+// Acts on one received packet. A packet whose first byte is not the sync
+// byte is counted (g_IPerrors) and dropped.
 void processIPpacket(const LinkPacket *pkt);
 
-// Loads a settings record into the local keyer. A control point (a station
-// of that role with the network on) never drives the transmitter: PTT and
-// both key outputs are masked out of every record it loads, its own and one
-// from the peer alike.
-void loadKeyerSettings(const ZarnSettings *s);
+// Loads a settings record into the local keyer, with or without PTT and
+// both key outputs (the routing table decides which).
+void loadKeyerSettings(const ZarnSettings &s, bool transmitter);
 
-// Loads a settings record into the local keyer without PTT and both key
-// outputs, in any role.
-void loadKeyerSettingsWithoutTransmitter(const ZarnSettings *s);
+// What a control point's remote side gets: the control point's settings,
+// sidetone by "Remote Sidetone" (then not only for the paddles), paddle echo
+// off and serial echo on, so that every byte it keys comes back as an echo.
+ZarnSettings remoteSideSettings();
 
-// Sends the remote side its settings (PKT_SETTINGS): this station's, with
-// the remote side's sidetone and echoes.
-void sendRemoteSideSettings();
-
-// Asks the peer for its keyer's revision (PKT_GETVERSION). The answer shows
-// as "Remote Zarn Ver:N"; a PKT_VERSION 255 that comes unasked says that the
-// peer's keyer went away, and shows as "Remote Zarn Closed".
-void askPeerVersion();
+// A version request went to the peer: its answer shows as "Remote Zarn
+// Ver:N"; a PKT_VERSION 255 that comes unasked says that the peer's keyer
+// went away, and shows as "Remote Zarn Closed".
+void peerVersionAsked();
 
 // Loads the configured keyer settings into the local keyer, adjusted to the
 // station's role while connected, and, at a connected control point, sends

@@ -5,24 +5,46 @@
 
 #include "journal.h"
 #include "keyer/zarnmgr.h"
-
-#include <atomic>
+#include "ports.h"
 
 namespace {
 
-std::atomic<const StationView *> installed{nullptr}; // the front end's view; none in tests without a window
-
-// Calls the view's member fn with args, when a view with it is installed.
-template <typename Fn, typename... Args> void toView(Fn StationView::*fn, const Args &...args)
+// Calls the member fn of view with args, when it has one.
+template <typename Fn, typename... Args> void onView(const StationView *view, Fn StationView::*fn, const Args &...args)
 {
-    const StationView *view = installed.load();
     if (view && view->*fn)
         (view->*fn)(args...);
 }
 
+// The same on the view installed with the ports.
+template <typename Fn, typename... Args> void toView(Fn StationView::*fn, const Args &...args)
+{
+    onView(ports().view, fn, args...);
+}
+
 } // namespace
 
-void view_install(const StationView *view) { installed.store(view); }
+void view_statusMarks(const StationView *view, uint8_t bits)
+{
+    onView(view, &StationView::mark, MARK_BUSY, (bits & ZARN_ST_BUSY) != 0);
+    onView(view, &StationView::mark, MARK_BREAKIN, (bits & ZARN_ST_BREAKIN) != 0);
+    onView(view, &StationView::mark, MARK_TUNE, (bits & ZARN_ST_TUNE) != 0);
+    onView(view, &StationView::mark, MARK_WAIT, (bits & ZARN_ST_WAIT) != 0);
+}
+
+void view_echo(const StationView *view, uint8_t ch) { onView(view, &StationView::echo, charText(ch)); }
+
+void view_speed(const StationView *view, unsigned wpm) { onView(view, &StationView::speed, wpm); }
+
+void view_paddles(const StationView *view, uint8_t bits)
+{
+    char text[3] = "  ";
+    if (bits & 0x02)
+        text[0] = 'L';
+    if (bits & 0x01)
+        text[1] = 'R';
+    onView(view, &StationView::paddles, std::string(text));
+}
 
 // The three states an unattended station's journal follows.
 void show_localKeyer(const std::string &text)
@@ -43,13 +65,7 @@ void show_network(const std::string &text)
     journal_state("Network", text);
 }
 
-void show_statusMarks(uint8_t bits)
-{
-    toView(&StationView::mark, MARK_BUSY, (bits & ZARN_ST_BUSY) != 0);
-    toView(&StationView::mark, MARK_BREAKIN, (bits & ZARN_ST_BREAKIN) != 0);
-    toView(&StationView::mark, MARK_TUNE, (bits & ZARN_ST_BUTTONS) != 0);
-    toView(&StationView::mark, MARK_WAIT, (bits & ZARN_ST_WAIT) != 0);
-}
+void show_statusMarks(uint8_t bits) { view_statusMarks(ports().view, bits); }
 
 void show_marksCleared()
 {
@@ -60,10 +76,10 @@ void show_tuneButton(bool on) { toView(&StationView::tuneButton, on); }
 void show_pauseButton(bool on) { toView(&StationView::pauseButton, on); }
 void show_openButton(bool open) { toView(&StationView::openButton, open); }
 void show_heartbeat(bool mark) { toView(&StationView::heartbeat, mark); }
-void show_paddles(const std::string &text) { toView(&StationView::paddles, text); }
+
 void show_secureLink(const std::string &key) { toView(&StationView::secureLink, key); }
-void show_echo(uint8_t ch) { toView(&StationView::echo, charText(ch)); }
-void show_speed(unsigned wpm) { toView(&StationView::speed, wpm); }
+void show_echo(uint8_t ch) { view_echo(ports().view, ch); }
+void show_speed(unsigned wpm) { view_speed(ports().view, wpm); }
 void show_roundTrip(double ms) { toView(&StationView::roundTrip, ms); }
 void show_pushbutton(int number, bool held) { toView(&StationView::pushbutton, number, held); }
 

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The view port: what the station shows, named for what it means. The
-// station calls the show_* functions; a front end (console/view.cpp) installs
-// a StationView that carries each one out on its window. The station knows
-// no window, control or dialog: with no view installed, nothing shows (the
-// three states still go to the journal).
+// The view port: what the station shows, named for what it means. A front
+// end (console/view.cpp) gives a StationView, installed with the station's
+// ports (ports.h), that carries each call out on its window; the station
+// calls the show_* functions, which go to the installed view (and the three
+// states and the connect log to the journal), and the routing table shows
+// through the view_* functions on the view of its ports. The station knows
+// no window, control or dialog: with no view installed, nothing shows.
 //
 // Thread context: any thread. The installed view must take each call from
 // any thread (the console's dialog layer carries each write out on the main
-// thread while the caller waits). view_install from the main thread, before
-// anything shows.
+// thread while the caller waits).
 #pragma once
 
 #include <cstdint>
@@ -41,8 +42,14 @@ struct StationView {
     void (*messageBox)(const std::string &text, const std::string &title, ViewBox look);
 };
 
-// Installs the view (nullptr: nothing shows). The view must outlive its use.
-void view_install(const StationView *view);
+// What the routing table shows, on a given view (nullptr: nothing): the
+// status marks from a keyer's status bits (ZARN_ST_*), in the order busy,
+// break-in, tune, wait; one echoed character; the speed; the paddles from
+// their bits (0x02 left, 0x01 right) as "L", "R", "LR" or blanks.
+void view_statusMarks(const StationView *view, uint8_t bits);
+void view_echo(const StationView *view, uint8_t ch);
+void view_speed(const StationView *view, unsigned wpm);
+void view_paddles(const StationView *view, uint8_t bits);
 
 void show_localKeyer(const std::string &text);  // local keyer status
 void show_remoteKeyer(const std::string &text); // remote keyer status
@@ -58,7 +65,6 @@ void show_pauseButton(bool on);
 // The caption of Open/Close: "Close" while the station is open.
 void show_openButton(bool open);
 void show_heartbeat(bool mark);                  // "+" or blank
-void show_paddles(const std::string &text);      // "L", "R", "LR" or blanks
 void show_echo(uint8_t ch);                      // one echoed character at the echo line's caret
 void show_speed(unsigned wpm);                   // the speed box
 void show_roundTrip(double ms);                  // the heartbeat's round trip, beside the network status

@@ -13,7 +13,10 @@
 // at journal_flush(), which the event loop calls before it waits, so no line
 // waits in the journal while the station is idle.
 //
-// Thread context: the main thread (the station writes its window there).
+// Thread context: journal_log, journal_state and journal_event from any
+// thread: each is carried out on the main thread (mt_call) while its caller
+// waits, so lines never interleave; journal_start and journal_flush on the
+// main thread.
 #pragma once
 
 #include <string>

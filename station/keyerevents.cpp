@@ -9,7 +9,9 @@
 // are not asked). One that echoes a paddle sign without having reported a
 // paddle state since it was attached does not: the connect log says so
 // once, and from then on its paddles key the peer by the letters they make,
-// as with Letter Paddle (g_keyerLettersOnly).
+// as with Letter Paddle (g_keyerLettersOnly). The echo of a sign the peer
+// keyed on the software paddle says nothing of the paddles' reports: once
+// the peer used it, no echo counts.
 //
 // Thread context: the keyer's receive thread, which reads no further byte
 // until the handler returns. What it shows goes through the view
@@ -22,7 +24,8 @@
 #include "display.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
-#include "peerflow.h"
+#include "keyerstate.h"
+#include "ports.h"
 #include "routing.h"
 
 #include <cstring>
@@ -62,10 +65,11 @@ void onStatus(int bits)
     if (act_gateOpen() && g_isZarn2 && (bits & ZARN_ST_BUTTONS))
         pushbuttons(bits);
     else
-        route_do(RT_KEYER_STATUS, static_cast<uint8_t>(bits));
+        route_do(event(RT_KEYER_STATUS, static_cast<uint8_t>(bits)));
 }
 
 std::atomic<bool> paddleStateSeen{false}; // the keyer reported a paddle state since it was attached
+std::atomic<bool> softPaddleUsed{false};  // the peer keyed on the software paddle since then: its signs echo too
 
 // An echo that can only be of a paddle sign: the keyer echoes its paddles
 // and not the text it keys.
@@ -77,9 +81,9 @@ bool echoOfPaddles()
 
 void onEcho(int ch)
 {
-    if (echoOfPaddles() && !paddleStateSeen && !g_keyerLettersOnly.exchange(1))
+    if (echoOfPaddles() && !paddleStateSeen && !softPaddleUsed && !g_keyerLettersOnly.exchange(1))
         show_logLine("\r\nThe keyer reports no paddle states: its paddles key the peer by the letters they make");
-    route_do(RT_KEYER_ECHO, static_cast<uint8_t>(ch));
+    route_do(event(RT_KEYER_ECHO, static_cast<uint8_t>(ch)));
 }
 
 void onPaddles(int bits)
@@ -92,7 +96,7 @@ void onSpeedPot(int wpm)
 {
     g_zarnSpeedPot = static_cast<uint8_t>(wpm);
     if (g_potLock)
-        route_do(RT_KEYER_SPEEDPOT, static_cast<uint8_t>(wpm));
+        route_do(event(RT_KEYER_SPEEDPOT, static_cast<uint8_t>(wpm)));
 }
 
 // The keyer went away (pulled out, powered off): the operator reads why in
@@ -101,10 +105,9 @@ void onSpeedPot(int wpm)
 void onLineGone(int err)
 {
     const std::string why = err ? std::strerror(err) : "the device hung up";
-    show_logLine("\r\nLocal Zarn lost: " + zarn_linePath() + ": " + why);
-    show_localKeyer("Local Zarn Closed");
+    show_logLine("\r\nLocal Zarn lost: " + ports().keyer->linePath() + ": " + why);
+    keyer_setState(KEYER_LOST);
     act_keyerGone();
-    peerflow_keyerGone();
 }
 
 } // namespace
@@ -125,5 +128,12 @@ void keyerEvent(int lCmd, int lParam)
 void keyerEvents_attached()
 {
     paddleStateSeen = false;
+    softPaddleUsed = false;
     g_keyerLettersOnly = 0;
+}
+
+void keyerEvents_softPaddle(uint8_t state)
+{
+    if (state != 0)
+        softPaddleUsed = true;
 }

@@ -23,9 +23,6 @@
 
 namespace {
 
-// After the client's connection is made: its speed goes last, this much later.
-constexpr auto CONNECT_SETTLE = std::chrono::milliseconds(250);
-
 void (*watcher)(int fd, unsigned what) = nullptr; // the front end's socket watch
 bool keepTrying = false;   // an unattended client that did not link tries again
 std::string secureKey;     // the key the secure link mark shows; empty: none shown
@@ -52,9 +49,9 @@ PeerSetup setupFromConfig()
 const PeerHandler handler = {
     show_logLine,        peerLog,
     journal_event,       watchSocket,
-    peerEvent_state,     peerEvent_connected,
-    peerEvent_ended,     peerEvent_packet,
-    peerEvent_roundTrip,
+    peerport_onState,     peerport_onConnected,
+    peerport_onEnded,     peerport_onPacket,
+    peerport_onHeartbeatReply,
 };
 
 // The secure link mark, written only when it changes: a plain link never
@@ -81,24 +78,12 @@ void peerStateGone()
     show_marksCleared();
     show_heartbeat(false);
     showSecure("");
-    route_do(RT_LINK_DOWN, 0);
-}
-
-// The client's first packets: its Pause state, the version request, the
-// settings by role, and with the speed pot locked, its speed last.
-void greetServer()
-{
-    sendPacket(linkpacket_make(PKT_PAUSE, g_Pause));
-    askPeerVersion();
-    update_defaults();
-    std::this_thread::sleep_for(CONNECT_SETTLE);
-    if (g_potLock)
-        sendPacket(linkpacket_make(PKT_WPM, g_zarnSpeedPot));
+    route_do(event(RT_LINK_DOWN));
 }
 
 } // namespace
 
-void peerEvent_state(PeerState state)
+void peerport_onState(PeerState state)
 {
     switch (state) {
     case PEER_LISTENING: show_network("Listening for Request...."); break;
@@ -107,20 +92,17 @@ void peerEvent_state(PeerState state)
     }
 }
 
-void peerEvent_connected(const PeerLinkInfo &info)
+void peerport_onConnected(const PeerLinkInfo &info)
 {
     show_network(info.server ? "Connected to Client." : "Connected to server.");
     showSecure(info.key);
-    if (info.server)
-        update_defaults();
-    else
-        greetServer();
+    route_do(event(RT_CONNECTED));
 }
 
 // Whatever the peer pressed on this station's keyer, in any role (a hostile
 // server can key a control point's keyer too), is let go, after a message
 // run that was sending to it has stopped.
-void peerEvent_ended(PeerEnd)
+void peerport_onEnded(PeerEnd)
 {
     show_network("Connection Closed");
     stopMessageRun();
@@ -128,30 +110,34 @@ void peerEvent_ended(PeerEnd)
     peerStateGone();
 }
 
-void peerEvent_packet(const LinkPacket &pkt) { processIPpacket(&pkt); }
+void peerport_onPacket(const LinkPacket &pkt) { processIPpacket(&pkt); }
 
-void peerEvent_roundTrip(double ms) { show_roundTrip(ms); }
+void peerport_onHeartbeatReply(bool mark, double ms)
+{
+    show_heartbeat(mark);
+    if (ms >= 0)
+        show_roundTrip(ms);
+}
 
-void linkWatchSocketsWith(void (*watch)(int fd, unsigned what)) { watcher = watch; }
+void peerport_watchSocketsWith(void (*watch)(int fd, unsigned what)) { watcher = watch; }
 
-int linkStart()
+int peerport_start()
 {
     return peer_start(setupFromConfig(), handler);
 }
 
-void linkKeepTrying() { keepTrying = true; }
+void peerport_keepTrying() { keepTrying = true; }
 
-void linkOnSocket(int fd) { peer_onSocket(fd); }
+void peerport_onSocket(int fd) { peer_onSocket(fd); }
 
-void linkHeartbeat()
+void peerport_heartbeat()
 {
     peerLogTick();
     peer_heartbeat(route_silence(route_now()));
 }
 
-bool linkIsUp() { return peer_isUp(); }
 
-void linkClose()
+void peerport_close()
 {
     if (!peer_isUp())
         return;
@@ -160,4 +146,4 @@ void linkClose()
     peerStateGone();
 }
 
-void linkExit() { peer_close(); }
+void peerport_exit() { peer_close(); }

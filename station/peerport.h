@@ -17,8 +17,8 @@
 //     connection that was silent for three heartbeats and sends none; a
 //     control point ends one whose heartbeats got no reply for as long.
 //
-// The front end's event loop watches the link's sockets (linkWatchSocketsWith)
-// and hands a ready one to linkOnSocket.
+// The front end's event loop watches the link's sockets (peerport_watchSocketsWith)
+// and hands a ready one to peerport_onSocket.
 //
 // Thread context: the main thread only.
 #pragma once
@@ -26,31 +26,32 @@
 #include "link/peerconn.h"
 
 // Where the link's sockets are watched: watch(fd, PEER_WATCH_* bits, 0 to
-// end the watch). Before linkStart.
-void linkWatchSocketsWith(void (*watch)(int fd, unsigned what));
+// end the watch). Before peerport_start.
+void peerport_watchSocketsWith(void (*watch)(int fd, unsigned what));
 // The network stage of the bring-up, for the network mode of zarnf.netCfg:
 // 1 when the server listens or the client's connection is under way, 0 on a
 // failure, which the connect log explains.
-int linkStart();
+int peerport_start();
 // An unattended station: a client that could not link, or lost its link,
 // tries again on its own, after 2 s, then waits twice as long each time, up
 // to a minute, with a connect log line for each try. Close ends the trying.
-void linkKeepTrying();
+void peerport_keepTrying();
 // A watched socket is ready (DLG_SOCKET).
-void linkOnSocket(int fd);
+void peerport_onSocket(int fd);
 // The heartbeat tick (every 2 s).
-void linkHeartbeat();
-// True while the link holds anything: pending, connected or listening.
-bool linkIsUp();
+void peerport_heartbeat();
+// (Whether the link holds anything, pending, connected or listening, is
+// link/peerconn.h's peer_isUp().)
 // The network part of Close: everything of the link is released.
-void linkClose();
+void peerport_close();
 // The network part of Exit: the peer sees the connection end.
-void linkExit();
+void peerport_exit();
 
 // The station's answers to the link's events (installed as the link's
-// handler by linkStart).
-void peerEvent_state(PeerState state);
-void peerEvent_connected(const PeerLinkInfo &info);
-void peerEvent_ended(PeerEnd why);
-void peerEvent_packet(const LinkPacket &pkt);
-void peerEvent_roundTrip(double ms);
+// handler by peerport_start).
+void peerport_onState(PeerState state);
+void peerport_onConnected(const PeerLinkInfo &info);
+void peerport_onEnded(PeerEnd why);
+void peerport_onPacket(const LinkPacket &pkt);
+// The heartbeat mark, and the round trip when the reply gave one.
+void peerport_onHeartbeatReply(bool mark, double ms);

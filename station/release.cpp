@@ -4,7 +4,7 @@
 #include "release.h"
 
 #include "backlog.h"
-#include "keyer/zarnmgr.h"
+#include "ports.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ constexpr int RELEASE_MS = 2000;
 int releaseKeyer()
 {
     backlog_drop();
-    return zarn_release();
+    return ports().keyer->release();
 }
 
 void releaseTransmitter()
 {
     if (releaseKeyer() == ZARN_OK)
-        zarn_waitSent(RELEASE_MS);
+        ports().keyer->waitSent(RELEASE_MS);
 }

@@ -12,13 +12,22 @@
 #include "link/linkstate.h"
 #include "link/packet.h"
 #include "msgsender.h"
+#include "clock.h"
+#include "keyerevents.h"
+#include "keyerstate.h"
 #include "peerflow.h"
+#include "peerlog.h"
+#include "ports.h"
 #include "release.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
-constexpr RouteSend P(uint8_t cmd) { return {cmd, true}; }  // the event's parameter as p1
-constexpr RouteSend Z(uint8_t cmd) { return {cmd, false}; } // p1 0
+constexpr RouteSend P(uint8_t cmd) { return {cmd, PARAM_EVENT}; } // the event's parameter as p1
+constexpr RouteSend Z(uint8_t cmd) { return {cmd, PARAM_ZERO}; }  // p1 0
 
 Route only(RouteKeyer keyer) { return {0, {}, 0, keyer}; }
 Route does(unsigned effects) { return {effects, {}, 0, KEYER_NONE}; }
@@ -65,13 +74,25 @@ Route keyerSpeedPot(const RouteState &s)
     }
 }
 
-// The keyer's status: shown while the link is down; a station that keys for
-// its peer reports it there; a control point shows the peer's status instead.
+// A station that keys for its peer (not a control point, which shows its
+// peer's status instead) reports its keyer's status there while connected.
+bool reportsStatus(const RouteState &s) { return s.connected && s.role != ROLE_CONTROLPOINT; }
+
+// The keyer's status: shown while the link is down; reported to the peer,
+// with the flow stop of the whole way, by a station that keys for it.
 Route keyerStatus(const RouteState &s)
 {
     if (!s.connected)
         return {FX_BREAKIN_STOPS_RUN, {}, SHOW_MARKS, KEYER_NONE};
-    return s.role == ROLE_CONTROLPOINT ? NOTHING : Route{FX_RELAY_STATUS, {}, 0, KEYER_NONE};
+    return reportsStatus(s) ? sends({PKT_STATUS, PARAM_STATUS}) : NOTHING;
+}
+
+// The flow stop for the peer may have changed between two statuses: a status
+// goes when it did; while none is reported, the next connection hears of
+// the next change.
+Route flowChanged(const RouteState &s)
+{
+    return reportsStatus(s) ? sends({PKT_STATUS, PARAM_STATUS_CHANGE}) : does(FX_STATUS_FORGOTTEN);
 }
 
 // The local keyer's paddles key the peer's keyer, unless "Letter Paddle"
@@ -80,7 +101,7 @@ Route keyerPaddles(const RouteState &s)
 {
     if (!s.connected || s.letterPaddle)
         return NOTHING;
-    return sends(P(PKT_DIRECTKEY), KEYER_NONE, SHOW_PADDLES);
+    return sends({PKT_DIRECTKEY, PARAM_PADDLE_STATE}, KEYER_NONE, SHOW_PADDLES);
 }
 
 // Clear: the peer's keyer too (its clear, pause off and tune off).
@@ -101,27 +122,73 @@ Route pause(const RouteState &s)
 
 // The local keyer went away: its paddles and the tune key can no longer be
 // let go, so the peer's go up at once (a remote side's keyer keys nothing of
-// the peer's).
+// the peer's); a station that keys for its peer says that its keyer is gone
+// (a status with flow stop, and an unasked version 255).
 Route keyerGone(const RouteState &s)
 {
-    if (!s.connected || s.role == ROLE_REMOTESIDE)
-        return NOTHING;
-    return {0, {Z(PKT_DIRECTKEY), Z(PKT_KEY)}, 0, KEYER_NONE};
+    Route r;
+    int n = 0;
+    if (s.connected && s.role != ROLE_REMOTESIDE) {
+        r.send[n++] = Z(PKT_DIRECTKEY);
+        r.send[n++] = Z(PKT_KEY);
+    }
+    if (reportsStatus(s)) {
+        r.send[n++] = {PKT_STATUS, PARAM_STATUS};
+        r.send[n++] = {PKT_VERSION, PARAM_NO_KEYER};
+    }
+    return r;
 }
 
-// The configured settings: this keyer's own while the link is down; while
-// connected a control point also sends its remote side theirs, and a
-// converse station, whose peer may key the transmitter too, loads its own
-// without PTT and the key outputs.
+// A control point (a station of that role with the network on) never drives
+// the transmitter: its keyer's records, its own and one from the peer
+// alike, lose PTT and both key outputs; so does a converse station's own
+// while connected, whose peer may key the transmitter too.
+bool keepsOffTheTransmitter(const RouteState &s) { return s.networkOn && s.role == ROLE_CONTROLPOINT; }
+
+// The configured settings: this keyer's own, and while connected a control
+// point sends its remote side theirs.
 Route settings(const RouteState &s)
 {
-    if (!s.connected)
-        return does(FX_OWN_SETTINGS);
-    switch (s.role) {
-    case ROLE_CONTROLPOINT: return does(FX_OWN_SETTINGS | FX_REMOTE_SETTINGS);
-    case ROLE_REMOTESIDE: return does(FX_OWN_SETTINGS);
-    default: return does(FX_NO_TRANSMITTER);
-    }
+    const bool off = keepsOffTheTransmitter(s) || (s.connected && s.role == ROLE_CONVERSE);
+    Route r = does(off ? FX_NO_TRANSMITTER : FX_OWN_SETTINGS);
+    if (s.connected && s.role == ROLE_CONTROLPOINT)
+        r.send[0] = {PKT_SETTINGS, PARAM_REMOTE_SETTINGS};
+    return r;
+}
+
+// The peer's settings record, for this keyer.
+Route peerSettings(const RouteState &s)
+{
+    return does(keepsOffTheTransmitter(s) ? FX_PEER_NO_TRANSMITTER : FX_PEER_SETTINGS);
+}
+
+// A connection was made: the settings apply as on a connected link. A
+// client greets its server first: its Pause, a version request; its speed,
+// with the pot locked, a while after the settings (RT_GREETING_SPEED).
+Route connected(const RouteState &s)
+{
+    RouteState linked = s;
+    linked.connected = true;
+    const Route own = settings(linked);
+    if (s.server)
+        return own;
+    return {own.effects | FX_VERSION_ASKED | FX_GREETING_LATER,
+            {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), own.send[0]},
+            0,
+            KEYER_NONE};
+}
+
+// The end of a client's greeting: its speed, with the pot locked.
+Route greetingSpeed(const RouteState &s)
+{
+    return s.connected && s.potLock ? sends({PKT_WPM, PARAM_POT_SPEED}) : NOTHING;
+}
+
+// A version request: the server answers with its keyer's revision; one that
+// reaches a client is logged.
+Route versionRequest(const RouteState &s)
+{
+    return s.server ? sends({PKT_VERSION, PARAM_KEYER_VERSION}) : does(FX_NOT_THE_SERVER);
 }
 
 // The link's end: at a control point, Tune and Pause drove the peer's keyer
@@ -129,46 +196,97 @@ Route settings(const RouteState &s)
 // link already reads as down.
 Route linkDown(const RouteState &s) { return s.role == ROLE_CONTROLPOINT ? does(FX_TUNE_PAUSE_OFF) : NOTHING; }
 
-void showPaddles(uint8_t bits)
+enum : uint8_t { NO_KEYER_VERSION = 255 };
+
+// How long after its connection a client's greeting ends with its speed.
+constexpr int64_t GREETING_SETTLE_US = clock_ms(250);
+StationTimer greetingTimer; // a client's greeting's end (FX_GREETING_LATER); main thread
+
+// The settings record of an event's data area.
+ZarnSettings recordOf(const StationEvent &ev)
 {
-    char text[3] = "  ";
-    if (bits & 0x02)
-        text[0] = 'L';
-    if (bits & 0x01)
-        text[1] = 'R';
-    show_paddles(text);
+    ZarnSettings s;
+    std::memcpy(&s, ev.data, sizeof s);
+    return s;
 }
 
 // The run is stopped before the flow is let go, so that a report of both
 // lets no character of it through.
-void doEffects(unsigned effects, uint8_t p)
+void doEffects(unsigned effects, const StationEvent &ev)
 {
+    const uint8_t p = ev.p1;
     if ((effects & FX_BREAKIN_STOPS_RUN) && (p & ZARN_ST_BREAKIN))
         stopMessageRun();
     if (effects & FX_PEER_FLOW)
         link_setRemoteXoff(p & ZARN_ST_XOFF);
-    if (effects & FX_RELAY_STATUS)
-        peerflow_keyerStatus(p);
-    if (effects & FX_OWN_SETTINGS)
-        loadKeyerSettings(&zarnf.zarnState);
-    if (effects & FX_NO_TRANSMITTER)
-        loadKeyerSettingsWithoutTransmitter(&zarnf.zarnState);
-    if (effects & FX_REMOTE_SETTINGS)
-        sendRemoteSideSettings();
+    if (effects & (FX_OWN_SETTINGS | FX_NO_TRANSMITTER))
+        loadKeyerSettings(zarnf.zarnState, effects & FX_OWN_SETTINGS);
+    if (effects & (FX_PEER_SETTINGS | FX_PEER_NO_TRANSMITTER))
+        loadKeyerSettings(recordOf(ev), effects & FX_PEER_SETTINGS);
     if (effects & FX_TUNE_PAUSE_OFF)
         act_releaseTuneAndPause();
+    if (effects & FX_VERSION_ASKED)
+        peerVersionAsked();
+    if (effects & FX_GREETING_LATER)
+        clock_arm(&greetingTimer, GREETING_SETTLE_US, [] { route_do(event(RT_GREETING_SPEED)); });
+    if (effects & FX_STATUS_FORGOTTEN)
+        peerflow_forget();
+    if (effects & FX_NOT_THE_SERVER)
+        peerLog("\r\nprocessIPpacket: client/server mismatch");
+}
+
+// The local keyer's revision for the peer: 255 for a keyer that is not open
+// or went away since its Open.
+uint8_t keyerVersion()
+{
+    return keyer_isOpen() ? g_zarnVersion.load() : uint8_t{NO_KEYER_VERSION};
+}
+
+// A packet's p1 from what its row says it carries.
+uint8_t paramValue(RouteParam param, uint8_t p)
+{
+    switch (param) {
+    case PARAM_EVENT: return p;
+    case PARAM_PADDLE_STATE: return route_paddleState(p);
+    case PARAM_PAUSE_STATE: return g_Pause;
+    case PARAM_POT_SPEED: return g_zarnSpeedPot;
+    case PARAM_KEYER_VERSION: return keyerVersion();
+    case PARAM_NO_KEYER: return NO_KEYER_VERSION;
+    default: return 0;
+    }
+}
+
+void sendOne(const RouteSend &s, uint8_t p)
+{
+    const PeerPort &peer = *ports().peer;
+    switch (s.param) {
+    case PARAM_REMOTE_SETTINGS: peer.send(linkpacket_settings(remoteSideSettings())); break;
+    case PARAM_STATUS:
+    case PARAM_STATUS_CHANGE:
+        peerflow_status(s.param == PARAM_STATUS_CHANGE,
+                        [&](uint8_t status) { peer.send(linkpacket_make(s.cmd, status)); });
+        break;
+    default: peer.send(linkpacket_make(s.cmd, paramValue(s.param, p))); break;
+    }
+}
+
+void doSends(const RouteSend *sends, uint8_t p)
+{
+    for (const RouteSend *s = sends; s != sends + ROUTE_MOST_SENDS && s->cmd; ++s)
+        sendOne(*s, p);
 }
 
 void doShows(unsigned what, uint8_t p)
 {
+    const StationView *view = ports().view;
     if (what & SHOW_MARKS)
-        show_statusMarks(p);
+        view_statusMarks(view, p);
     if (what & SHOW_ECHO)
-        show_echo(p);
+        view_echo(view, p);
     if (what & SHOW_SPEED)
-        show_speed(p);
+        view_speed(view, p);
     if (what & SHOW_PADDLES)
-        showPaddles(p);
+        view_paddles(view, p);
 }
 
 // A backspace of a stream: its newest unit in the backlog, else the
@@ -180,21 +298,22 @@ int takeBack(BacklogStream stream)
     case BACKLOG_KEPT: return ZARN_ERR_KEPT;
     case BACKLOG_NONE: break;
     }
-    return zarn_backspace();
+    return ports().keyer->backspace();
 }
 
 int doKeyer(RouteKeyer keyer, uint8_t p)
 {
+    const KeyerPort &k = *ports().keyer;
     switch (keyer) {
     case KEYER_QUEUE: return backlog_put(BACKLOG_OWN, p);
     case KEYER_QUEUE_PEER: return backlog_put(BACKLOG_PEER, p);
     case KEYER_BACKSPACE: return takeBack(BACKLOG_OWN);
     case KEYER_BACKSPACE_PEER: return takeBack(BACKLOG_PEER);
-    case KEYER_WPM: return zarn_wpm(p);
+    case KEYER_WPM: return k.wpm(p);
     case KEYER_RELEASE: return releaseKeyer();
-    case KEYER_KEY: return zarn_key(p);
-    case KEYER_PAUSE: return zarn_pause(p);
-    case KEYER_DIRECTKEY: return zarn_directkey(p);
+    case KEYER_KEY: return k.key(p);
+    case KEYER_PAUSE: return k.pause(p);
+    case KEYER_DIRECTKEY: keyerEvents_softPaddle(p); return k.directKey(p);
     default: return 0;
     }
 }
@@ -228,7 +347,12 @@ Route route(RouteEvent ev, const RouteState &s)
     // a break-in ends a running message.
     case RT_PEER_STATUS: return {FX_BREAKIN_STOPS_RUN | FX_PEER_FLOW, {}, SHOW_MARKS, KEYER_NONE};
     case RT_PEER_PING: return sends(P(PKT_PINGREPLY));
+    case RT_PEER_GETVERSION: return versionRequest(s);
+    case RT_PEER_SETTINGS: return peerSettings(s);
     case RT_SETTINGS: return settings(s);
+    case RT_CONNECTED: return connected(s);
+    case RT_GREETING_SPEED: return greetingSpeed(s);
+    case RT_FLOW_CHANGED: return flowChanged(s);
     case RT_LINK_DOWN: return linkDown(s);
     }
     return NOTHING;
@@ -238,21 +362,33 @@ RouteState route_now()
 {
     const int netCfg = config_snapshot()->netCfg;
     const bool letters = (netCfg & NETCFG_LETTER_PADDLE) || g_keyerLettersOnly;
-    return {g_Connected.load() != 0, stationRoleOf(netCfg), letters};
+    return {g_Connected.load() != 0,         stationRoleOf(netCfg),          letters,
+            (netCfg & NETCFG_MODE_MASK) != 0, (netCfg & NETCFG_SERVER) != 0, g_potLock != 0};
 }
 
-int route_do(RouteEvent ev, uint8_t p)
+StationEvent event(RouteEvent kind, uint8_t p1)
 {
-    const Route r = route(ev, route_now());
-    doEffects(r.effects, p);
-    for (const RouteSend &send : r.send) {
-        if (send.cmd == 0)
-            break;
-        const uint8_t value = ev == RT_KEYER_PADDLES ? route_paddleState(p) : p;
-        sendPacket(linkpacket_make(send.cmd, send.withParam ? value : uint8_t{0}));
-    }
-    doShows(r.show, p);
-    return doKeyer(r.keyer, p);
+    StationEvent ev{kind};
+    ev.p1 = p1;
+    return ev;
+}
+
+StationEvent event_ofPacket(RouteEvent kind, const LinkPacket &pkt)
+{
+    StationEvent ev = event(kind, pkt.p1);
+    ev.p2 = pkt.p2;
+    std::copy(std::begin(pkt.data), std::end(pkt.data), ev.data);
+    ev.dataLength = LINK_DATA_SIZE;
+    return ev;
+}
+
+int route_do(const StationEvent &ev)
+{
+    const Route r = route(ev.kind, route_now());
+    doEffects(r.effects, ev);
+    doSends(r.send, ev.p1);
+    doShows(r.show, ev.p1);
+    return doKeyer(r.keyer, ev.p1);
 }
 
 bool route_gateOpen(const RouteState &s) { return !s.connected || s.role == ROLE_CONTROLPOINT; }

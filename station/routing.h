@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The routing table: for each event (an operator action, a report of the
-// local keyer, a packet from the peer, the link's end, the keyer settings
-// applying), by whether the link is connected and by the station's role,
+// local keyer, a packet from the peer, a connection made or ended, the
+// keyer settings applying, the flow stop for the peer changing), by whether
+// the link is connected, by the station's role and its part in the link,
 // what goes to the peer, what the local keyer is asked to do, and what the
-// station shows. Every such decision of the station is written here, once.
+// station shows. Every such decision of the station is written here, once,
+// and every packet the station sends (the protocol's replies and exchanges
+// among them: the version's answer and request, the settings push, a
+// client's greeting, the status with the flow stop) is a row's.
 //
-// route() is the table itself, a pure function of the event and a snapshot
-// of the state; route_do() takes the snapshot, looks the event up and
-// carries the route out.
+// route() is the table itself, a pure function of the event's kind and a
+// snapshot of the state; route_do() takes the snapshot, looks the event up
+// and carries the route out against the station's ports (ports.h): the
+// packets to the peer port, the request to the keyer port (through the
+// keyer backlog for text), the shows to the view port.
 //
 // Thread context: route() any thread. route_do() on the event's own thread:
 // the main thread (operator actions, packets, the link's ends and the
@@ -15,6 +21,7 @@
 // (its reports, the keyer's paddles) or a message sender (keyed bytes).
 #pragma once
 
+#include "link/packet.h"
 #include "link/peerconn.h"
 
 #include <cstdint>
@@ -44,24 +51,62 @@ enum RouteEvent : uint8_t {
     RT_PEER_ECHO,
     RT_PEER_STATUS,
     RT_PEER_PING,
+    RT_PEER_GETVERSION,
+    RT_PEER_SETTINGS, // the record in the event's data area
     // The link and the settings; no parameter.
-    RT_SETTINGS,  // the configured keyer settings apply: at start, on a new
-                  // configuration, when a connection is made
-    RT_LINK_DOWN, // the connection ended, or was closed here
+    RT_SETTINGS,       // the configured keyer settings apply: at start, on a new
+                       // configuration
+    RT_CONNECTED,      // a connection was made: the settings apply, and a client greets
+    RT_GREETING_SPEED, // a client's greeting ends, a while after the connection
+    RT_FLOW_CHANGED,   // the flow stop this station reports to its peer may have changed
+    RT_LINK_DOWN,      // the connection ended, or was closed here
 };
 
 // What a route depends on, read once per event.
 struct RouteState {
-    bool connected;    // the link is connected
-    int role;          // ROLE_CONVERSE, ROLE_CONTROLPOINT or ROLE_REMOTESIDE
-    bool letterPaddle; // the paddles key letters, not states: "Letter Paddle", or a keyer that reports none
+    bool connected;         // the link is connected
+    int role;               // ROLE_CONVERSE, ROLE_CONTROLPOINT or ROLE_REMOTESIDE
+    bool letterPaddle;      // the paddles key letters, not states: "Letter Paddle", or a keyer that reports none
+    bool networkOn = false; // the network is on (client or server)
+    bool server = false;    // this station is the link's server
+    bool potLock = false;   // the keyer's pot sets the speed
     bool operator==(const RouteState &) const = default;
 };
 
-// One packet to the peer: its code, and p1 the event's parameter or 0.
+// An event as a value: what happened, its parameters, the data area a
+// packet brought (LinkPacket::data; dataLength 0 for none), and when, on the
+// station's clock (ports.h: microseconds; 0 when it does not matter).
+struct StationEvent {
+    RouteEvent kind;
+    uint8_t p1 = 0;
+    uint8_t p2 = 0;
+    uint8_t data[LINK_DATA_SIZE] = {};
+    uint8_t dataLength = 0;
+    int64_t at = 0;
+};
+// An event of a kind with its first parameter.
+StationEvent event(RouteEvent kind, uint8_t p1 = 0);
+// The event a packet from the peer is: its p1, p2 and data area.
+StationEvent event_ofPacket(RouteEvent kind, const LinkPacket &pkt);
+
+// What a packet to the peer carries as its p1 (and its data area).
+enum RouteParam : uint8_t {
+    PARAM_ZERO,            // 0
+    PARAM_EVENT,           // the event's p1
+    PARAM_PADDLE_STATE,    // the paddle state the peer's keyer takes from the event's paddle bits
+    PARAM_PAUSE_STATE,     // this station's Pause (g_Pause)
+    PARAM_POT_SPEED,       // the keyer's pot speed (g_zarnSpeedPot)
+    PARAM_KEYER_VERSION,   // the local keyer's revision, or 255 while none is open
+    PARAM_NO_KEYER,        // 255: the keyer went away
+    PARAM_REMOTE_SETTINGS, // the remote side's settings, in the data area (dispatcher.h)
+    PARAM_STATUS,          // the keyer's status with the flow stop of the whole way (peerflow.h)
+    PARAM_STATUS_CHANGE,   // the same, only when that flow stop is not the one last sent
+};
+
+// One packet to the peer: its code, and what goes as its p1.
 struct RouteSend {
     uint8_t cmd;
-    bool withParam;
+    RouteParam param;
     bool operator==(const RouteSend &) const = default;
 };
 
@@ -81,13 +126,17 @@ enum RouteKeyer : uint8_t {
 
 // What else an event does, in this order, before the packets go out.
 enum : unsigned {
-    FX_BREAKIN_STOPS_RUN = 0x01, // a break-in bit in the status ends a message run
-    FX_PEER_FLOW = 0x02,         // the peer keyer's flow stop holds this station's text
-    FX_RELAY_STATUS = 0x04,      // the keyer's status to the peer, with the flow stop (peerflow.h)
-    FX_OWN_SETTINGS = 0x08,      // the configured settings to this keyer (loadKeyerSettings)
-    FX_NO_TRANSMITTER = 0x10,    // the configured settings to this keyer, without PTT and key outputs
-    FX_REMOTE_SETTINGS = 0x20,   // the remote side's settings to the peer (dispatcher.h)
-    FX_TUNE_PAUSE_OFF = 0x40,    // Tune and Pause off, here and on the buttons
+    FX_BREAKIN_STOPS_RUN = 0x01,       // a break-in bit in the status ends a message run
+    FX_PEER_FLOW = 0x02,               // the peer keyer's flow stop holds this station's text
+    FX_OWN_SETTINGS = 0x04,            // the configured settings to this keyer
+    FX_NO_TRANSMITTER = 0x08,          // the configured settings to this keyer, without PTT and key outputs
+    FX_PEER_SETTINGS = 0x10,           // the peer's record (the event's data) to this keyer
+    FX_PEER_NO_TRANSMITTER = 0x20,     // the same, without PTT and key outputs
+    FX_TUNE_PAUSE_OFF = 0x40,          // Tune and Pause off, here and on the buttons
+    FX_VERSION_ASKED = 0x80,           // the answer to a version request is awaited
+    FX_GREETING_LATER = 0x100,         // RT_GREETING_SPEED comes a while later
+    FX_STATUS_FORGOTTEN = 0x200,       // the next status with a flow change goes, whatever went before
+    FX_NOT_THE_SERVER = 0x400,         // a version request reached a client: logged
 };
 // What the station shows, after the packets have gone out and before the
 // keyer is asked.
@@ -98,7 +147,7 @@ enum : unsigned {
     SHOW_PADDLES = 0x08, // "L", "R", "LR" or blanks
 };
 
-enum { ROUTE_MOST_SENDS = 3 };
+enum { ROUTE_MOST_SENDS = 4 };
 
 struct Route {
     unsigned effects = 0;                  // FX_* bits
@@ -111,14 +160,15 @@ struct Route {
 // The route of event ev in state s.
 Route route(RouteEvent ev, const RouteState &s);
 
-// The state now: the link's, and the role and "Letter Paddle" from one read
-// of the configuration's snapshot.
+// The state now: the link's, the pot lock, and the network bits from one
+// read of the configuration's snapshot.
 RouteState route_now();
 
-// Carries out the route of ev with parameter p in the state now. Returns the
-// keyer request's result (0, or a ZARN_ERR_*: no keyer open, a byte that is
-// not text, a backspace that found a unit it keeps), 0 when it has none.
-int route_do(RouteEvent ev, uint8_t p);
+// Carries out the route of ev in the state now, against the station's
+// ports. Returns the keyer request's result (0, or a ZARN_ERR_*: no keyer
+// open, a byte that is not text, a backspace that found a unit it keeps), 0
+// when it has none.
+int route_do(const StationEvent &ev);
 
 // The operator's gate: typing, the message buttons, Tune and the keyer's
 // pushbuttons act only while the link is down or the station is the

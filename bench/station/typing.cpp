@@ -28,15 +28,16 @@ static bool openStation(Child *station, FakeKeyer &fake, const char **why)
     *why = "vantrel-headless did not start";
     if (!child_start(station, {programPath("vantrel-headless")}) || !child_waitLine(station, "open 1001", 5000))
         return false;
-    // Open, then a dump: its last line shows that the Open press is over.
-    child_write(station, "click 4011\ndump\n");
+    // Open: the keyer attaches, and Open/Close reads "Close" when it is over.
+    child_write(station, "click 4011\n");
     *why = "the keyer did not open";
     if (!child_waitLine(station, "text 1001 4078 Local Zarn2 V23 OnLine", 5000) ||
-        !child_waitLine(station, "ctl 1001 4080", 5000, true))
+        !child_waitLine(station, "text 1001 4011 Close", 5000))
         return false;
-    // The settings load (18 bytes) and the two mode commands.
+    // What every open lets go of (7 bytes), the settings load (18) and the
+    // mode commands (5).
     *why = "the keyer was not loaded";
-    return fake.waitLine(22, 5000);
+    return fake.waitLine(30, 5000);
 }
 
 // Types n characters one at a time, each on an idle line; the latency of

@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
         ASSERT_TRUE(peer.connectTo(port));
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
-        ASSERT_TRUE(rs.waitReceived({0x07, 0x15}, rs.received().size() - 2));
+        ASSERT_TRUE(rs.waitLoads(2)); // the second on the connection
         mark = rs.received().size();
     }
     Bytes since() const

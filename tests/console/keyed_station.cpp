@@ -103,6 +103,22 @@ bool KeyedStation::waitLogged(const std::string &direction, const Bytes &wanted,
         timeoutMs);
 }
 
+// How many whole settings loads bytes holds.
+static size_t loadsIn(const Bytes &bytes)
+{
+    constexpr size_t LOAD = 18; // 0F, the record, 07 15
+    size_t n = 0;
+    for (size_t i = 0; i + LOAD <= bytes.size(); ++i)
+        if (bytes[i] == 0x0F && bytes[i + LOAD - 2] == 0x07 && bytes[i + LOAD - 1] == 0x15)
+            ++n;
+    return n;
+}
+
+bool KeyedStation::waitLoads(size_t n, int timeoutMs) const
+{
+    return log.waitFor([&] { return loadsIn(log.bytes("rx")) >= n; }, timeoutMs);
+}
+
 double KeyedStation::receivedAt(size_t i) const
 {
     log.bytes("rx");

@@ -86,6 +86,9 @@ struct KeyedStation {
                     int timeoutMs = 5000) const;
     // Waits until zarnsim has sent byte; false on time-out.
     bool waitSent(uint8_t byte, int timeoutMs = 5000) const { return waitLogged("tx", {byte}, 0, timeoutMs); }
+    // Waits until the keyer has received n whole settings loads (0F, the 15
+    // bytes, 07 15) in all; false on time-out.
+    bool waitLoads(size_t n, int timeoutMs = 5000) const;
     // When zarnsim received the byte at index i of what the station sent, on
     // its clock (the outputs' timeline's); -1 when it has not.
     double receivedAt(size_t i) const;

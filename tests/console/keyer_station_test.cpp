@@ -83,6 +83,13 @@ std::string unescaped(const std::string &text)
     return bytes;
 }
 
+// An Open whose port cannot be opened is over: its last connect log line,
+// the system's reason, has come.
+bool openFailedOnItsPort(KeyedStation &ks)
+{
+    return child_waitLine(&ks.st.child, "append 1001 4003 \\r\\ncannot open " + ks.portLink(), 5000, true);
+}
+
 struct RevisionCase {
     int revision;
     const char *status;
@@ -128,6 +135,7 @@ TEST_P(KeyerAttachFailure, IsLoggedAndReleasesThePortForTheNextOpen)
     KeyedStation ks;
     ASSERT_TRUE(ks.start(c.simArgs));
     ks.st.send("click 4011");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 \\r\\nThe keyer's port: " + ks.portLink(), 10000));
     auto ctls = ks.st.dump();
     const std::string box = ctls[4003];
     // The line of the attachment, then the device it tried.
@@ -156,6 +164,7 @@ TEST(KeyerPort, MissingDeviceIsLoggedWithTheDeviceAndTheReason)
     ASSERT_EQ(symlink("/nonexistent/keyer", ks.portLink().c_str()), 0);
     ASSERT_TRUE(ks.st.start());
     ks.st.send("click 4011");
+    ASSERT_TRUE(openFailedOnItsPort(ks));
     auto ctls = ks.st.dump();
     const std::string box = ctls[4003];
     EXPECT_NE(box.find("openComm: Comm Open Failed!\\r\\nCheck com port settings.\\r\\n"), std::string::npos) << box;
@@ -619,6 +628,7 @@ TEST(KeyerPort, LineThatTakesNothingFailsTheOpenAndTheWindowGoesOn)
     ASSERT_GE(line, 0);
     ASSERT_EQ(tcflow(line, TCOOFF), 0);
     ks.st.send("click 4011");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 \\r\\nThe keyer's port: " + ks.portLink(), 10000));
     auto ctls = ks.st.dump();
     const std::string tail = "Attach local Zarn: No Echo Response\\r\\nThe keyer's port: " + ks.portLink();
     EXPECT_TRUE(ctls[4003].ends_with(tail)) << ctls[4003];
@@ -655,6 +665,7 @@ TEST(KeyerTyping, WithoutAKeyerTypingShowsNothingAndBackspaceTakesNothing)
     ks.st.send("key 4003 a");
     EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 ");
     ks.st.send("click 4011"); // the failed open fills the send box with its log
+    ASSERT_TRUE(openFailedOnItsPort(ks));
     const std::string box = ks.st.dump()[4003];
     ks.st.send("key 4003 a\\b");
     EXPECT_EQ(ks.st.dump()[4003], box);
@@ -674,6 +685,7 @@ TEST(LongSession, ConnectLogArrivesAsAppendsAndTheSendBoxKeepsItsNewestText)
     // line carrying just that line.
     size_t from = out.lines.size();
     ks.st.send("click 4011");
+    ASSERT_TRUE(openFailedOnItsPort(ks));
     const std::string onePress = dumpedText(ks.st.dump()[4003]);
     EXPECT_EQ(linesFrom(out, from, "text 1001 4003 "), 0);
     EXPECT_GE(linesFrom(out, from, "append 1001 4003 "), 4);
@@ -688,6 +700,7 @@ TEST(LongSession, ConnectLogArrivesAsAppendsAndTheSendBoxKeepsItsNewestText)
     std::string everything = onePress;
     for (size_t i = 0; i < presses; ++i) {
         ks.st.send("click 4011");
+        ASSERT_TRUE(openFailedOnItsPort(ks));
         everything += onePress;
     }
     const std::string box = dumpedText(ks.st.dump()[4003]);

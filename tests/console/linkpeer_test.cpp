@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
         ASSERT_TRUE(rs.waitReceived({0x00, 0x0B, 0x00, 0x0F}));
         // Its own settings are loaded again on the connection.
-        ASSERT_TRUE(rs.waitReceived({0x07, 0x15}, rs.received().size() - 2));
+        ASSERT_TRUE(rs.waitLoads(2)); // the second on the connection
         mark = rs.received().size();
     }
     Bytes since() const
@@ -132,6 +132,25 @@ TEST_F(RemoteSideAndPeer, ShowsThePeersStateAndEcho)
     EXPECT_TRUE(rs.st.expect("append 1001 4001 K"));
     peer.sendBytes(packet(0x37, 4));
     EXPECT_TRUE(rs.st.expect("text 1001 4081 +"));
+}
+
+// A heartbeat reply that answers no heartbeat of this station's (a remote
+// side sends none) shows its mark, blank for an odd counter, and gives no
+// round trip: no rtt line comes before the fence, the version's line.
+TEST_F(RemoteSideAndPeer, UnaskedHeartbeatReplyShowsItsMarkWithoutARoundTrip)
+{
+    peer.sendBytes(packet(0x37, 4));
+    EXPECT_TRUE(rs.st.expect("text 1001 4081 +"));
+    peer.sendBytes(packet(0x37, 5));
+    peer.sendBytes(packet(0x33, 19));
+    std::vector<std::string> lines;
+    std::string line;
+    while (child_readLine(&rs.st.child, &line, 5000) && line != "text 1001 4079 Remote Zarn Ver:19")
+        lines.push_back(line);
+    EXPECT_EQ(line, "text 1001 4079 Remote Zarn Ver:19");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "text 1001 4081  "), lines.end());
+    for (const std::string &l : lines)
+        EXPECT_NE(l.rfind("rtt ", 0), 0u) << l;
 }
 
 // Bytes that are not a whole packet: a packet split at every byte, two in

@@ -6,8 +6,9 @@
 # checked against that tree (the packages themselves are built and walked
 # through install, upgrade, remove and purge by scripts/package-check,
 # which takes too long for the suite).
-#   installed_tree_test.sh BUILD_DIR VERSION WITH_DESKTOP CASE
-# WITH_DESKTOP is 1 when the build has the desktop program (Qt). Ends 0 when
+#   installed_tree_test.sh BUILD_DIR VERSION WITH_DESKTOP DOCDIR CASE
+# WITH_DESKTOP is 1 when the build has the desktop program (Qt); DOCDIR is
+# the build's documentation folder under the prefix. Ends 0 when
 # the case passes, 77 when this machine cannot run it (it says why);
 # otherwise prints each fault on standard error.
 set -uo pipefail
@@ -16,7 +17,8 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 version=$2
 desktop=$3
-case=$4
+docdir=$4
+case=$5
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -38,6 +40,7 @@ programs=(vantrel-headless zarnsim)
 [ "$desktop" = 1 ] && programs+=(vantrel)
 unit=$stage/lib/systemd/system/vantrel-remote.service
 entry=$stage/share/applications/vantrel.desktop
+metainfo=$stage/share/metainfo/io.github.vantrel.vantrel.metainfo.xml
 
 files_in_place() {
   local f
@@ -45,13 +48,13 @@ files_in_place() {
     [ -x "$stage/bin/$f" ] || fault "bin/$f is not installed"
     [ -s "$stage/share/man/man1/$f.1.gz" ] || fault "no manual page share/man/man1/$f.1.gz"
   done
-  for f in share/vantrel/vantrel.html share/doc/vantrel/README.md lib/systemd/system/vantrel-remote.service; do
+  for f in share/vantrel/vantrel.html "$docdir/README.md" lib/systemd/system/vantrel-remote.service; do
     [ -s "$stage/$f" ] || fault "$f is not installed"
   done
   # The installed README sends nobody to the source tree.
   while read -r line; do
     fault "the installed README names a source file: README.md:$line"
-  done < <(grep -nE 'scripts/|build/' "$stage/share/doc/vantrel/README.md")
+  done < <(grep -nE 'scripts/|build/' "$stage/$docdir/README.md")
   if [ "$desktop" = 1 ]; then
     [ -s "$entry" ] || fault "the desktop entry is not installed"
   fi
@@ -72,16 +75,30 @@ programs_run() {
 
 # Every file of the installed tree goes into exactly one Debian package
 # (debian/*.install), and every line there takes something. The tree is
-# installed under /usr; Debian's unit folder is /lib/systemd/system.
+# installed under /usr as debian/rules installs it: the service unit in
+# systemd's unit folder, which the lists name ${env:SYSTEMD_UNIT_DIR}, and
+# the documents in the folder the rules give. The headless package holds
+# nothing of the desktop.
 debian_lists_cover_the_tree() {
-  local root=$stage/root listed files pkg line
+  local root=$stage/root listed files pkg line unit_dir deb_docdir
+  command -v pkg-config >/dev/null || { echo "SKIP: no pkg-config (Debian package pkgconf) to ask for systemd's unit folder" >&2; exit 77; }
+  unit_dir=$(pkg-config --variable=systemdsystemunitdir systemd)
+  [ -n "$unit_dir" ] || { echo "SKIP: pkg-config names no systemd unit folder (Debian package systemd)" >&2; exit 77; }
+  deb_docdir=$(sed -n 's/.*-DCMAKE_INSTALL_DOCDIR=\([^ ]*\).*/\1/p' "$source/debian/rules")
+  [ -n "$deb_docdir" ] || { fault "debian/rules gives no CMAKE_INSTALL_DOCDIR"; return; }
   DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null 2>&1 || { fault "cmake --install under /usr failed"; return; }
-  [ -d "$root/usr/lib/systemd" ] && mkdir -p "$root/lib" && mv "$root/usr/lib/systemd" "$root/lib/"
+  if [ ! -e "$root$unit_dir/vantrel-remote.service" ] && [ -e "$root/usr/lib/systemd/system/vantrel-remote.service" ]; then
+    mkdir -p "$root$unit_dir" && mv "$root/usr/lib/systemd/system/vantrel-remote.service" "$root$unit_dir/"
+  fi
+  if [ "$docdir" != "$deb_docdir" ]; then
+    mkdir -p "$root/usr/$deb_docdir" && mv "$root/usr/$docdir"/* "$root/usr/$deb_docdir/"
+  fi
   files=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
   listed=
   for pkg in "$source"/debian/*.install; do
     while read -r line; do
       [ -n "$line" ] || continue
+      line=${line//'${env:SYSTEMD_UNIT_DIR}'/${unit_dir#/}}
       local taken
       taken=$(cd "$root" && find $line -type f 2>/dev/null | sort)
       [ -n "$taken" ] || fault "$(basename "$pkg"): '$line' takes no installed file"
@@ -93,33 +110,93 @@ debian_lists_cover_the_tree() {
     while read -r f; do fault "no package takes $f"; done < <(comm -23 <(echo "$files") <(sort -u <<<"$listed"))
   fi
   while read -r f; do fault "two packages take $f"; done < <(uniq -d <<<"$listed")
-  grep -q zarnsim <(cat "$source"/debian/vantrel.install) && fault "the main package holds the simulated keyer"
+  grep -q zarnsim "$source"/debian/vantrel.install "$source"/debian/vantrel-headless.install &&
+    fault "the simulated keyer is not in a package of its own"
+  grep -E 'bin/vantrel$|applications|icons|metainfo|share/vantrel' "$source"/debian/vantrel-headless.install |
+    while read -r line; do fault "vantrel-headless takes a file of the desktop: $line"; done
 }
 
-# The service's user exists before its state folder is made, which it owns
-# (systemd-sysusers, then systemd-tmpfiles, as the package's postinst runs
-# them), in a root folder of its own.
-service_user_owns_its_folder() {
+# vantrel-headless, the program a box without a desktop installs, links
+# none of the desktop's libraries (Qt, X11, OpenGL, fonts): the headless
+# package's dependencies come from what it links.
+headless_needs_no_desktop() {
+  local needed
+  command -v readelf >/dev/null || { echo "SKIP: no readelf (Debian package binutils)" >&2; exit 77; }
+  needed=$(readelf -d "$stage/bin/vantrel-headless" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  [ -n "$needed" ] || { fault "readelf lists no library that vantrel-headless needs"; return; }
+  while read -r lib; do
+    fault "vantrel-headless links a desktop library: $lib"
+  done < <(grep -Ei '^lib(qt|x11|xcb|gl|egl|opengl|fontconfig|freetype|wayland|xkb)' <<<"$needed")
+  grep -q '^libgnutls' <<<"$needed" || fault "vantrel-headless does not link GnuTLS (the secure link): $needed"
+}
+
+# The service's user, as the package's postinst makes it (systemd-sysusers,
+# in a root folder of its own): a system user at home in the state folder,
+# in the group dialout.
+service_user_is_made() {
   local sys=$stage/sys uid
-  [ "$(id -u)" -eq 0 ] || { echo "SKIP: systemd-tmpfiles needs root to hand the folder to the service's user" >&2; exit 77; }
+  [ "$(id -u)" -eq 0 ] || { echo "SKIP: systemd-sysusers needs root to make a user, even in a folder of its own" >&2; exit 77; }
   mkdir -p "$sys/etc"
-  while read -r l; do fault "sysusers: $l"; done < <(systemd-sysusers --root="$sys" "$source/debian/vantrel.sysusers" 2>&1 | grep -v '^Creating')
+  while read -r l; do fault "sysusers: $l"; done < <(systemd-sysusers --root="$sys" "$source/debian/vantrel-headless.sysusers" 2>&1 | grep -v '^Creating')
   uid=$(awk -F: '$1 == "vantrel" { print $3 }' "$sys/etc/passwd")
   [ -n "$uid" ] || { fault "sysusers made no user vantrel"; return; }
+  [ "$uid" -lt 1000 ] || fault "vantrel is not a system user: uid $uid"
+  [ "$(awk -F: '$1 == "vantrel" { print $6 }' "$sys/etc/passwd")" = /var/lib/vantrel ] || fault "vantrel's home is not /var/lib/vantrel"
   awk -F: '$1 == "dialout" { print $4 }' "$sys/etc/group" | grep -qw vantrel || fault "vantrel is not in the group dialout"
-  systemd-tmpfiles --root="$sys" --create "$source/debian/vantrel.tmpfiles" || fault "systemd-tmpfiles failed"
-  [ "$(stat -c '%u %a' "$sys/var/lib/vantrel" 2>/dev/null)" = "$uid 750" ] ||
-    fault "/var/lib/vantrel is not the user's, mode 750: $(stat -c '%u %a' "$sys/var/lib/vantrel" 2>&1)"
 }
 
-# The service's sandbox rates below 4 ("OK") in systemd-analyze security.
+# The state folder has one owner, the user the service runs as: systemd
+# hands it over at each start (StateDirectory=), and no tmpfiles line of
+# the packaging or of the installed tree claims it back at boot.
+service_folder_has_one_owner() {
+  local f
+  grep -qx 'StateDirectory=vantrel' "$unit" || fault "the unit does not make its state folder (StateDirectory=vantrel)"
+  grep -qx 'StateDirectoryMode=0750' "$unit" || fault "the state folder's mode is not 0750"
+  grep -qx 'User=vantrel' "$unit" || fault "the service does not run as vantrel"
+  for f in "$source"/debian/*tmpfiles* $(find "$stage" -path '*/tmpfiles.d/*' -type f); do
+    [ -e "$f" ] || continue
+    grep -q '/var/lib/vantrel' "$f" && fault "$f sets /var/lib/vantrel's owner at every boot: $(grep /var/lib/vantrel "$f")"
+  done
+  return 0
+}
+
+# The service's sandbox rates no worse than 1.5 in systemd-analyze security
+# (what it rates on Debian 12 with the system call deny list and PrivateIPC;
+# below 4 is "OK"), and the rating counts the calls that need privilege and
+# those that change the process's resources as refused.
 service_unit_is_hardened() {
-  local out score
+  local out score rated
   command -v systemd-analyze >/dev/null || { echo "SKIP: no systemd-analyze (Debian package systemd)" >&2; exit 77; }
   out=$(systemd-analyze security --offline=yes --no-pager "$unit" 2>&1)
   score=$(sed -n 's/^→ Overall exposure level for .*: \([0-9.]*\) .*/\1/p' <<<"$out")
   [ -n "$score" ] || { fault "systemd-analyze security gave no score: $out"; return; }
-  awk -v s="$score" 'BEGIN { exit !(s < 4) }' || fault "exposure $score is not below 4: $(grep '✗' <<<"$out")"
+  awk -v s="$score" 'BEGIN { exit !(s <= 1.5) }' || fault "exposure $score is above 1.5: $(grep '✗' <<<"$out")"
+  for rated in '~@privileged' '~@resources'; do
+    grep -qE "^✓ SystemCallFilter=$rated " <<<"$out" || fault "SystemCallFilter=$rated is not rated as refused: $(grep -F "SystemCallFilter=$rated" <<<"$out")"
+  done
+  # systemd 252 does not rate PrivateIPC; the unit must have it all the same.
+  grep -qx 'PrivateIPC=yes' "$unit" || fault "the service shares the host's System V IPC"
+}
+
+# README.Debian's address filter, added to the unit as its drop-in would
+# add it, verifies, and systemd-analyze security counts it: the service has
+# an address allow list, and the sandbox rates better for it.
+address_filter_recipe_verifies() {
+  local recipe filtered out before after
+  recipe=$(sed -n 's/^ *\(IPAddress\(Allow\|Deny\)=.*\)$/\1/p' "$source/debian/vantrel-headless.README.Debian")
+  grep -q '^IPAddressDeny=any$' <<<"$recipe" || { fault "README.Debian's recipe has no IPAddressDeny=any: $recipe"; return; }
+  grep -q '^IPAddressAllow=' <<<"$recipe" || { fault "README.Debian's recipe allows no address: $recipe"; return; }
+  filtered=$stage/filtered/vantrel-remote.service
+  mkdir -p "$(dirname "$filtered")"
+  awk -v recipe="$recipe" '{ print } /^\[Service\]$/ { print recipe }' "$unit" >"$filtered"
+  out=$(MANPATH=$stage/share/man systemd-analyze verify "$filtered" 2>&1) || fault "systemd-analyze verify failed: $out"
+  [ -z "$out" ] || fault "systemd-analyze verify: $out"
+  out=$(systemd-analyze security --offline=yes --no-pager "$filtered" 2>&1)
+  grep -E '^. IPAddressDeny=' <<<"$out" | grep -q 'defines IP address allow list' ||
+    fault "the filter is not counted: $(grep IPAddressDeny <<<"$out")"
+  before=$(systemd-analyze security --offline=yes --no-pager "$unit" 2>&1 | sed -n 's/^→ Overall exposure level for .*: \([0-9.]*\) .*/\1/p')
+  after=$(sed -n 's/^→ Overall exposure level for .*: \([0-9.]*\) .*/\1/p' <<<"$out")
+  awk -v a="$after" -v b="$before" 'BEGIN { exit !(a != "" && a < b) }' || fault "the filter rates $after, the unit alone $before"
 }
 
 # Each manual page renders without a warning and names every option its
@@ -149,6 +226,52 @@ desktop_entry_validates() {
   compgen -G "$stage/share/icons/hicolor/*/apps/$icon.png" >/dev/null || fault "Icon=$icon is not in the hicolor theme"
 }
 
+# appstreamcli finds nothing to say of the AppStream metadata, at its most
+# pedantic, alone and in the tree as a package installs it (under /usr, with
+# the desktop entry and the icon it names); the file is named after its id,
+# its newest release is this build's version, and what it launches and
+# provides is installed.
+appstream_metadata_validates() {
+  local out root=$stage/root id newest launchable binary
+  command -v appstreamcli >/dev/null ||
+    { echo "SKIP: no appstreamcli (Debian package appstream, which scripts/install-deps installs)" >&2; exit 77; }
+  [ -s "$metainfo" ] || { fault "no AppStream metadata at share/metainfo/$(basename "$metainfo")"; return; }
+  out=$(appstreamcli validate --no-net --pedantic --explain "$metainfo" 2>&1) || fault "appstreamcli validate failed: $out"
+  grep -qE '^ *[EWIP]: ' <<<"$out" && fault "appstreamcli validate: $out"
+  DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null 2>&1 || { fault "cmake --install under /usr failed"; return; }
+  out=$(appstreamcli validate-tree --no-net --pedantic --explain "$root" 2>&1) || fault "appstreamcli validate-tree failed: $out"
+  grep -qE '^ *[EWIP]: ' <<<"$out" && fault "appstreamcli validate-tree: $out"
+  id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$metainfo")
+  [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fault "the metadata's file is not named after its id $id"
+  newest=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n 1)
+  [ "$newest" = "$version" ] || fault "the newest release in the metadata is '$newest', the build's version $version"
+  launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+  [ -n "$launchable" ] && [ -s "$stage/share/applications/$launchable" ] ||
+    fault "the metadata launches '$launchable', which is not an installed desktop entry"
+  for binary in $(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo"); do
+    [ -x "$stage/bin/$binary" ] || fault "the metadata provides $binary, which is not installed"
+  done
+}
+
+# The metadata's screenshot is one that the main window's QtTest draws
+# (the test runs first: a CTest fixture), into screenshots/ of the build
+# tree: a PNG image at least 624 pixels wide, the largest size that
+# software centres show without scaling it up.
+appstream_screenshot_is_drawn() {
+  local name shot header width height
+  name=$(sed -n 's|.*<image type="source">.*/\([^/]*\)</image>.*|\1|p' "$metainfo")
+  [ -n "$name" ] || { fault "the metadata names no screenshot"; return; }
+  QT_QPA_PLATFORM=offscreen "$build/bin/qt_mainwindow_test" -datatags 2>/dev/null | grep -qx "MainWindowQtTest screenshots ${name%.png}" ||
+    fault "the main window's test draws no screenshot $name (qt_mainwindow_test -datatags)"
+  shot=$build/screenshots/$name
+  [ -s "$shot" ] || { fault "no screenshot $shot: qt_mainwindow_test.screenshots draws it"; return; }
+  header=$(od -An -tx1 -N24 "$shot" | tr -d ' \n')
+  [ "${header:0:16}" = 89504e470d0a1a0a ] || { fault "$shot is not a PNG image"; return; }
+  width=$((16#${header:32:8}))
+  height=$((16#${header:40:8}))
+  [ "$width" -ge 624 ] || fault "the screenshot is $width x $height pixels, narrower than 624"
+}
+
 # systemd-analyze verify finds nothing to say (it returns 0 on some faults,
 # so any output counts), the program it starts is the installed one in
 # service mode, and its manual page is found.
@@ -166,8 +289,13 @@ case $case in
   FilesInPlace) files_in_place ;;
   InstalledProgramsRun) programs_run "$stage" ;;
   DebianListsCoverTheTree) debian_lists_cover_the_tree ;;
-  ServiceUserOwnsItsFolder) service_user_owns_its_folder ;;
+  HeadlessNeedsNoDesktop) headless_needs_no_desktop ;;
+  AppStreamMetadataValidates) appstream_metadata_validates ;;
+  AppStreamScreenshotIsDrawn) appstream_screenshot_is_drawn ;;
+  ServiceUserIsMade) service_user_is_made ;;
+  ServiceFolderHasOneOwner) service_folder_has_one_owner ;;
   ServiceUnitIsHardened) service_unit_is_hardened ;;
+  AddressFilterRecipeVerifies) address_filter_recipe_verifies ;;
   ManualPagesCoverEveryOption) manual_pages_cover_every_option ;;
   DesktopEntryValidates) desktop_entry_validates ;;
   ServiceUnitVerifies) service_unit_verifies ;;

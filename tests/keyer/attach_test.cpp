@@ -172,7 +172,7 @@ TEST_F(AttachTest, QueriesAndCloseWhileClosed)
     EXPECT_EQ(zarn_getecho(), ZARN_ERR_NOTOPEN);
     EXPECT_EQ(zarn_xoff(), ZARN_ERR_NOTOPEN);
     EXPECT_EQ(zarn_close(), ZARN_ERR_NOTOPEN);
-    zarn_exit(); // safe with nothing open
+    zarn_closeComm(); // safe with nothing open
 }
 
 TEST_F(AttachTest, CloseSendsCloseCommandAndEndsThreads)

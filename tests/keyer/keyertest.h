@@ -30,7 +30,7 @@ protected:
 
     void TearDown() override
     {
-        zarn_exit();
+        zarn_closeComm();
         events_setHook({});
     }
 

@@ -209,9 +209,12 @@ TEST_F(TxTest, QueuedTextAndBufferedCommands)
         EXPECT_EQ(row.queue(), ZARN_OK);
         expectLine(row.line);
     }
-    // local_zarn_char queues like zarn_char.
-    local_zarn_char('T');
-    expectLine({'T'});
+    // A whole unit goes as it is; anything else is no unit.
+    EXPECT_EQ(zarn_queueUnit(ZarnUnit{{0x1B, 'A', 'R'}, 3}), ZARN_OK);
+    expectLine({0x1B, 'A', 'R'});
+    EXPECT_EQ(zarn_queueUnit(ZarnUnit{{0x1C, 20}, 1}), ZARN_ERR_NOTTEXT); // its argument missing
+    EXPECT_EQ(zarn_queueUnit(ZarnUnit{{0x0B, 0x01}, 2}), ZARN_ERR_NOTTEXT); // tune: no unit at all
+    expectThenFence({});
 }
 
 // The ring takes text units only. A byte that is neither a character nor
@@ -227,7 +230,6 @@ TEST_F(TxTest, OnlyTextUnitsAreQueued)
     for (uint8_t b : refused) {
         SCOPED_TRACE(static_cast<int>(b));
         EXPECT_EQ(zarn_char(b), ZARN_ERR_NOTTEXT);
-        local_zarn_char(b);
     }
     EXPECT_EQ(zarn_queued(), 0);
     expectThenFence({});
@@ -492,7 +494,7 @@ TEST_F(TxTest, WaitSentEndsWhenTheLineHasEverything)
     sendStatus(0xC1);
     zarn_char('F');
     EXPECT_FALSE(zarn_waitSent(100)); // held by flow stop
-    zarn_exit();
+    zarn_closeComm();
     EXPECT_FALSE(zarn_waitSent(100)); // no keyer
 }
 
@@ -704,7 +706,7 @@ TEST_F(TxTest, ExitWritesNothingMore)
     zarn_wpm(30);
     zarn_char('A');
     zarn_setZarn1mode();
-    zarn_exit();
+    zarn_closeComm();
     EXPECT_TRUE(keyerThreadsGone());
     EXPECT_EQ(zarnline_fd(), -1);
     EXPECT_EQ(zarn_close(), ZARN_ERR_NOTOPEN);

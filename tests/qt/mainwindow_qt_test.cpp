@@ -206,6 +206,9 @@ void MainWindowQtTest::screenshots_data()
     QTest::addColumn<bool>("maximised");
     QTest::newRow("main-150") << 150 << false;
     QTest::newRow("main-maximised") << 100 << true;
+    // The AppStream metadata's screenshot: wide enough for a software
+    // centre's page (624 pixels and more).
+    QTest::newRow("main-200") << 200 << false;
 }
 
 // For the eye, in screenshots/ of the build folder; the connect log's lines

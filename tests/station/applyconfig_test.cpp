@@ -2,7 +2,7 @@
 // Applying a new configuration: how far each kind of change reaches (memory,
 // the file), and the snapshot other threads read: a copy that stays as it
 // was however often the record is replaced, and is never seen half-written.
-#include "platform/dialog_headless.h"
+#include "platform/mainthread.h"
 #include "station/applyconfig.h"
 #include "station/config.h"
 #include "support/configfolder.h"
@@ -39,7 +39,7 @@ protected:
 
     void SetUp() override
     {
-        headless_install();
+        mt_init();
         szConfigName = dir.configFile();
         config_store(recordNumber(1));
         dir.writeConfig(&zarnf, sizeof zarnf);

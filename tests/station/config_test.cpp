@@ -3,8 +3,7 @@
 // unreadable files, things other than files in its place, saving through a
 // link, the kept permissions, a save that fails part-way, and the failures
 // that reach the operator.
-#include "console/view.h"
-#include "platform/dialog_headless.h"
+#include "fakeports.h"
 #include "platform/osname.h"
 #include "station/config.h"
 #include "support/configfolder.h"
@@ -112,6 +111,7 @@ int saveWithFileSizeLimit(rlim_t limit)
         if (setrlimit(RLIMIT_FSIZE, &small) != 0)
             _exit(99);
         const int result = saveState();
+        std::fputs(fakeports_text().c_str(), stdout); // what it showed, for the parent
         std::fflush(stdout);
         _exit(result);
     }
@@ -152,8 +152,7 @@ protected:
 
     void SetUp() override
     {
-        headless_install();
-        consoleView_install();
+        fakeports_install();
         szConfigName = dir.configFile();
         config_store(StationConfig{});
     }
@@ -166,12 +165,13 @@ protected:
         config_store(cfg);
     }
 
-    // Runs fn and returns what the headless front end printed meanwhile.
+    // Runs fn and returns what the station showed meanwhile (the view
+    // port's fake's lines).
     template <typename Fn> std::string shown(Fn fn)
     {
-        ::testing::internal::CaptureStdout();
+        fakeports_take();
         fn();
-        return ::testing::internal::GetCapturedStdout();
+        return fakeports_text();
     }
 };
 
@@ -290,7 +290,9 @@ TEST_F(ConfigFile, FailedSaveLeavesTheOldFileAsItWas)
     writeFile(szConfigName, file);
     storeChanged(setFirstStartConfig); // differs from the file in its speed
     int result = -1;
-    std::string out = shown([&] { result = saveWithFileSizeLimit(CONFIG_FILE_SIZE / 2); });
+    ::testing::internal::CaptureStdout(); // the save runs in a child, which prints what it showed
+    result = saveWithFileSizeLimit(CONFIG_FILE_SIZE / 2);
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(out, "msgbox Error: Save State Failed.\n");
     EXPECT_EQ(readFile(szConfigName), file);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message token parser: texts as the sender hands them over (already in
 // capitals) and the bytes and error boxes they turn into.
-#include "console/view.h"
-#include "platform/dialog_headless.h"
+#include "fakeports.h"
 #include "station/msgsender.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +12,13 @@ namespace {
 
 struct Parsed {
     std::vector<uint8_t> bytes;
-    std::string boxes; // the message boxes shown, as the headless front end prints them
+    std::string boxes; // the message boxes shown, as the view port's fake records them
 };
 
 Parsed parse(const std::string &text)
 {
     Parsed r;
-    ::testing::internal::CaptureStdout();
+    fakeports_take();
     for (unsigned char c : text) {
         uint8_t ch1 = c, ch2 = 0xEE, cnt = 0xEE;
         processMsg(ch1, &ch1, &ch2, &cnt);
@@ -29,7 +28,7 @@ Parsed parse(const std::string &text)
         if (cnt == 2)
             r.bytes.push_back(ch2);
     }
-    r.boxes = ::testing::internal::GetCapturedStdout();
+    r.boxes = fakeports_text();
     return r;
 }
 
@@ -59,11 +58,7 @@ const Case cases[] = {
 
 class MessageParser : public ::testing::TestWithParam<Case> {
 protected:
-    static void SetUpTestSuite()
-    {
-        headless_install();
-        consoleView_install();
-    }
+    static void SetUpTestSuite() { fakeports_install(); }
 };
 
 TEST_P(MessageParser, TurnsTextIntoKeyerBytes)
@@ -79,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, MessageParser, ::testing::ValuesIn(cases),
 
 TEST(MessageParserState, OutlivesARunStoppedInsideAToken)
 {
-    headless_install();
-    consoleView_install();
+    fakeports_install();
     Parsed first = parse("[W0");
     EXPECT_EQ(first.bytes, std::vector<uint8_t>{0x1A});
     // The next run's first character becomes the token's second digit.

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The routing table, row by row: for each event and state, the packets to
-// the peer, the keyer request and what shows.
+// the peer, the keyer request and what shows; and route_do carrying routes
+// out against recording fakes of the station's ports, in order.
+#include "fakeports.h"
+#include "link/linkstate.h"
 #include "link/packet.h"
+#include "station/appstate.h"
+#include "station/applyconfig.h"
 #include "station/config.h"
 #include "station/routing.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 // How a failed row prints its route (gtest finds it beside Route).
@@ -13,24 +19,31 @@ void PrintTo(const Route &r, std::ostream *os)
     *os << "{effects " << r.effects << ", sends";
     for (const RouteSend &s : r.send)
         if (s.cmd)
-            *os << " 0x" << std::hex << int{s.cmd} << std::dec << (s.withParam ? "(p)" : "(0)");
+            *os << " 0x" << std::hex << int{s.cmd} << std::dec << "(" << int{s.param} << ")";
     *os << ", show " << r.show << ", keyer " << int{r.keyer} << "}";
 }
 
 namespace {
 
-// The states a route depends on.
+// The states a route depends on: linked stations have the network on, a
+// control point as the client and a remote side as the server unless a
+// state says otherwise.
 const RouteState ALONE{false, ROLE_CONVERSE, false};
 const RouteState ALONE_CP{false, ROLE_CONTROLPOINT, false};
 const RouteState ALONE_RS{false, ROLE_REMOTESIDE, false};
-const RouteState CONVERSE{true, ROLE_CONVERSE, false};
-const RouteState CP{true, ROLE_CONTROLPOINT, false};
-const RouteState CP_LETTERS{true, ROLE_CONTROLPOINT, true};
-const RouteState RS{true, ROLE_REMOTESIDE, false};
-const RouteState RS_LETTERS{true, ROLE_REMOTESIDE, true};
+const RouteState UNLINKED_CP{false, ROLE_CONTROLPOINT, false, true};
+const RouteState CONVERSE{true, ROLE_CONVERSE, false, true, true};
+const RouteState CONVERSE_CLIENT{true, ROLE_CONVERSE, false, true, false};
+const RouteState CP{true, ROLE_CONTROLPOINT, false, true};
+const RouteState CP_LETTERS{true, ROLE_CONTROLPOINT, true, true};
+const RouteState CP_POT{true, ROLE_CONTROLPOINT, false, true, false, true};
+const RouteState CP_SERVER{true, ROLE_CONTROLPOINT, false, true, true};
+const RouteState RS{true, ROLE_REMOTESIDE, false, true, true};
+const RouteState RS_CLIENT{true, ROLE_REMOTESIDE, false, true, false};
+const RouteState RS_LETTERS{true, ROLE_REMOTESIDE, true, true, true};
 
-constexpr RouteSend P(uint8_t cmd) { return {cmd, true}; }  // p1 the event's value
-constexpr RouteSend Z(uint8_t cmd) { return {cmd, false}; } // p1 0
+constexpr RouteSend P(uint8_t cmd) { return {cmd, PARAM_EVENT}; } // p1 the event's value
+constexpr RouteSend Z(uint8_t cmd) { return {cmd, PARAM_ZERO}; }  // p1 0
 
 Route keyer(RouteKeyer k) { return {0, {}, 0, k}; }
 Route send(RouteSend a, RouteKeyer k = KEYER_NONE, unsigned show = 0) { return {0, {a}, show, k}; }
@@ -67,15 +80,24 @@ const Case cases[] = {
     {"PauseRemoteSide", RT_PAUSE, RS, NOTHING},
     // A keyer gone lets the peer's paddles and tune key go, except at a
     // remote side.
+    // A station that keys for its peer says its keyer is gone: a status
+    // with the flow stop, and an unasked version 255.
     {"KeyerGoneAlone", RT_KEYER_GONE, ALONE, NOTHING},
-    {"KeyerGoneConverse", RT_KEYER_GONE, CONVERSE, {0, {Z(PKT_DIRECTKEY), Z(PKT_KEY)}, 0, KEYER_NONE}},
+    {"KeyerGoneConverse", RT_KEYER_GONE, CONVERSE,
+     {0, {Z(PKT_DIRECTKEY), Z(PKT_KEY), {PKT_STATUS, PARAM_STATUS}, {PKT_VERSION, PARAM_NO_KEYER}}, 0, KEYER_NONE}},
     {"KeyerGoneControlPoint", RT_KEYER_GONE, CP, {0, {Z(PKT_DIRECTKEY), Z(PKT_KEY)}, 0, KEYER_NONE}},
-    {"KeyerGoneRemoteSide", RT_KEYER_GONE, RS, NOTHING},
+    {"KeyerGoneRemoteSide", RT_KEYER_GONE, RS,
+     {0, {{PKT_STATUS, PARAM_STATUS}, {PKT_VERSION, PARAM_NO_KEYER}}, 0, KEYER_NONE}},
+    // The flow stop for the peer goes when it changes, from a station that
+    // keys for its peer; otherwise the next connection hears of the next.
+    {"FlowRemoteSide", RT_FLOW_CHANGED, RS, send({PKT_STATUS, PARAM_STATUS_CHANGE})},
+    {"FlowControlPoint", RT_FLOW_CHANGED, CP, does(FX_STATUS_FORGOTTEN)},
+    {"FlowAlone", RT_FLOW_CHANGED, ALONE_RS, does(FX_STATUS_FORGOTTEN)},
     // The keyer's status shows while alone; a station keying for its peer
     // reports it; a control point shows the peer's instead.
     {"StatusAlone", RT_KEYER_STATUS, ALONE_CP, {FX_BREAKIN_STOPS_RUN, {}, SHOW_MARKS, KEYER_NONE}},
-    {"StatusConverse", RT_KEYER_STATUS, CONVERSE, {FX_RELAY_STATUS, {}, 0, KEYER_NONE}},
-    {"StatusRemoteSide", RT_KEYER_STATUS, RS, {FX_RELAY_STATUS, {}, 0, KEYER_NONE}},
+    {"StatusConverse", RT_KEYER_STATUS, CONVERSE, send({PKT_STATUS, PARAM_STATUS})},
+    {"StatusRemoteSide", RT_KEYER_STATUS, RS, send({PKT_STATUS, PARAM_STATUS})},
     {"StatusControlPoint", RT_KEYER_STATUS, CP, NOTHING},
     // The pot: a control point sets both speeds, a remote side's does nothing.
     {"PotAlone", RT_KEYER_SPEEDPOT, ALONE_RS, {0, {}, SHOW_SPEED, KEYER_WPM}},
@@ -93,8 +115,8 @@ const Case cases[] = {
     // The paddles key the peer's keyer while connected, unless "Letter
     // Paddle" keeps them local.
     {"PaddlesAlone", RT_KEYER_PADDLES, ALONE, NOTHING},
-    {"PaddlesLinked", RT_KEYER_PADDLES, CP, send(P(PKT_DIRECTKEY), KEYER_NONE, SHOW_PADDLES)},
-    {"PaddlesRemoteSide", RT_KEYER_PADDLES, RS, send(P(PKT_DIRECTKEY), KEYER_NONE, SHOW_PADDLES)},
+    {"PaddlesLinked", RT_KEYER_PADDLES, CP, send({PKT_DIRECTKEY, PARAM_PADDLE_STATE}, KEYER_NONE, SHOW_PADDLES)},
+    {"PaddlesRemoteSide", RT_KEYER_PADDLES, RS, send({PKT_DIRECTKEY, PARAM_PADDLE_STATE}, KEYER_NONE, SHOW_PADDLES)},
     {"PaddlesLetters", RT_KEYER_PADDLES, RS_LETTERS, NOTHING},
     // What the peer sends acts here in any role.
     {"PeerCharRemoteSide", RT_PEER_CHAR, RS, keyer(KEYER_QUEUE_PEER)},
@@ -108,15 +130,41 @@ const Case cases[] = {
     {"PeerEcho", RT_PEER_ECHO, CP, {0, {}, SHOW_ECHO, KEYER_NONE}},
     {"PeerStatus", RT_PEER_STATUS, CP, {FX_BREAKIN_STOPS_RUN | FX_PEER_FLOW, {}, SHOW_MARKS, KEYER_NONE}},
     {"PeerPing", RT_PEER_PING, RS, send(P(PKT_PINGREPLY))},
-    // The settings: this keyer's own alone; linked, a control point sends
-    // its remote side theirs too, and a converse station keeps its keyer
-    // off the transmitter.
+    // The settings: this keyer's own alone; a control point with the network
+    // on keeps its keyer off the transmitter and, linked, sends its remote
+    // side theirs; a linked converse station keeps its keyer off too.
     {"SettingsAlone", RT_SETTINGS, ALONE, does(FX_OWN_SETTINGS)},
     {"SettingsAloneControlPoint", RT_SETTINGS, ALONE_CP, does(FX_OWN_SETTINGS)},
+    {"SettingsUnlinkedControlPoint", RT_SETTINGS, UNLINKED_CP, does(FX_NO_TRANSMITTER)},
     {"SettingsAloneRemoteSide", RT_SETTINGS, ALONE_RS, does(FX_OWN_SETTINGS)},
     {"SettingsConverse", RT_SETTINGS, CONVERSE, does(FX_NO_TRANSMITTER)},
-    {"SettingsControlPoint", RT_SETTINGS, CP, does(FX_OWN_SETTINGS | FX_REMOTE_SETTINGS)},
+    {"SettingsControlPoint", RT_SETTINGS, CP, {FX_NO_TRANSMITTER, {{PKT_SETTINGS, PARAM_REMOTE_SETTINGS}}, 0, KEYER_NONE}},
     {"SettingsRemoteSide", RT_SETTINGS, RS, does(FX_OWN_SETTINGS)},
+    // The peer's record: a control point's keyer takes it without the
+    // transmitter's outputs too.
+    {"PeerSettingsRemoteSide", RT_PEER_SETTINGS, RS, does(FX_PEER_SETTINGS)},
+    {"PeerSettingsControlPoint", RT_PEER_SETTINGS, CP, does(FX_PEER_NO_TRANSMITTER)},
+    // A connection: a server's settings apply; a client greets first: its
+    // Pause, a version request, then the settings (its speed comes later).
+    {"ConnectedServer", RT_CONNECTED, RS, does(FX_OWN_SETTINGS)},
+    {"ConnectedControlPointServer", RT_CONNECTED, CP_SERVER,
+     {FX_NO_TRANSMITTER, {{PKT_SETTINGS, PARAM_REMOTE_SETTINGS}}, 0, KEYER_NONE}},
+    {"ConnectedControlPointClient", RT_CONNECTED, CP,
+     {FX_NO_TRANSMITTER | FX_VERSION_ASKED | FX_GREETING_LATER,
+      {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), {PKT_SETTINGS, PARAM_REMOTE_SETTINGS}},
+      0,
+      KEYER_NONE}},
+    {"ConnectedRemoteSideClient", RT_CONNECTED, RS_CLIENT,
+     {FX_OWN_SETTINGS | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION)}, 0,
+      KEYER_NONE}},
+    {"ConnectedConverseClient", RT_CONNECTED, CONVERSE_CLIENT,
+     {FX_NO_TRANSMITTER | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION)}, 0,
+      KEYER_NONE}},
+    {"GreetingSpeedWithThePot", RT_GREETING_SPEED, CP_POT, send({PKT_WPM, PARAM_POT_SPEED})},
+    {"GreetingSpeedWithoutThePot", RT_GREETING_SPEED, CP, NOTHING},
+    // A version request: the server answers with its keyer's revision.
+    {"VersionRequestServer", RT_PEER_GETVERSION, RS, send({PKT_VERSION, PARAM_KEYER_VERSION})},
+    {"VersionRequestClient", RT_PEER_GETVERSION, CP, does(FX_NOT_THE_SERVER)},
     // The link's end turns a control point's Tune and Pause off, whether
     // the link still reads as connected or already as down.
     {"LinkDownControlPoint", RT_LINK_DOWN, ALONE_CP, does(FX_TUNE_PAUSE_OFF)},
@@ -165,5 +213,85 @@ TEST(RoutingPaddles, StateFromBits)
     EXPECT_EQ(route_paddleState(0x02), 2);
     EXPECT_EQ(route_paddleState(0x03), 1);
 }
+
+} // namespace
+
+namespace {
+
+// route_do against the ports' fakes: an event in a state (the station's
+// configuration and the link's flag), and every packet, keyer request and
+// show it makes, in order.
+struct DoCase {
+    const char *name;
+    int32_t netCfg;
+    bool connected;
+    std::vector<StationEvent> events;
+    std::vector<std::string> transcript;
+};
+
+StationEvent withData(StationEvent ev, const ZarnSettings &s)
+{
+    std::memcpy(ev.data, &s, sizeof s);
+    ev.dataLength = sizeof s;
+    return ev;
+}
+
+constexpr int32_t LINKED_CP = NETCFG_CLIENT | ROLE_CONTROLPOINT;
+constexpr int32_t LINKED_RS = NETCFG_SERVER | ROLE_REMOTESIDE;
+// The first-start record with the transmitter's outputs on (PTT, key 1).
+constexpr ZarnSettings OUTPUTS_ON = {0x00, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14,
+                                     0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF};
+
+const DoCase doCases[] = {
+    // Typed text: to the peer, then into the backlog and on to the ring.
+    {"TypedLetterLinked", LINKED_CP, true, {event(RT_KEY_BYTE, 'E')}, {"peer 22 45", "keyer queue 45"}},
+    {"TypedLetterAlone", 0, false, {event(RT_KEY_BYTE, 'T')}, {"keyer queue 54"}},
+    // A command's bytes go on to the peer one by one, and to the ring as one
+    // unit once its argument came.
+    {"CommandGoesWhole", LINKED_CP, true, {event(RT_KEY_BYTE, 0x1C), event(RT_KEY_BYTE, 0x19)},
+     {"peer 22 1C", "peer 22 19", "keyer queue 1C 19"}},
+    // The status of a remote side's keyer goes to its peer; alone it shows.
+    {"StatusAlone", 0, false, {event(RT_KEYER_STATUS, 0x14)},
+     {"show mark busy 1", "show mark breakin 0", "show mark tune 0", "show mark wait 1"}},
+    {"StatusRemoteSide", LINKED_RS, true, {event(RT_KEYER_STATUS, 0x14)}, {"peer 36 00"}},
+    // Paddle bits: the state the peer takes, then the mark.
+    {"PaddlesBoth", LINKED_CP, true, {event(RT_KEYER_PADDLES, 0x03)}, {"peer 38 01", "show paddles LR"}},
+    // Clear: the peer's clear, pause and tune, then this keyer's release.
+    {"ClearLinked", LINKED_CP, true, {event(RT_CLEAR)}, {"peer 27 00", "peer 28 00", "peer 29 00", "keyer release"}},
+    // The peer's record loads a control point's keyer without its outputs.
+    {"PeerSettingsAtAControlPoint", LINKED_CP, true, {withData(event(RT_PEER_SETTINGS), OUTPUTS_ON)},
+     {"keyer load 00 10 05 32 00 00 05 14 00 00 00 32 32 00 FF"}},
+    {"PeerSettingsAtARemoteSide", LINKED_RS, true, {withData(event(RT_PEER_SETTINGS), OUTPUTS_ON)},
+     {"keyer load 00 10 05 32 00 00 05 14 00 00 00 32 32 05 FF"}},
+    // A version request at the server: no keyer open, so 255.
+    {"VersionRequest", LINKED_RS, true, {event(RT_PEER_GETVERSION)}, {"peer 33 FF"}},
+    // A ping's reply carries its p1 back.
+    {"Ping", LINKED_RS, true, {event(RT_PEER_PING, 7)}, {"peer 37 07"}},
+};
+
+void PrintTo(const DoCase &c, std::ostream *os) { *os << c.name; }
+
+class RouteDo : public ::testing::TestWithParam<DoCase> {
+protected:
+    void SetUp() override { fakeports_install(); }
+    void TearDown() override { link_setConnected(0); }
+};
+
+TEST_P(RouteDo, CarriesTheRouteOutOnThePorts)
+{
+    const DoCase &c = GetParam();
+    StationConfig cfg;
+    setFirstStartConfig(&cfg);
+    cfg.netCfg = c.netCfg;
+    station_applyConfig(cfg, ConfigReach::MEMORY);
+    link_setConnected(c.connected);
+    fakeports_take();
+    for (const StationEvent &ev : c.events)
+        route_do(ev);
+    EXPECT_EQ(fakeports_take(), c.transcript);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, RouteDo, ::testing::ValuesIn(doCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
