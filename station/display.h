@@ -70,8 +70,10 @@ void show_pushbutton(int number, bool held);
 // that begins with "\r\n" starts a new line, any other continues the current
 // one. It goes to the journal too.
 void show_logLine(const std::string &text);
-// One keyed byte, appended at the end of the send box.
-void show_sent(uint8_t ch);
+// Keyed text, appended at the end of the send box: the shown text of the
+// units keyed (a character, a buffered command as its token, see
+// keyer/zarnunit.h). An empty text shows nothing.
+void show_sent(const std::string &text);
 // The last count characters of the send box taken back, as far as it has
 // them.
 void show_unsent(int count);

@@ -38,8 +38,9 @@ std::string sendBoxAfterOpen()
     return "\\r\\n--------------Begin Connect Log------------\\r\\nopenComm: \\r\\nAttach local Zarn: \\r\\nLoad local Zarn settings";
 }
 
-// Message M1 as the send box gets it, a byte at a time (escaped).
-const std::vector<std::string> messageOne = {"C", "Q", " ", "\\x1A", "\\x03", "D", "E"};
+// Message M1 as the send box gets it, a unit at a time: the wait as the
+// token that made it.
+const std::vector<std::string> messageOne = {"C", "Q", " ", "[W03]", "D", "E"};
 
 // Each character of text on its own.
 std::vector<std::string> oneByOne(const std::string &text)
@@ -315,7 +316,7 @@ TEST_F(FlowStoppedStation, OneMessageRunsAtATimeAndClearEndsIt)
     EXPECT_TRUE(ks.st.expect("text 1001 4003 "));
     ks.st.send("click 4002");
     EXPECT_TRUE(ks.st.expectAppends(4003, messageOne));
-    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 CQ \\x1A\\x03DE");
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 CQ [W03]DE");
     expectSinceMark({
         0x06, 0x01, 'Q', 'R',               // paused keyer, two letters: flow stop
         0x0A,                               // clear
@@ -446,7 +447,19 @@ TEST_F(OpenStation, MessageTokensBecomeKeyerBytes)
     ks.st.send("click 4002");
     expectSinceMark({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'});
     EXPECT_TRUE(ks.st.expectAppends(4003, messageOne));
-    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + sendBoxAfterOpen() + "CQ \\x1A\\x03DE");
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + sendBoxAfterOpen() + "CQ [W03]DE");
+}
+
+// Backspace takes back a unit and as much of the send box as it shows: the
+// letters one by one, the wait as its whole token.
+TEST_F(OpenStation, BackspaceTakesATokenBackWhole)
+{
+    ks.st.send("click 4002");
+    ASSERT_TRUE(ks.st.expectAppends(4003, messageOne));
+    for (const char *left : {"CQ [W03]D", "CQ [W03]", "CQ "}) {
+        ks.st.send("key 4003 \\b");
+        EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + left)) << left;
+    }
 }
 
 TEST_F(OpenStation, BadTokensShowTheirBoxesAndKeyNothing)
@@ -775,7 +788,7 @@ TEST_F(OpenStation, ClearStartsTheTokenParserAfresh)
     markNow();
     ks.st.send("click 4002");
     expectSinceMark({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'});
-    EXPECT_NE(ks.st.dump()[4003].find("CQ \\x1A\\x03DE"), std::string::npos);
+    EXPECT_NE(ks.st.dump()[4003].find("CQ [W03]DE"), std::string::npos);
 }
 
 // A buffered speed of a message ends with the run: whether the message
