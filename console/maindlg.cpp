@@ -24,6 +24,7 @@
 #include "station/msgsender.h"
 #include "station/peerport.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -186,21 +187,23 @@ void onTimer(unsigned timerId)
     backlog_tick();
 }
 
-// The speed arrows: one step within the speed's limits, then the speed is
-// applied (also when it did not change).
+// The speed arrows: one step, kept within the speed's limits (a speed that
+// lies outside them comes to the nearest), then the speed is applied (also
+// when it did not change).
 void onSpeedArrows(Dialog *hwndDlg, unsigned code)
 {
     if (g_potLock)
         return;
     const ZarnSettings &zs = zarnf.zarnState;
-    uint8_t speed = zs.speed;
-    if (code == DLG_SB_LINEUP && speed < zs.minwpm + zs.wpmrange)
+    int speed = zs.speed;
+    if (code == DLG_SB_LINEUP)
         ++speed;
-    else if (code == DLG_SB_LINEDOWN && speed > zs.minwpm)
+    else if (code == DLG_SB_LINEDOWN)
         --speed;
-    station_keepSpeed(speed);
-    act_speed(speed);
-    dlg_setUInt(hwndDlg, IDC_WPM, speed);
+    const auto wpm = static_cast<uint8_t>(std::clamp(speed, int{zs.minwpm}, zs.minwpm + zs.wpmrange));
+    station_keepSpeed(wpm);
+    act_speed(wpm);
+    dlg_setUInt(hwndDlg, IDC_WPM, wpm);
     focusSendBox(hwndDlg);
 }
 

@@ -4,6 +4,8 @@
 // the lists of the two keyer models, the pot lock, and the settings pushed
 // to the keyer.
 #include "keyed_station.h"
+#include "raw_peer.h"
+#include "support/loopback.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -138,8 +140,9 @@ const DoneCase doneCases[] = {
          c.IPport = 2000;
      }},
     // The speed pair's limits.
+    // The speed comes into the new range: 16 WPM is below it.
     {"SpeedPair99And98", unchanged, {"set 4045 99", "set 4046 98"}, {},
-     [](StationConfig &c) { c.zarnState.minwpm = 98, c.zarnState.wpmrange = 1; }},
+     [](StationConfig &c) { c.zarnState.minwpm = 98, c.zarnState.wpmrange = 1, c.zarnState.speed = 98; }},
     {"SpeedPair35And10", unchanged, {"set 4045 35", "set 4046 10"}, {},
      [](StationConfig &c) { c.zarnState.minwpm = 10, c.zarnState.wpmrange = 25; }},
     {"SpeedPairMax100", unchanged, {"set 4045 100"}, {"Min or Max WPM is of allowable range"}, unchanged},
@@ -516,9 +519,12 @@ struct ModelOpeningCase {
 };
 
 const ModelOpeningCase modelOpenings[] = {
-    {"Zarn1PttShowsFirst", false, 5, 0x07, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=PTT", 5, 0x05},
-    {"Zarn1ToneWithPaddleOnlyBitFindsNoTone", false, 0x85, 0x04, "", "check 0 0 Paddle Only", "P3=Key, P5=Off", 0, 0x04},
-    {"Zarn1NoOutputBitsIsTheLastEntry", false, 5, 0x00, "800 Hz", "check 0 0 Paddle Only", "P3=Off, P5=Key", 5, 0x08},
+    // The Zarn1 lists, before any keyer was attached, name some of a Zarn2's
+    // values wrongly or not at all; what the operator leaves alone stays.
+    {"Zarn1PttShowsFirst", false, 5, 0x07, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=PTT", 5, 0x07},
+    {"Zarn1ListsShowTheToneAndKeepPaddleOnly", false, 0x85, 0x04, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=Off", 0x85, 0x04},
+    {"Zarn1ListsKeepPort2ToneOn", false, 0x85, 0x0B, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=PTT", 0x85, 0x0B},
+    {"Zarn1NoOutputBitsIsTheLastEntry", false, 5, 0x00, "800 Hz", "check 0 0 Paddle Only", "P3=Off, P5=Key", 5, 0x00},
     {"Zarn2PaddleOnly", true, 0x85, 0x04, "800 Hz", "check 1 1 Paddle Only", "Port 1, Tone Off", 0x85, 0x04},
     {"Zarn2Port2ToneOn", true, 10, 0x0A, "400 Hz", "check 1 0 Paddle Only", "Port 2, Tone On", 10, 0x0A},
     {"Zarn2WithoutKeyingOutputChoosesNone", true, 5, 0x00, "800 Hz", "check 1 0 Paddle Only", "", 5, 0x00},
@@ -594,26 +600,95 @@ TEST_P(SetupPotLockWithoutAKeyer, ShowsAndKeepsTheStoredSpeed)
 INSTANTIATE_TEST_SUITE_P(Cases, SetupPotLockWithoutAKeyer, ::testing::ValuesIn(potLockWithoutKeyerCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
-// Opening without a keyer lets go of the pot: the next opening shows
-// "Pot Lock" unticked, and Done turns the speed 0 into the lowest pot speed.
-TEST(SetupPotLock, WithoutAKeyerSpeedZeroBecomesTheLowestSpeedOnceThePotIsLetGo)
+// Opening the dialog leaves the pot lock alone: after Cancel the speed is
+// still the pot's, the speed arrows do nothing (they stepped a speed of 0 up
+// to 1 WPM, below the keyer's lowest, and sent it to the peer), and the next
+// opening shows "Pot Lock" ticked.
+TEST(SetupPotLock, WithoutAKeyerOpeningAndCancelKeepThePotLock)
 {
+    const int port = freeLoopbackPort();
     StationConfig cfg = baseRecord();
     cfg.zarnState.speed = 0;
+    cfg.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | NETCFG_NO_LOCAL_PORT | ROLE_CONTROLPOINT;
+    std::strcpy(cfg.IPaddress, "127.0.0.1");
+    cfg.IPport = port;
     KeyedStation ks;
     startStation(ks, cfg);
+    ks.st.send("click 4011");
+    ASSERT_TRUE(ks.st.expect(SERVER_LISTENING));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port));
+    ASSERT_TRUE(ks.st.expect("text 1001 4076 Connected to Client."));
     openSetup(ks);
     ks.st.send("click 2");
     ASSERT_TRUE(ks.st.expect("end 1002 0"));
+    const size_t from = ks.st.child.lines.size();
+    ks.st.send("scroll 4054 up");
+    ks.st.send("scroll 4054 end");
+    EXPECT_EQ(ks.st.dump()[4012], "edit 0 0 ");
+    for (size_t i = from; i < ks.st.child.lines.size(); ++i)
+        EXPECT_FALSE(ks.st.child.lines[i].starts_with("text 1001 4012 ")) << ks.st.child.lines[i];
+    // The peer's heartbeat answer comes after anything the arrows sent.
+    peer.sendBytes(packet(0x26, 9));
+    bool answered = false;
+    while (!answered) {
+        const Bytes p = peer.read(20);
+        if (p.size() != 20)
+            break;
+        EXPECT_NE(p[1], 0x25) << "a speed went to the peer: " << hexText(p);
+        answered = p[1] == 0x37;
+    }
+    EXPECT_TRUE(answered) << "the peer's heartbeat got no answer";
     openSetup(ks);
-    EXPECT_EQ(ks.st.dump(4088)[4047], "check 0 0 Pot Lock");
-    ks.st.send("set 4046 7");
+    EXPECT_EQ(ks.st.dump(4088)[4047], "check 0 1 Pot Lock");
     ks.st.send("click 4067");
-    EXPECT_TRUE(ks.st.expect("text 1001 4012 7"));
-    EXPECT_TRUE(ks.st.expect("enable 1001 4012 1"));
     ASSERT_TRUE(ks.st.expect("end 1002 0"));
-    EXPECT_EQ(ks.storedConfig().zarnState.speed, 7);
+    EXPECT_EQ(ks.storedConfig().zarnState.speed, 0);
+    EXPECT_EQ(ks.st.dump()[4012], "edit 0 0 ");
 }
+
+// A Done that changes nothing stores exactly what was there, before any
+// keyer was attached (the Zarn1 lists) and with either model attached: the
+// tone with "Paddle Only", the output set-up, and a speed that the pot's
+// position does not replace.
+struct UntouchedCase {
+    const char *name;
+    int revision; // of the keyer attached first; 0: none
+    Edit stored;
+};
+
+const UntouchedCase untouchedCases[] = {
+    {"BeforeAnyKeyer", 0, [](StationConfig &c) { c.zarnState.stconst = 0x85, c.zarnState.pincfg = 0x0B; }},
+    {"BeforeAnyKeyerWithoutATone", 0, [](StationConfig &c) { c.zarnState.stconst = 0x80, c.zarnState.pincfg = 0x03; }},
+    {"WithAZarn2", 23, [](StationConfig &c) { c.zarnState.stconst = 0x85, c.zarnState.pincfg = 0x0B, c.zarnState.speed = 20; }},
+    {"WithAZarn1", 19, [](StationConfig &c) { c.zarnState.stconst = 0x85, c.zarnState.pincfg = 0x0B, c.zarnState.speed = 20; }},
+};
+
+class SetupUntouched : public ::testing::TestWithParam<UntouchedCase> {};
+
+TEST_P(SetupUntouched, DoneStoresExactlyWhatWasThere)
+{
+    const UntouchedCase &c = GetParam();
+    StationConfig before = baseRecord();
+    c.stored(before);
+    KeyedStation ks;
+    ks.configure([&](StationConfig &cfg) { cfg = before; });
+    if (c.revision) {
+        ASSERT_TRUE(ks.start({"--revision", std::to_string(c.revision), "--pot", "12"}));
+        ASSERT_TRUE(ks.open(c.revision >= 20 ? "Local Zarn2 V" + std::to_string(c.revision) + " OnLine"
+                                             : "Local Zarn1 V" + std::to_string(c.revision) + " OnLine"));
+    } else {
+        ASSERT_TRUE(ks.st.start());
+    }
+    openSetup(ks);
+    ks.st.send("click 4067");
+    ASSERT_TRUE(ks.st.expect("end 1002 0"));
+    EXPECT_EQ(differences(before, ks.storedConfig()), "") << "the file";
+    EXPECT_EQ(differences(before, recordInMemory(ks)), "") << "the record in memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupUntouched, ::testing::ValuesIn(untouchedCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // The bytes the keyer has received once its open sequence (up to the Zarn2
 // mode and the paddle reports) is through.
