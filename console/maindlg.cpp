@@ -43,6 +43,18 @@ void watchLinkSocket(int fd, unsigned what)
     dlg_watchSocket(g_hMainDlg, fd, events);
 }
 
+// A configuration whose output set-up names no keying output (a first
+// start's) would key nothing on a real keyer: in memory it keys output 1
+// with the sidetone until the operator chooses in Setup. The file keeps its
+// bytes until something saves the record.
+void chooseKeyingOutput()
+{
+    StationConfig cfg = zarnf;
+    cfg.zarnState = zarn_withKeyingOutput(cfg.zarnState);
+    if (cfg.zarnState.pincfg != zarnf.zarnState.pincfg)
+        station_applyConfig(cfg, ConfigReach::MEMORY);
+}
+
 // Start-up: input controls, configuration, speed box, state, labels and the
 // heartbeat timer.
 void initMainDialog(Dialog *hwndDlg)
@@ -50,6 +62,7 @@ void initMainDialog(Dialog *hwndDlg)
     consoleView_install();
     subclassInputControls(hwndDlg);
     loadConfigFile();
+    chooseKeyingOutput();
     if (zarnf.zarnState.speed == 0) {
         dlg_enable(hwndDlg, IDC_WPM, false);
         g_potLock = 1;

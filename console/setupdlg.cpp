@@ -262,11 +262,12 @@ void showKeyerSettings(Dialog *hDlg, const ZarnSettings &zs)
     dlg_listSelect(hDlg, IDC_SET_OUTPUT, outputIndex(zs.pincfg));
 }
 
-// "Defaults": the keyer settings of a first start, shown for Done to store;
-// the speed is the pot's no longer. Port and network stay as shown.
+// "Defaults": the keyer settings of a first start as the station keys them
+// (with a keying output), shown for Done to store; the speed is the pot's no
+// longer. Port and network stay as shown.
 void showDefaults(Dialog *hDlg)
 {
-    showKeyerSettings(hDlg, ZARN_FIRST_START_SETTINGS);
+    showKeyerSettings(hDlg, zarn_withKeyingOutput(ZARN_FIRST_START_SETTINGS));
     dlg_check(hDlg, IDC_SET_POTLOCK, ZARN_FIRST_START_SETTINGS.speed == 0);
     shownAtOpening.asStored = false;
 }

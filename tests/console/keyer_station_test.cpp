@@ -24,11 +24,13 @@
 
 namespace {
 
+// The first start's settings as the keyer gets them: its output set-up
+// names no keying output, and the station keys output 1 with the sidetone.
 const Bytes firstStartLoad = {
     0x0F,                                    // load command
     0x00, 0x10, 0x05, 0x32, 0x00, 0x00,      // modereg, speed 16, stconst, weight, leadin, tail
     0x05, 0x14, 0x00, 0x00, 0x00, 0x32,      // minwpm 5, wpmrange 20, xtnd, kcomp, farns, sampadj
-    0x32, 0x00, 0xFF,                        // ditdahratio, pincfg, potrange
+    0x32, 0x06, 0xFF,                        // ditdahratio, pincfg (key output 1, sidetone), potrange
     0x07,                                    // speed-pot request
     0x15,                                    // status request
 };
@@ -114,6 +116,33 @@ INSTANTIATE_TEST_SUITE_P(
                       RevisionCase{21, "Local Zarn2 V21 OnLine", {0x00, 0x0B}},
                       RevisionCase{22, "Local Zarn2 V22 OnLine", ZARN2_MODES}),
     [](const auto &row) { return "V" + std::to_string(row.param.revision); });
+
+// A first start keys: its record names no keying output, so the station
+// keys output 1 with the sidetone, and Setup shows that entry, before any
+// keyer (a Zarn1's list) and with one. The file keeps the first start's
+// bytes until something saves the record.
+TEST(FirstStart, KeysOutputOneWithTheSidetone)
+{
+    KeyedStation ks;
+    ASSERT_TRUE(ks.start()); // no configuration yet: the station makes the first start's
+    auto outputInSetup = [&] {
+        ks.st.send("click 4019");
+        EXPECT_TRUE(ks.st.expect("open 1002"));
+        const std::string shown = ks.st.dump(4088)[4020];
+        ks.st.send("click 2");
+        EXPECT_TRUE(ks.st.expect("end 1002 0"));
+        return shown;
+    };
+    EXPECT_EQ(outputInSetup(), "combo 1 0 P3=Key, P5=Tone"); // no keyer yet: a Zarn1's list
+    ASSERT_TRUE(ks.open());
+    EXPECT_EQ(outputInSetup(), "combo 1 0 Port 1, Tone On");
+    EXPECT_TRUE(ks.waitReceived(firstStartLoad)) << hexText(ks.received());
+    StationConfig firstStart;
+    setFirstStartConfig(&firstStart);
+    const StationConfig stored = ks.storedConfig();
+    EXPECT_EQ(std::memcmp(&stored, &firstStart, sizeof stored), 0) << "the file's pincfg " << int{stored.zarnState.pincfg};
+    EXPECT_EQ(ks.st.finish(), 0);
+}
 
 struct FailureCase {
     const char *name;

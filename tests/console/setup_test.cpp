@@ -223,8 +223,9 @@ const DoneCase doneCases[] = {
      [](StationConfig &c) { c.zarnState.modereg = MODE_PADDLE_ECHO | MODE_SERIAL_ECHO; }},
     {"NetworkTurnedOffKeepsTheRole", [](StationConfig &c) { c.netCfg = NETCFG_SERVER | ROLE_CONTROLPOINT; },
      {"click 4055"}, {}, [](StationConfig &c) { c.netCfg = ROLE_CONTROLPOINT; }},
-    // The output set-up of a first start names no output; Done stores the
-    // list's entry for it, "P3=Off, P5=Key". The speed is no keyer setting.
+    // The output set-up of a first start names no keying output: it shows,
+    // and Done stores, output 1 with the sidetone. The speed is no keyer
+    // setting.
     {"DefaultsThenDoneStoresTheFirstStartKeyerSettings",
      [](StationConfig &c) {
          c.zarnState = {MODE_SWAP | MODE_AUTOSPACE | 0x30, 22, 3, 45, 11, 12, 8, 30, 13, 14, 25, 40, 60, 0x20 | PIN_PTT | PIN_KEY1, 255};
@@ -233,7 +234,7 @@ const DoneCase doneCases[] = {
      [](StationConfig &c) {
          c.zarnState = ZARN_FIRST_START_SETTINGS;
          c.zarnState.speed = 22;
-         c.zarnState.pincfg = PIN_KEY2;
+         c.zarnState.pincfg = PIN_KEY1 | PIN_SIDETONE;
      }},
 };
 
@@ -341,7 +342,7 @@ TEST(SetupOpening, ShowsTheStoredRecord)
 TEST(SetupDefaults, ShowsTheFirstStartKeyerSettingsAndSavesNothing)
 {
     StationConfig cfg = baseRecord();
-    cfg.zarnState = {MODE_SWAP | MODE_SERIAL_ECHO | 0x30, 22, 3, 45, 11, 12, 8, 30, 13, 14, 25, 40, 60, 0x20 | PIN_PTT, 255};
+    cfg.zarnState = {MODE_SWAP | MODE_SERIAL_ECHO | 0x30, 22, 3, 45, 11, 12, 8, 30, 13, 14, 25, 40, 60, 0x20 | PIN_PTT | PIN_KEY2, 255};
     cfg.netCfg = NETCFG_CLIENT | ROLE_CONTROLPOINT;
     cfg.comPort = 3;
     KeyedStation ks;
@@ -356,7 +357,7 @@ TEST(SetupDefaults, ShowsTheFirstStartKeyerSettingsAndSavesNothing)
         {4026, "combo 1 0 1.0 Word"},   {4045, "edit 1 0 25"},       {4046, "edit 1 0 5"},
         {4038, "check 1 0 Swap"},       {4039, "check 1 0 AutoSpace"}, {4041, "check 1 1 Paddle Dog"},
         {4042, "check 1 0 Paddle Echo"}, {4043, "check 1 0 Serial Echo"}, {4053, "combo 1 0 800 Hz"},
-        {4020, "combo 1 0 P3=Off, P5=Key"}, {4063, "check 1 0 Enable PTT"}, {4047, "check 0 0 Pot Lock"},
+        {4020, "combo 1 0 P3=Key, P5=Tone"}, {4063, "check 1 0 Enable PTT"}, {4047, "check 0 0 Pot Lock"},
         {4068, "combo 1 0 com3"},       {4056, "radio 1 1 Net Client"}, {4088, "combo 1 0 ControlPoint"},
     };
     for (const auto &[id, text] : shown)
@@ -524,10 +525,11 @@ const ModelOpeningCase modelOpenings[] = {
     {"Zarn1PttShowsFirst", false, 5, 0x07, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=PTT", 5, 0x07},
     {"Zarn1ListsShowTheToneAndKeepPaddleOnly", false, 0x85, 0x04, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=Off", 0x85, 0x04},
     {"Zarn1ListsKeepPort2ToneOn", false, 0x85, 0x0B, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=PTT", 0x85, 0x0B},
-    {"Zarn1NoOutputBitsIsTheLastEntry", false, 5, 0x00, "800 Hz", "check 0 0 Paddle Only", "P3=Off, P5=Key", 5, 0x00},
+    // A set-up without a keying output keys output 1 with the sidetone.
+    {"Zarn1NoKeyingOutputKeysOutputOneWithTheTone", false, 5, 0x00, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=Tone", 5, 0x06},
     {"Zarn2PaddleOnly", true, 0x85, 0x04, "800 Hz", "check 1 1 Paddle Only", "Port 1, Tone Off", 0x85, 0x04},
     {"Zarn2Port2ToneOn", true, 10, 0x0A, "400 Hz", "check 1 0 Paddle Only", "Port 2, Tone On", 10, 0x0A},
-    {"Zarn2WithoutKeyingOutputChoosesNone", true, 5, 0x00, "800 Hz", "check 1 0 Paddle Only", "", 5, 0x00},
+    {"Zarn2WithoutKeyingOutputKeysPortOneWithTheTone", true, 5, 0x00, "800 Hz", "check 1 0 Paddle Only", "Port 1, Tone On", 5, 0x06},
     {"ToneCodeZeroChoosesNone", false, 0, 0x04, "", "check 0 0 Paddle Only", "P3=Key, P5=Off", 0, 0x04},
 };
 
@@ -659,7 +661,7 @@ struct UntouchedCase {
 
 const UntouchedCase untouchedCases[] = {
     {"BeforeAnyKeyer", 0, [](StationConfig &c) { c.zarnState.stconst = 0x85, c.zarnState.pincfg = 0x0B; }},
-    {"BeforeAnyKeyerWithoutATone", 0, [](StationConfig &c) { c.zarnState.stconst = 0x80, c.zarnState.pincfg = 0x03; }},
+    {"BeforeAnyKeyerWithoutATone", 0, [](StationConfig &c) { c.zarnState.stconst = 0x80, c.zarnState.pincfg = 0x0A; }},
     {"WithAZarn2", 23, [](StationConfig &c) { c.zarnState.stconst = 0x85, c.zarnState.pincfg = 0x0B, c.zarnState.speed = 20; }},
     {"WithAZarn1", 19, [](StationConfig &c) { c.zarnState.stconst = 0x85, c.zarnState.pincfg = 0x0B, c.zarnState.speed = 20; }},
 };
