@@ -13,12 +13,15 @@
 namespace {
 
 // A right click on a message button opens the message editor on its message;
-// the button never sees the press, so it does not start the message.
+// the button never sees the press, so it does not start the message. When
+// the editor closes the keyboard goes back to the send box, not to the
+// button, where the next Space would send the message.
 intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     if (msg != DLG_RBUTTON)
         return dlg_callDefault(dlg, id, msg, wParam, lParam);
     dlg_run(&dlgMsgEdit, dlg, MsgEditDlgProc, number);
+    dlg_focus(g_hMainDlg, IDC_SEND);
     return 0;
 }
 

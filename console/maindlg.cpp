@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -89,9 +90,20 @@ void initMainDialog(Dialog *hwndDlg)
         station_open();
 }
 
+// Something can key what the operator sends: the local keyer is attached,
+// or the link is up.
+bool somethingKeys() { return g_zarnIsOpen || g_Connected; }
+
+// A message button starts its message, through the operator's gate. While
+// nothing can key it the press is refused, as typing is, with a line in the
+// connect log that says why: a run started now would wait unseen and be
+// keyed the moment Open is pressed.
 void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)
 {
-    act_startMessage(number, msgBuf);
+    if (act_gateOpen() && !somethingKeys())
+        show_logLine("\r\nM" + std::to_string(number) + " not sent: neither the keyer nor the link is open");
+    else
+        act_startMessage(number, msgBuf);
     focusSendBox(hwndDlg);
 }
 

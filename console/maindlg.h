@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the operator's console, dialog 1001. Escape presses
 // Clear: the sending stops at once; only Exit and the close box end it.
+// Whatever dialog or menu it opens, the keyboard is back in the send box
+// when that closes. A message button is refused, with a line in the connect
+// log, while neither the keyer nor the link is open.
 //
 // Thread context: MainDlgProc runs on the main thread. Other threads reach the
 // window's controls only through the dialog layer (platform/dialog.h).

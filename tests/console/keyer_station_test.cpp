@@ -144,6 +144,23 @@ TEST(FirstStart, KeysOutputOneWithTheSidetone)
     EXPECT_EQ(ks.st.finish(), 0);
 }
 
+// A message button pressed while nothing can key it is refused, as typing
+// is, and says why; nothing of the message waits to be keyed at the next
+// Open.
+TEST(MessageButton, WhileNothingIsOpenIsRefusedAndKeysNothingAtTheNextOpen)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) { std::strcpy(c.msg2Buf, "TU 73"); });
+    ASSERT_TRUE(ks.start());
+    ks.st.send("click 4004");
+    EXPECT_TRUE(ks.st.expect("append 1001 4003 \\r\\nM2 not sent: neither the keyer nor the link is open"));
+    ASSERT_TRUE(ks.open());
+    const Bytes opened = concat({HANDSHAKE, OPEN_RELEASE, firstStartLoad, ZARN2_MODES});
+    ASSERT_TRUE(ks.waitReceived(opened)) << hexText(ks.received());
+    EXPECT_EQ(hexText(ks.receivedThroughFence()), hexText(opened));
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
 struct FailureCase {
     const char *name;
     std::vector<std::string> simArgs;

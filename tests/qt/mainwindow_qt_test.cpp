@@ -106,6 +106,8 @@ private slots:
     void typingGoesThroughTheInputControls();
     void speedArrowsStepTheSpeed();
     void rightButton();
+    void keyboardIsBackInTheSendBoxAfterTheEditor_data();
+    void keyboardIsBackInTheSendBoxAfterTheEditor();
     void helpOpensThePageBesideTheProgram();
     void otherThreadsReachTheWindow();
     void endsByExitOrCloseBoxOnly_data();
@@ -398,6 +400,36 @@ void MainWindowQtTest::rightButton()
         qts_press(mainControl(IDC_NET_STATUS), Qt::RightButton, QPoint(2, 2));
         QVERIFY(ran);
         QCOMPARE(items, (QStringList{QStringLiteral("About Vantrel"), QStringLiteral("Secure link...")}));
+        QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+}
+
+void MainWindowQtTest::keyboardIsBackInTheSendBoxAfterTheEditor_data()
+{
+    QTest::addColumn<int>("leaveBy"); // the editor's control pressed, or 0 for the close box
+    QTest::newRow("Save") << int{IDC_MSG_SAVE};
+    QTest::newRow("Cancel") << int{IDC_MSG_CANCEL};
+    QTest::newRow("close box") << 0;
+}
+
+// A right click on M2 opens the editor; once it closes, the keyboard is in
+// the send box and not on M2, where the first Space would send M2.
+void MainWindowQtTest::keyboardIsBackInTheSendBoxAfterTheEditor()
+{
+    QFETCH(int, leaveBy);
+    qtp_runMainWindow([&](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        bool ran = false;
+        qts_whenShown(IDD_MSGEDIT, [&](QWidget *editor) {
+            QVERIFY(qts_activated(editor));
+            if (leaveBy)
+                qts_click(qts_control(IDD_MSGEDIT, leaveBy));
+            else
+                editor->close();
+        }, &ran);
+        qts_press(mainControl(IDC_M2), Qt::RightButton, mainControl(IDC_M2)->rect().center());
+        QVERIFY(ran);
+        QTRY_VERIFY(win->isActiveWindow());
         QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
     });
 }
