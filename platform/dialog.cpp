@@ -42,7 +42,8 @@ void keepTail(Dialog *dlg, int id)
 // dialog's Enter.
 bool keepsEnter(const CtlTemplate &c) { return (c.style & CS_MULTILINE) && (c.style & CS_WANTRETURN); }
 
-bool takesText(CtlKind kind) { return kind == CTL_EDIT || kind == CTL_COMBO; }
+// A list box's edit field shows its entry; the operator types no text there.
+bool takesText(CtlKind kind) { return kind == CTL_EDIT; }
 
 // Whether the two bytes before position at of an edit are a line break.
 bool lineBreakBefore(Dialog *dlg, int id, int at)
@@ -192,6 +193,21 @@ void dlg_deliverChar(Dialog *dlg, int id, int ch)
         it->second(dlg, id, DLG_CHAR, static_cast<uintptr_t>(ch), 0);
     else
         defaultChar(dlg, id, ch);
+}
+
+// A line break arrives once, however it is written.
+void dlg_deliverPaste(Dialog *dlg, int id, const std::string &text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        int ch = static_cast<unsigned char>(text[i]);
+        if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (ch == '\r' || ch == '\n' || ch == '\t')
+            ch = ' ';
+        if (ch < 0x20 || ch == DLG_CHAR_DELETE)
+            continue;
+        dlg_deliverChar(dlg, id, ch);
+    }
 }
 
 bool dlg_deliverDialogKey(Dialog *dlg, int ch)

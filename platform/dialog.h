@@ -163,14 +163,27 @@ enum : int { IDOK = 1, IDCANCEL = 2 };
 // a line break, other controls ignore it.
 
 // Typing. A character typed into a control goes to the control's procedure
-// when it has one, else to the control. An edit box (or a combo box's edit
-// field) takes it alike in every backend: a character from 0x20 (but
-// DLG_CHAR_DELETE) replaces the selection or goes in at the caret, in a
-// digits-only edit (CS_NUMBER) only a digit; Backspace takes the selection,
-// or else what is before the caret, a line break "\r\n" as a whole; an Enter
-// that the edit keeps is a line break "\r\n". Other codes change nothing.
-// The caret ends behind the change. What the operator types is no change
-// the program makes: the headless backend shows no line for it.
+// when it has one, else to the control. An edit box takes it alike in every
+// backend: a character from 0x20 (but DLG_CHAR_DELETE) replaces the
+// selection or goes in at the caret, in a digits-only edit (CS_NUMBER) only
+// a digit; Backspace takes the selection, or else what is before the caret,
+// a line break "\r\n" as a whole; an Enter that the edit keeps is a line
+// break "\r\n". Other codes change nothing. The caret ends behind the
+// change. A list box (CTL_COMBO) takes no typed text: the operator chooses
+// one of its entries. What the operator types is no change the program
+// makes: the headless backend shows no line for it.
+//
+// Pasting. Text the operator pastes into a control (the clipboard, with the
+// keyboard or the edit box's menu; a drop; the selection with the middle
+// button) arrives as typing: each character goes the way of a typed one,
+// through the control's procedure, so that the send box keys and shows only
+// what the window takes and a digits-only box keeps only the digits. A line
+// break ("\r\n", "\n" or "\r") or a tab arrives as a blank, never as Enter
+// (which would be the dialog's); other control characters are left out.
+//
+// Undo. A bounded edit (CS_BOUNDED) keeps no undo history: what it shows is
+// the program's record (what was keyed, the connect log), which neither
+// undo nor redo may take back or bring again.
 
 // Runs dlg modally with procedure proc until dlg_end(); returns its result.
 int dlg_run(const DlgTemplate *tpl, Dialog *owner, DlgProc proc, intptr_t initParam);

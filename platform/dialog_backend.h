@@ -75,6 +75,9 @@ const CtlTemplate *dlg_control(const Dialog *dlg, int id);
 // the control's procedure when it has one, else edited as dialog.h says;
 // Escape goes to the dialog.
 void dlg_deliverChar(Dialog *dlg, int id, int ch);
+// Text the operator pasted into control id (Latin-1 bytes), as typing
+// (dialog.h, pasting).
+void dlg_deliverPaste(Dialog *dlg, int id, const std::string &text);
 // Enter or Escape that no control took, as the dialog's command (dialog.h);
 // false for an Enter that the dialog has no control IDOK for.
 bool dlg_deliverDialogKey(Dialog *dlg, int ch);

@@ -268,6 +268,8 @@ bool hl_menuOpened() { return menuOpened; }
 
 void hl_putOnClipboard(const std::string &text) { clipboard = text; }
 
+std::string hl_clipboardText() { return hlClipboardText(); }
+
 void hl_out(const std::string &line)
 {
     if (journalEvent)

@@ -80,7 +80,7 @@ HlControl *textTarget(Dialog *dlg, const Args &a, const std::string &idText, std
     return target(dlg, idText, a.word);
 }
 
-bool takesText(const HlControl &c) { return c.t->kind == CTL_EDIT || c.t->kind == CTL_COMBO; }
+bool takesText(const HlControl &c) { return c.t->kind == CTL_EDIT; }
 
 const char *kindName(CtlKind k)
 {
@@ -166,6 +166,18 @@ void pasteText(Dialog *dlg, Args a)
     c->selStart = c->selEnd = static_cast<int>(text.size());
 }
 
+// "paste ID": the clipboard's text pasted into control ID, as typing.
+void pasteClipboard(Dialog *dlg, Args a)
+{
+    const std::string idText = nextWord(&a.rest);
+    if (!a.rest.empty()) {
+        hl_complain("paste: takes one control id");
+        return;
+    }
+    if (const HlControl *c = target(dlg, idText, a.word))
+        dlg_deliverPaste(dlg, c->t->id, hl_clipboardText());
+}
+
 void chooseEntry(Dialog *dlg, Args a)
 {
     const std::string idText = nextWord(&a.rest);
@@ -239,6 +251,7 @@ const Command commands[] = {
     {"rclick", rightClick},   // rclick ID [ITEM], ID 0 for the window's surface
     {"key", typeText},        // key ID TEXT
     {"set", pasteText},       // set ID TEXT
+    {"paste", pasteClipboard}, // paste ID
     {"select", chooseEntry},  // select ID N
     {"scroll", scrollBar},    // scroll ID up|down|end
     {"close", closeDialog},   // close

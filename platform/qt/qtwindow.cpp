@@ -3,6 +3,7 @@
 // in dialog units, and input turned into the layer's messages.
 #include "qtwindow.h"
 
+#include "qtedit.h"
 #include "qttext.h"
 
 #include <QCheckBox>
@@ -69,15 +70,18 @@ Qt::WindowFlags flagsFor(unsigned style)
     return f;
 }
 
-QWidget *makeEdit(const CtlTemplate &t, QWidget *parent)
+// A bounded edit keeps no undo history (dialog.h).
+QWidget *makeEdit(const CtlTemplate &t, QWidget *parent, const PasteHandler &paste)
 {
+    const bool undo = !(t.style & CS_BOUNDED);
     if (!(t.style & CS_MULTILINE)) {
-        auto *e = new QLineEdit(parent);
+        auto *e = new LayerLineEdit(parent, paste, undo);
         e->setFrame(t.style & CS_BORDER);
         e->setReadOnly(t.style & CS_READONLY);
         return e;
     }
-    auto *e = new QPlainTextEdit(parent);
+    auto *e = new LayerPlainEdit(parent, paste);
+    e->setUndoRedoEnabled(undo);
     e->setReadOnly(t.style & CS_READONLY);
     e->setLineWrapMode((t.style & CS_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     e->setVerticalScrollBarPolicy((t.style & CS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -130,11 +134,14 @@ QScrollBar *makeArrows(QWidget *parent)
     return bar;
 }
 
+// The edit field shows the chosen entry (and carries the list's name for a
+// screen reader); it takes no text of the operator's.
 QComboBox *makeCombo(QWidget *parent)
 {
     auto *c = new QComboBox(parent);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    c->lineEdit()->setReadOnly(true);
     return c;
 }
 
@@ -275,7 +282,7 @@ void DialogWindow::giveShortcut(QAbstractButton *radio, int number)
 QWidget *DialogWindow::makeWidget(const CtlTemplate &t)
 {
     switch (t.kind) {
-    case CTL_EDIT: return makeEdit(t, this);
+    case CTL_EDIT: return makeEdit(t, this, [this, id = t.id](const QString &text) { pasteText(id, text); });
     case CTL_BUTTON:
     case CTL_CHECK:
     case CTL_RADIO: return makeButton(t);
@@ -516,6 +523,15 @@ bool DialogWindow::keyEvent(int id, QEvent *event)
         return false;
     typeText(id, static_cast<QInputMethodEvent *>(event)->commitString());
     return true;
+}
+
+void DialogWindow::pasteText(int id, const QString &text)
+{
+    std::string bytes;
+    for (QChar q : text)
+        if (q.unicode() <= 0xFF)
+            bytes += static_cast<char>(q.unicode());
+    dlg_deliverPaste(dlg, id, bytes);
 }
 
 void DialogWindow::typeText(int id, const QString &text)

@@ -23,7 +23,9 @@
 //     Latin-1): dlg_deliverChar(), which also edits an edit box (dialog.h).
 //     Edit boxes and combo boxes take typed characters only this way; keys
 //     that are not characters (arrows, Delete, Tab, Escape, shortcuts with
-//     Ctrl or Alt) go to the widget as usual;
+//     Ctrl or Alt) go to the widget as usual, but a paste, in any of its
+//     ways, arrives as typing too (qtedit.h), and a bounded edit has no
+//     undo;
 //   - right button pressed on a control: dlg_deliverRButton(id); on the
 //     window's surface, its labels, group boxes and icons (which take no
 //     input but show their tooltips): dlg_deliverRButton(0);
@@ -84,6 +86,9 @@ public:
     // assistive technology): each character as if typed, those outside
     // Latin-1 and control characters but Backspace left out.
     void typeText(int id, const QString &text);
+    // Text the operator pasted into edit id: as typing (dialog.h, pasting),
+    // the characters outside Latin-1 left out.
+    void pasteText(int id, const QString &text);
 
     void setControlText(int id, const std::string &text);
     std::string controlText(int id) const;

@@ -277,6 +277,27 @@ TEST_F(OpenStation, TypedTextIsKeyedShownAndEchoed)
     EXPECT_EQ(ctls[4001], "edit 1 0 AB");
 }
 
+// A paste goes the typing path: each character upper-cased and keyed (a line
+// break as a blank), what typing refuses left out.
+TEST_F(OpenStation, PastedTextIsKeyedAsTyped)
+{
+    ks.st.send("clipboard cq de\\r\\nk\\x01\\x18?");
+    ks.st.send("paste 4003");
+    expectSinceMark({'C', 'Q', ' ', 'D', 'E', ' ', 'K', '?'});
+    EXPECT_TRUE(ks.st.expectAppends(4003, oneByOne("CQ DE K?")));
+}
+
+// A paste into the speed box keeps its digits.
+TEST_F(OpenStation, SpeedBoxKeepsTheDigitsOfAPaste)
+{
+    ks.st.send("set 4012 ");
+    ks.st.send("clipboard 3x0");
+    ks.st.send("paste 4012");
+    ks.st.send("key 4012 \\r");
+    EXPECT_EQ(ks.st.dump()[4012], "edit 1 0 30");
+    expectSinceMark({0x02, 30});
+}
+
 TEST_F(OpenStation, EchoLineKeepsItsNewestTextAndEachEchoIsOneAppend)
 {
     // Characters without a Morse sign are keyed, and echoed, at once. A round

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QClipboard>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -101,6 +102,8 @@ private slots:
     void enterPressesTheFocusedButton();
     void escapeStopsTheSending();
     void assistiveTechnologyTypes();
+    void pasteAndUndoKeepTheSendBoxToWhatWasKeyed_data();
+    void pasteAndUndoKeepTheSendBoxToWhatWasKeyed();
     void screenReaderHearsNoHeartbeat();
     void typingGoesThroughTheInputControls_data();
     void typingGoesThroughTheInputControls();
@@ -460,6 +463,36 @@ void MainWindowQtTest::assistiveTechnologyTypes()
         QVERIFY(text);
         QCOMPARE(text->characterCount(), 4);
         QCOMPARE(text->text(0, 4), QStringLiteral("A\r\nB"));
+    });
+}
+
+void MainWindowQtTest::pasteAndUndoKeepTheSendBoxToWhatWasKeyed_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::newRow("Ctrl+V") << int{Qt::Key_V} << int{Qt::ControlModifier};
+    QTest::newRow("Shift+Insert") << int{Qt::Key_Insert} << int{Qt::ShiftModifier};
+    QTest::newRow("Ctrl+Z") << int{Qt::Key_Z} << int{Qt::ControlModifier};
+    QTest::newRow("Ctrl+Shift+Z") << int{Qt::Key_Z} << int{Qt::ControlModifier | Qt::ShiftModifier};
+}
+
+// The send box shows what was keyed: a paste goes the typing path (with
+// nothing open, nothing is keyed, so nothing shows), and undo and redo
+// change nothing of it.
+void MainWindowQtTest::pasteAndUndoKeepTheSendBoxToWhatWasKeyed()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    qtp_runMainWindow([&](QWidget *) {
+        Dialog *main = g_hMainDlg.load();
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, DLG_SEL_END);
+        dlg_editReplaceSel(main, IDC_SEND, "CQ"); // as keyed text shows
+        dlg_editReplaceSel(main, IDC_SEND, " DE");
+        QWidget *target = qts_focus(mainControl(IDC_SEND));
+        QVERIFY(target);
+        QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(dlg_getText(main, IDC_SEND), std::string("CQ DE"));
     });
 }
 
