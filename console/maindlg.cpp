@@ -31,6 +31,7 @@
 namespace {
 
 bool openAtStart = false; // an unattended station opens as its window starts
+std::string shownCaption;  // the main window's caption as last set
 
 enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000 };
 
@@ -54,6 +55,19 @@ void chooseKeyingOutput()
     cfg.zarnState = zarn_withKeyingOutput(cfg.zarnState);
     if (cfg.zarnState.pincfg != zarnf.zarnState.pincfg)
         station_applyConfig(cfg, ConfigReach::MEMORY);
+}
+
+// Two stations of a link on one desktop are told apart by their titles: with
+// the network on, the caption names the station's role. Set when it
+// changes (the start, a Done in Setup).
+void showCaption(Dialog *hwndDlg)
+{
+    std::string caption = dlgMain.caption;
+    if (zarnf.netCfg & NETCFG_MODE_MASK)
+        caption += std::string(" - ") + stationRoleName();
+    if (caption != shownCaption)
+        dlg_setCaption(hwndDlg, caption);
+    shownCaption = caption;
 }
 
 // Start-up: input controls, configuration, speed box, state, labels and the
@@ -83,9 +97,8 @@ void initMainDialog(Dialog *hwndDlg)
     if (stopsig_fd() >= 0)
         dlg_watchSocket(hwndDlg, stopsig_fd(), DLG_SOCK_READ);
     linkWatchSocketsWith(watchLinkSocket);
-    // Two stations of a link on one desktop are told apart by their titles.
-    if (zarnf.netCfg & NETCFG_MODE_MASK)
-        dlg_setCaption(hwndDlg, std::string(dlgMain.caption) + " - " + stationRoleName());
+    shownCaption = dlgMain.caption;
+    showCaption(hwndDlg);
     if (openAtStart)
         station_open();
 }
@@ -148,13 +161,16 @@ void exitMainDialog(Dialog *hwndDlg)
 void runSetup(Dialog *hwndDlg)
 {
     dlg_run(&dlgSetup, hwndDlg, KeyerSetup, 0);
+    showCaption(hwndDlg);
     focusSendBox(hwndDlg);
 }
 
-// The help page in the desktop's browser; without one nothing shows.
+// The help page in the desktop's browser; when nothing can show it, a
+// message box says where the page is.
 void showHelp(Dialog *hwndDlg)
 {
-    dlg_openHelp(szHelpName);
+    if (!dlg_openHelp(szHelpName))
+        dlg_messageBox(hwndDlg, "No program could show the help page. It is " + szHelpName, "Help", MB_OK);
     focusSendBox(hwndDlg);
 }
 

@@ -325,6 +325,7 @@ void openSetup(Dialog *hDlg)
     showPorts(hDlg);
     showNetwork(hDlg);
     rememberShown(hDlg);
+    dlg_focus(hDlg, IDC_CANCEL);
 }
 
 // ---- reactions ----------------------------------------------------------------

@@ -163,4 +163,5 @@ enum : int {
     IDC_SEC_RESULT = 4112,        // what the last button did
     IDC_SEC_HINT1 = 4113,
     IDC_SEC_HINT2 = 4114,
+    IDC_SEC_REMOVE = 4115,        // takes the key named in the Name box out of link.keys
 };

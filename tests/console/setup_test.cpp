@@ -274,6 +274,30 @@ TEST_P(SetupDone, TestsStoresAndSaves)
 INSTANTIATE_TEST_SUITE_P(Cases, SetupDone, ::testing::ValuesIn(doneCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// The main window's title names the role while the network is on, and
+// follows a role or a network mode changed in Setup.
+TEST(SetupCaption, FollowsTheRoleAndTheNetwork)
+{
+    KeyedStation ks;
+    startStation(ks, baseRecord());
+    struct Step {
+        std::vector<std::string> input;
+        const char *caption;
+    };
+    const Step steps[] = {
+        {{"click 4057", "select 4088 2"}, "Zarn Remote Control - RemoteSide"},
+        {{"select 4088 1"}, "Zarn Remote Control - ControlPoint"},
+        {{"click 4055"}, "Zarn Remote Control"},
+    };
+    for (const Step &s : steps) {
+        openSetup(ks);
+        sendAll(ks, s.input);
+        ks.st.send("click 4067");
+        ASSERT_TRUE(ks.st.expect("end 1002 0"));
+        EXPECT_TRUE(ks.st.expect(std::string("caption 1001 ") + s.caption)) << s.caption;
+    }
+}
+
 // ---- what the dialog shows --------------------------------------------------
 
 // Each entry's text as the list box shows it once chosen.

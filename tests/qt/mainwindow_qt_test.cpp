@@ -112,6 +112,7 @@ private slots:
     void keyboardIsBackInTheSendBoxAfterTheEditor_data();
     void keyboardIsBackInTheSendBoxAfterTheEditor();
     void helpOpensThePageBesideTheProgram();
+    void helpWithoutABrowserSaysWhereThePageIs();
     void otherThreadsReachTheWindow();
     void endsByExitOrCloseBoxOnly_data();
     void endsByExitOrCloseBoxOnly();
@@ -531,6 +532,21 @@ void MainWindowQtTest::helpOpensThePageBesideTheProgram()
     const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel.html");
     QCOMPARE(openedUrls, std::vector<QUrl>{QUrl::fromLocalFile(page)});
     QVERIFY(QFile::exists(page));
+}
+
+// The offscreen platform has no browser: a message box names the page.
+void MainWindowQtTest::helpWithoutABrowserSaysWhereThePageIs()
+{
+    std::vector<std::string> boxes;
+    qtdlg_recordMessageBoxes(&boxes);
+    qtp_runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        qts_click(mainControl(IDC_HELP));
+        QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+    qtdlg_recordMessageBoxes(nullptr);
+    const std::string page = (QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel.html")).toStdString();
+    QCOMPARE(boxes, std::vector<std::string>{"Help: No program could show the help page. It is " + page});
 }
 
 void MainWindowQtTest::otherThreadsReachTheWindow()
