@@ -122,8 +122,7 @@ void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)
 
 void clearStation(Dialog *hwndDlg)
 {
-    dlg_editSetSel(hwndDlg, IDC_SEND, DLG_SEL_END, 0);
-    dlg_editReplaceSel(hwndDlg, IDC_SEND, "");
+    consoleView_clearSendBox();
     stopMessageRun();
     act_clear();
     focusSendBox(hwndDlg);

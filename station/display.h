@@ -66,9 +66,9 @@ void show_secureLink(const std::string &key);    // the secure link's key name; 
 // Caption of message button number (1 to 4) while its keyer pushbutton is
 // held ("X"), or its own again.
 void show_pushbutton(int number, bool held);
-// The connect log: text inserted at the send box's insertion point; a text
-// that begins with "\r\n" starts a new line, any other continues the current
-// one. It goes to the journal too.
+// The connect log: text appended to the send box; a text that begins with
+// "\r\n" starts a new line, any other continues the current one. It goes to
+// the journal too.
 void show_logLine(const std::string &text);
 // Keyed text, appended at the end of the send box: the shown text of the
 // units keyed (a character, a buffered command as its token, see

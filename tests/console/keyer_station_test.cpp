@@ -3,6 +3,8 @@
 // 1, checked by the connect log, the window's texts and the exact bytes on
 // the keyer line.
 #include "keyed_station.h"
+#include "raw_peer.h"
+#include "support/loopback.h"
 #include "platform/dialog.h"
 #include "platform/dialog_headless.h"
 #include "support/counters.h"
@@ -39,6 +41,10 @@ std::string sendBoxAfterOpen()
 {
     return "\\r\\n--------------Begin Connect Log------------\\r\\nopenComm: \\r\\nAttach local Zarn: \\r\\nLoad local Zarn settings";
 }
+
+// The send box after Open and then keyed text, which starts a line of its
+// own after the connect log's last line.
+std::string sendBoxAfterOpenAnd(const std::string &keyed) { return sendBoxAfterOpen() + "\\r\\n" + keyed; }
 
 // Message M1 as the send box gets it, a unit at a time: the wait as the
 // token that made it.
@@ -273,7 +279,7 @@ TEST_F(OpenStation, TypedTextIsKeyedShownAndEchoed)
     expectSinceMark({'A', 'B'});
     EXPECT_TRUE(ks.st.expectAppends(4001, {"A", "B"}));
     auto ctls = ks.st.dump();
-    EXPECT_EQ(ctls[4003], "edit 1 0 " + sendBoxAfterOpen() + "AB");
+    EXPECT_EQ(ctls[4003], "edit 1 0 " + sendBoxAfterOpenAnd("AB"));
     EXPECT_EQ(ctls[4001], "edit 1 0 AB");
 }
 
@@ -367,7 +373,7 @@ TEST_F(FlowStoppedStation, BackspaceTakesBackTheLastQueuedCharacter)
 {
     stopTheFlow();
     ks.st.send("key 4003 xy\\b");
-    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "QRX"));
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpenAnd("QRX")));
     ks.st.send("click 4010"); // go: the keyer keys its letters and takes more
     expectSinceMark({0x06, 0x01, 'Q', 'R', 0x06, 0x00, 'X'});
 }
@@ -514,7 +520,7 @@ TEST_F(OpenStation, MessageTokensBecomeKeyerBytes)
     ks.st.send("click 4002");
     expectSinceMark({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'});
     EXPECT_TRUE(ks.st.expectAppends(4003, messageOne));
-    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + sendBoxAfterOpen() + "CQ [W03]DE");
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + sendBoxAfterOpenAnd("CQ [W03]DE"));
 }
 
 // Backspace takes back a unit and as much of the send box as it shows: the
@@ -525,7 +531,7 @@ TEST_F(OpenStation, BackspaceTakesATokenBackWhole)
     ASSERT_TRUE(ks.st.expectAppends(4003, messageOne));
     for (const char *left : {"CQ [W03]D", "CQ [W03]", "CQ "}) {
         ks.st.send("key 4003 \\b");
-        EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + left)) << left;
+        EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpenAnd(left))) << left;
     }
 }
 
@@ -738,6 +744,39 @@ TEST(KeyerTyping, WithoutAKeyerTypingShowsNothingAndBackspaceTakesNothing)
     const std::string box = ks.st.dump()[4003];
     ks.st.send("key 4003 a\\b");
     EXPECT_EQ(ks.st.dump()[4003], box);
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// Text typed before a connect log line and after it: the second part starts
+// a line of its own, and Backspace takes back the keyed letters, newest
+// first, and nothing of the log line between them.
+TEST(KeyerTyping, BackspacePassesOverTheConnectLog)
+{
+    const int port = freeLoopbackPort();
+    KeyedStation ks;
+    ks.configure([&](StationConfig &c) {
+        c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_CONTROLPOINT;
+        std::strcpy(c.IPaddress, "127.0.0.1");
+        c.IPport = port;
+    });
+    ASSERT_TRUE(ks.start());
+    ASSERT_TRUE(ks.open());
+    ASSERT_TRUE(ks.st.expect(SERVER_LISTENING));
+    ks.st.send("key 4003 ab");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 B"));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port));
+    ASSERT_TRUE(ks.st.expect("text 1001 4076 Connected to Client."));
+    const std::string logged = dumpedText(ks.st.dump()[4003]);
+    const size_t typed = logged.rfind("AB");
+    ASSERT_NE(typed, std::string::npos) << logged;
+    ASSERT_NE(logged.find("Client 127.0.0.1:", typed), std::string::npos) << logged;
+    ks.st.send("key 4003 c");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 C"));
+    EXPECT_EQ(dumpedText(ks.st.dump()[4003]), logged + "\\r\\nC");
+    ks.st.send("key 4003 \\b\\b\\b");
+    const std::string left = logged.substr(0, typed) + logged.substr(typed + 2);
+    EXPECT_EQ(dumpedText(ks.st.dump()[4003]), left);
     EXPECT_EQ(ks.st.finish(), 0);
 }
 
