@@ -2,6 +2,7 @@
 // The main window's input controls.
 #include "inputprocs.h"
 
+#include "maindlg.h"
 #include "msgeditdlg.h"
 #include "view.h"
 #include "resources/dialogs.h"
@@ -21,6 +22,7 @@ intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t 
     if (msg != DLG_RBUTTON)
         return dlg_callDefault(dlg, id, msg, wParam, lParam);
     dlg_run(&dlgMsgEdit, dlg, MsgEditDlgProc, number);
+    mainDlg_showMessageTips();
     dlg_focus(g_hMainDlg, IDC_SEND);
     return 0;
 }

@@ -26,11 +26,45 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 #include <string>
 
 namespace {
 
 bool openAtStart = false; // an unattended station opens as its window starts
+
+// The message buttons: message number n is sent by its button and its key.
+using MessageBuffer = char (StationConfig::*)[MSG_BUF_SIZE];
+struct MessageButton {
+    int id;
+    int number;
+    MessageBuffer text;
+};
+const MessageButton messageButtons[] = {
+    {IDC_M1, 1, &StationConfig::msg1Buf}, {IDC_M2, 2, &StationConfig::msg2Buf}, {IDC_M3, 3, &StationConfig::msg3Buf},
+    {IDC_M4, 4, &StationConfig::msg4Buf}, {IDC_M5, 5, &StationConfig::msg5Buf}, {IDC_M6, 6, &StationConfig::msg6Buf},
+};
+
+// The window's keys: each does what pressing its button, or its speed
+// arrow, does.
+struct WindowKey {
+    unsigned key;
+    const char *name; // as the help page names it
+    unsigned msg;     // DLG_COMMAND (param: a button) or DLG_VSCROLL (param: the arrow's code)
+    unsigned param;
+};
+const WindowKey windowKeys[] = {
+    {DLG_KEY_F1, "F1", DLG_COMMAND, IDC_M1},
+    {DLG_KEY_F1 + 1, "F2", DLG_COMMAND, IDC_M2},
+    {DLG_KEY_F1 + 2, "F3", DLG_COMMAND, IDC_M3},
+    {DLG_KEY_F1 + 3, "F4", DLG_COMMAND, IDC_M4},
+    {DLG_KEY_F1 + 4, "F5", DLG_COMMAND, IDC_M5},
+    {DLG_KEY_F1 + 5, "F6", DLG_COMMAND, IDC_M6},
+    {DLG_KEY_PAGE_UP, "Page Up", DLG_VSCROLL, DLG_SB_LINEUP},
+    {DLG_KEY_PAGE_DOWN, "Page Down", DLG_VSCROLL, DLG_SB_LINEDOWN},
+    {DLG_KEY_CTRL_UP, "Ctrl+Up", DLG_VSCROLL, DLG_SB_LINEUP},
+    {DLG_KEY_CTRL_DOWN, "Ctrl+Down", DLG_VSCROLL, DLG_SB_LINEDOWN},
+};
 std::string shownCaption;  // the main window's caption as last set
 
 enum { HEARTBEAT_TIMER = 1, HEARTBEAT_MS = 2000 };
@@ -87,6 +121,7 @@ void initMainDialog(Dialog *hwndDlg)
         g_potLock = 0;
     }
     g_hMainDlg = hwndDlg;
+    mainDlg_showMessageTips();
     link_setConnected(0);
     g_NetPending = 0;
     link_setRemoteXoff(0);
@@ -200,13 +235,13 @@ void onSocket(Dialog *hwndDlg, int fd)
 
 void onCommand(Dialog *hwndDlg, int id)
 {
+    for (const MessageButton &m : messageButtons) {
+        if (m.id == id) {
+            startMessage(hwndDlg, m.number, zarnf.*m.text);
+            return;
+        }
+    }
     switch (id) {
-    case IDC_M1: startMessage(hwndDlg, 1, zarnf.msg1Buf); break;
-    case IDC_M2: startMessage(hwndDlg, 2, zarnf.msg2Buf); break;
-    case IDC_M3: startMessage(hwndDlg, 3, zarnf.msg3Buf); break;
-    case IDC_M4: startMessage(hwndDlg, 4, zarnf.msg4Buf); break;
-    case IDC_M5: startMessage(hwndDlg, 5, zarnf.msg5Buf); break;
-    case IDC_M6: startMessage(hwndDlg, 6, zarnf.msg6Buf); break;
     case IDC_CLEAR: clearStation(hwndDlg); break;
     case IDC_TUNE: toggleTune(hwndDlg); break;
     case IDC_PAUSE: togglePause(hwndDlg); break;
@@ -247,9 +282,81 @@ void onSpeedArrows(Dialog *hwndDlg, unsigned code)
     focusSendBox(hwndDlg);
 }
 
+// A key of the window's: true when it is one.
+bool onKey(Dialog *hwndDlg, unsigned key)
+{
+    for (const WindowKey &k : windowKeys) {
+        if (k.key != key)
+            continue;
+        if (k.msg == DLG_COMMAND)
+            onCommand(hwndDlg, static_cast<int>(k.param));
+        else
+            onSpeedArrows(hwndDlg, k.param);
+        return true;
+    }
+    return false;
+}
+
+const char *keyNameOf(int buttonId)
+{
+    for (const WindowKey &k : windowKeys)
+        if (k.msg == DLG_COMMAND && static_cast<int>(k.param) == buttonId)
+            return k.name;
+    return "";
+}
+
+// A message as its button's tip shows it: its lines (a tab a blank), each
+// cut into lines of at most TIP_LINE characters at its blanks.
+std::string tipText(const char *msg)
+{
+    enum { TIP_LINE = 60 };
+    std::string text, line;
+    auto endLine = [&] {
+        text += (text.empty() ? "" : "\n") + line;
+        line.clear();
+    };
+    for (size_t i = 0; i < MSG_BUF_SIZE && msg[i]; ++i) {
+        const char c = msg[i] == '\t' ? ' ' : msg[i];
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            endLine();
+            continue;
+        }
+        if (line.size() >= TIP_LINE) {
+            const size_t blank = line.rfind(' ');
+            const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+            line.resize(blank == std::string::npos ? line.size() : blank);
+            endLine();
+            line = rest;
+        }
+        line += c;
+    }
+    endLine();
+    return text;
+}
+
 } // namespace
 
 void mainDlg_openAtStart() { openAtStart = true; }
+
+void mainDlg_showMessageTips()
+{
+    Dialog *main = g_hMainDlg;
+    for (const MessageButton &m : messageButtons) {
+        const char *msg = zarnf.*m.text;
+        const std::string head = std::string(keyNameOf(m.id)) + " sends message " + std::to_string(m.number);
+        dlg_setTip(main, m.id, msg[0] ? head + ":\n" + tipText(msg) : head + ", which is empty");
+    }
+}
+
+std::vector<std::string> mainDlg_keyNames()
+{
+    std::vector<std::string> names;
+    for (const WindowKey &k : windowKeys)
+        names.emplace_back(k.name);
+    return names;
+}
 
 intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
 {
@@ -280,6 +387,8 @@ intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
     case DLG_SOCKET:
         onSocket(hwndDlg, static_cast<int>(wParam));
         return 1;
+    case DLG_KEY:
+        return onKey(hwndDlg, static_cast<unsigned>(wParam)) ? 1 : 0;
     default:
         return 0;
     }

@@ -11,8 +11,20 @@
 
 #include "platform/dialog.h"
 
+#include <string>
+#include <vector>
+
 // The station opens as the main window starts (an unattended station).
 // Before the main window runs.
 void mainDlg_openAtStart();
+
+// The message buttons' tips show the key that sends each message and its
+// text: at the start and whenever a message changed. Main thread.
+void mainDlg_showMessageTips();
+
+// The window's keys, by the names the help page gives them: F1 to F6 send
+// M1 to M6; Page Up and Ctrl+Up raise the speed, Page Down and Ctrl+Down
+// lower it, as the speed arrows do.
+std::vector<std::string> mainDlg_keyNames();
 
 intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t lParam);

@@ -232,6 +232,11 @@ void dlg_deliverRButton(Dialog *dlg, int id)
         it->second(dlg, id, DLG_RBUTTON, 0, 0);
 }
 
+bool dlg_deliverKey(Dialog *dlg, unsigned key)
+{
+    return !dlg->ended && dlg->proc(dlg, DLG_KEY, key, 0) != 0;
+}
+
 void dlg_setText(Dialog *dlg, int id, const std::string &text)
 {
     onControl(dlg, id, [&] {
@@ -366,6 +371,11 @@ void dlg_showRoundTrip(Dialog *dlg, int id, double ms)
 void dlg_setCaption(Dialog *dlg, const std::string &caption)
 {
     onControl(dlg, 0, [&] { be->setCaption(dlg, caption); });
+}
+
+void dlg_setTip(Dialog *dlg, int id, const std::string &tip)
+{
+    onControl(dlg, id, [&] { be->setTip(dlg, id, tip); });
 }
 
 int dlg_messageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)

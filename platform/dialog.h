@@ -39,6 +39,19 @@ enum : unsigned {
     DLG_CLOSE,      // the window's close box (or Escape where the dialog takes it)
     DLG_SIZE,       // the window was resized
     DLG_SOCKET,     // wParam: a watched descriptor; lParam: DLG_SOCK_* bits it is ready for
+    DLG_KEY,        // wParam: a key of the dialog's (DLG_KEY_* below), pressed wherever its focus is;
+                    // the procedure returns 1 when it took the key, else the focused control has it
+};
+
+// The keys of DLG_KEY: the function keys and the page keys, which a dialog
+// may take as its own shortcuts before the focused control sees them.
+enum : unsigned {
+    DLG_KEY_F1 = 1, // F1 to F12 are 1 to 12
+    DLG_KEY_F12 = 12,
+    DLG_KEY_PAGE_UP,
+    DLG_KEY_PAGE_DOWN,
+    DLG_KEY_CTRL_UP,
+    DLG_KEY_CTRL_DOWN,
 };
 
 // The character codes of DLG_CHAR that are keys rather than text. Every
@@ -248,6 +261,11 @@ void dlg_showRoundTrip(Dialog *dlg, int id, double ms);
 
 // The caption of the dialog's window.
 void dlg_setCaption(Dialog *dlg, const std::string &caption);
+
+// The tip of control id: what a window shows when the pointer rests on the
+// control (its tooltip), plain text in which "\n" breaks a line; empty:
+// none. The headless backend shows a "tip" line.
+void dlg_setTip(Dialog *dlg, int id, const std::string &tip);
 
 // A modal message box with one OK button; returns IDOK.
 int dlg_messageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);

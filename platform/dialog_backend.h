@@ -58,6 +58,7 @@ struct DlgBackend {
     void (*watchSocket)(Dialog *dlg, int fd, unsigned events); // fd >= 0; events 0: the watch ends
     void (*showRoundTrip)(Dialog *dlg, int id, double ms);
     void (*setCaption)(Dialog *dlg, const std::string &caption);
+    void (*setTip)(Dialog *dlg, int id, const std::string &tip);
     int (*messageBox)(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
     bool (*openHelp)(const std::string &path);
     int (*popupMenu)(Dialog *dlg, const DlgMenuItem *items, int count); // count > 0
@@ -83,3 +84,5 @@ void dlg_deliverPaste(Dialog *dlg, int id, const std::string &text);
 bool dlg_deliverDialogKey(Dialog *dlg, int ch);
 // A right-button press on control id (0: the surface).
 void dlg_deliverRButton(Dialog *dlg, int id);
+// A key of the dialog's (DLG_KEY_*) pressed: true when its procedure took it.
+bool dlg_deliverKey(Dialog *dlg, unsigned key);

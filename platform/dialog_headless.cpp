@@ -178,6 +178,8 @@ void hlSetCaption(Dialog *dlg, const std::string &caption)
     hl_out("caption " + std::to_string(dlg_templateId(dlg)) + " " + headless_escape(caption));
 }
 
+void hlSetTip(Dialog *dlg, int id, const std::string &tip) { hl_out(prefix("tip", dlg, id) + headless_escape(tip)); }
+
 int hlMessageBox(Dialog *, const std::string &text, const std::string &caption, unsigned)
 {
     if (journalEvent)
@@ -243,6 +245,7 @@ const DlgBackend headless = {
     .watchSocket = hlloop_watchSocket,
     .showRoundTrip = hlShowRoundTrip,
     .setCaption = hlSetCaption,
+    .setTip = hlSetTip,
     .messageBox = hlMessageBox,
     .openHelp = hlOpenHelp,
     .popupMenu = hlPopupMenu,

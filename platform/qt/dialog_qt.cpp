@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QUrl>
 #include <utility>
 
@@ -168,6 +169,14 @@ void qtShowRoundTrip(Dialog *dlg, int id, double ms)
 
 void qtSetCaption(Dialog *dlg, const std::string &caption) { win(dlg)->setWindowTitle(qttext_toWidget(caption)); }
 
+// A tooltip shows plain text: one that Qt would take for markup (a message's
+// "<B>") is given as its markup.
+void qtSetTip(Dialog *dlg, int id, const std::string &tip)
+{
+    const QString text = QString::fromLatin1(tip);
+    win(dlg)->control(id)->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
+}
+
 int qtMessageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)
 {
     if (boxRecord) {
@@ -250,6 +259,7 @@ const DlgBackend qtBackend = {
     .watchSocket = qtWatchSocket,
     .showRoundTrip = qtShowRoundTrip,
     .setCaption = qtSetCaption,
+    .setTip = qtSetTip,
     .messageBox = qtMessageBox,
     .openHelp = qtOpenHelp,
     .popupMenu = qtPopupMenu,

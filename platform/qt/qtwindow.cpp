@@ -60,6 +60,25 @@ int charCode(const QKeyEvent &e)
 // Shift+F10, which desktops give the same meaning as the menu key.
 bool isMenuShortcut(const QKeyEvent &e) { return e.key() == Qt::Key_F10 && e.modifiers() == Qt::ShiftModifier; }
 
+// The layer's DLG_KEY code of a key, or 0 when it is none of the dialog's
+// keys (dialog.h): F1 to F12 alone, Page Up and Page Down alone, Ctrl+Up
+// and Ctrl+Down.
+unsigned dialogKey(const QKeyEvent &e)
+{
+    const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier && e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12)
+        return DLG_KEY_F1 + static_cast<unsigned>(e.key() - Qt::Key_F1);
+    if (mods == Qt::NoModifier && e.key() == Qt::Key_PageUp)
+        return DLG_KEY_PAGE_UP;
+    if (mods == Qt::NoModifier && e.key() == Qt::Key_PageDown)
+        return DLG_KEY_PAGE_DOWN;
+    if (mods == Qt::ControlModifier && e.key() == Qt::Key_Up)
+        return DLG_KEY_CTRL_UP;
+    if (mods == Qt::ControlModifier && e.key() == Qt::Key_Down)
+        return DLG_KEY_CTRL_DOWN;
+    return 0;
+}
+
 Qt::WindowFlags flagsFor(unsigned style)
 {
     Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -502,8 +521,17 @@ bool DialogWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+// The dialog's own keys come first; a key it does not take goes on.
+bool DialogWindow::dialogTakesKey(const QKeyEvent &event)
+{
+    const unsigned key = dialogKey(event);
+    return key != 0 && !dlg->ended && dlg_deliverKey(dlg, key);
+}
+
 bool DialogWindow::keyEvent(int id, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && dialogTakesKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && isMenuShortcut(*static_cast<QKeyEvent *>(event))) {
         QWidget *w = control(id);
         const QPoint at = w->rect().center();
@@ -586,6 +614,10 @@ void DialogWindow::closeEvent(QCloseEvent *event)
 
 void DialogWindow::keyPressEvent(QKeyEvent *event)
 {
+    if (dialogTakesKey(*event)) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
         dlg_deliverDialogKey(dlg, DLG_CHAR_ESCAPE);

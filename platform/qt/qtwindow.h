@@ -36,6 +36,9 @@
 //     then DLG_SB_ENDSCROLL when the button (or key) is released;
 //   - close box: DLG_CLOSE (the window stays until the procedure ends it);
 //     Escape and Enter: the dialog's keys (dlg_deliverDialogKey, dialog.h);
+//   - F1 to F12, Page Up, Page Down, Ctrl+Up and Ctrl+Down, wherever the
+//     focus is: DLG_KEY first (dlg_deliverKey); a key the procedure does not
+//     take goes on to the focused control;
 //   - resize: DLG_SIZE; timers: DLG_TIMER with the timer id;
 //   - a watched descriptor that is ready: DLG_SOCKET (qtsockets.h).
 //
@@ -125,6 +128,7 @@ private:
     void clicked(int id);
     void showInLabel(const Control &c, const std::string &text);
     void watchInput(QWidget *w, int id);
+    bool dialogTakesKey(const QKeyEvent &event);
     bool keyEvent(int id, QEvent *event);
     bool mouseEvent(int id, QMouseEvent *event);
     bool menuKey(int id, const QContextMenuEvent *event);

@@ -283,6 +283,30 @@ TEST_F(OpenStation, TypedTextIsKeyedShownAndEchoed)
     EXPECT_EQ(ctls[4001], "edit 1 0 AB");
 }
 
+// The window's keys, wherever the focus is: F1 to F6 send the messages as
+// their buttons do, the page keys and Ctrl with the arrow keys step the
+// speed as the speed arrows do.
+TEST_F(OpenStation, WindowKeysSendMessagesAndStepTheSpeed)
+{
+    struct KeyStep {
+        const char *key;
+        Bytes line; // what the keyer then gets
+    };
+    const KeyStep steps[] = {
+        {"PageUp", {0x02, 41}},   {"Ctrl+Down", {0x02, 40}}, {"PageDown", {0x02, 39}},
+        {"Ctrl+Up", {0x02, 40}},  {"F1", {'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'}},
+    };
+    Bytes wanted;
+    for (const KeyStep &s : steps) {
+        SCOPED_TRACE(s.key);
+        ks.st.send(std::string("press ") + s.key);
+        wanted.insert(wanted.end(), s.line.begin(), s.line.end());
+        ASSERT_TRUE(ks.waitReceived(wanted, mark)) << hexText(since());
+    }
+    EXPECT_EQ(ks.st.dump()[4012], "edit 1 0 40");
+    expectSinceMark(wanted);
+}
+
 // A paste goes the typing path: each character upper-cased and keyed (a line
 // break as a blank), what typing refuses left out.
 TEST_F(OpenStation, PastedTextIsKeyedAsTyped)

@@ -24,7 +24,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QPainter>
 #include <QToolTip>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -97,6 +99,9 @@ private slots:
     void screenshots_data();
     void screenshots();
     void roundTripShowsAsTheNetworkLabelsTooltip();
+    void messageButtonsTooltipShowsItsKeyAndMessage();
+    void windowKeysActWhereverTheFocusIs_data();
+    void windowKeysActWhereverTheFocusIs();
     void keyboardStartsInTheSendBox();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
@@ -256,6 +261,82 @@ void MainWindowQtTest::roundTripShowsAsTheNetworkLabelsTooltip()
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QStringLiteral("Round trip: 0.20 ms"));
         QToolTip::hideText();
+    });
+}
+
+// The pointer resting on M1 shows its key and its message; the screenshot
+// (screenshots/main-tooltip.png) shows the window with that tooltip.
+void MainWindowQtTest::messageButtonsTooltipShowsItsKeyAndMessage()
+{
+    StationConfig cfg;
+    setFirstStartConfig(&cfg);
+    std::strcpy(cfg.msg1Buf, "CQ CQ DE VANTREL VANTREL [W02]K");
+    config->writeConfig(&cfg, sizeof cfg);
+    qtp_runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        Dialog *main = g_hMainDlg.load();
+        dlg_setText(main, IDC_SEND, "\r\n--------------Begin Connect Log------------\r\nopenComm: ");
+        QWidget *m1 = mainControl(IDC_M1);
+        const QPoint at = m1->geometry().center();
+        QCOMPARE(win->childAt(at), m1);
+        QTest::mouseMove(win->windowHandle(), at);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("F1 sends message 1:\nCQ CQ DE VANTREL VANTREL [W02]K"));
+        QWidget *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible())
+                tip = w;
+        QVERIFY(tip);
+        // The tooltip is a window of its own: both are drawn into one image,
+        // each at its place on the screen.
+        const QRect inside(win->mapToGlobal(QPoint(0, 0)), win->size());
+        const QRect canvas = inside.united(tip->geometry());
+        QPixmap shot(canvas.size());
+        shot.fill(win->palette().color(QPalette::Window).darker(120));
+        QPainter painter(&shot);
+        painter.drawPixmap(inside.topLeft() - canvas.topLeft(), win->grab());
+        painter.drawPixmap(tip->geometry().topLeft() - canvas.topLeft(), tip->grab());
+        painter.end();
+        const QString dir = QStringLiteral(VANTREL_SCREENSHOT_DIR);
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(shot.save(dir + QStringLiteral("/main-tooltip.png")));
+        QToolTip::hideText();
+    });
+}
+
+void MainWindowQtTest::windowKeysActWhereverTheFocusIs_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("speed");   // the WPM box afterwards
+    QTest::addColumn<QString>("refused"); // what the send box says of a refused message, or ""
+    const QString m2 = QStringLiteral("M2 not sent: neither the keyer nor the link is open");
+    QTest::newRow("F2 in the send box") << int{IDC_SEND} << int{Qt::Key_F2} << 0 << "16" << m2;
+    QTest::newRow("F6 on Setup") << int{IDC_SETUP} << int{Qt::Key_F6} << 0 << "16"
+                                 << QStringLiteral("M6 not sent: neither the keyer nor the link is open");
+    QTest::newRow("Page Up in the send box") << int{IDC_SEND} << int{Qt::Key_PageUp} << 0 << "17" << "";
+    QTest::newRow("Page Down in the echo line") << int{IDC_ECHO} << int{Qt::Key_PageDown} << 0 << "15" << "";
+    QTest::newRow("Ctrl+Up in the WPM box") << int{IDC_WPM} << int{Qt::Key_Up} << int{Qt::ControlModifier} << "17" << "";
+    QTest::newRow("Ctrl+Down on M3") << int{IDC_M3} << int{Qt::Key_Down} << int{Qt::ControlModifier} << "15" << "";
+}
+
+// F1 to F6 and the speed keys belong to the window: they act from any
+// control, and the control does not page or scroll.
+void MainWindowQtTest::windowKeysActWhereverTheFocusIs()
+{
+    QFETCH(int, focus);
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, speed);
+    QFETCH(QString, refused);
+    qtp_runMainWindow([&](QWidget *) {
+        QWidget *target = qts_focus(mainControl(focus));
+        QVERIFY(target);
+        QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(qtp_textOf(mainControl(IDC_WPM)), speed);
+        const QString sendBox = qtp_textOf(mainControl(IDC_SEND));
+        QVERIFY2(refused.isEmpty() ? sendBox.isEmpty() : sendBox.endsWith(refused), qPrintable(sendBox));
     });
 }
 
