@@ -6,6 +6,8 @@
 #include "maindlg.h"
 
 #include "aboutdlg.h"
+#include "consoleconf.h"
+#include "keyedlog.h"
 #include "inputprocs.h"
 #include "keyer/zarnmgr.h"
 #include "platform/stopsignal.h"
@@ -104,6 +106,44 @@ void showCaption(Dialog *hwndDlg)
     shownCaption = caption;
 }
 
+// The console's own settings (consoleconf.h): the keyed log kept or not,
+// and the window where it was.
+void applyConsoleConf(Dialog *hwndDlg)
+{
+    const ConsoleConf conf = consoleConf_load();
+    keyedlog_setOn(conf.keyedLog);
+    if (conf.placed)
+        dlg_setPlace(hwndDlg, conf.window);
+}
+
+// The window's place and size, for the next start of this station.
+void rememberPlace(Dialog *hwndDlg)
+{
+    DlgPlace place;
+    if (!dlg_getPlace(hwndDlg, &place))
+        return;
+    ConsoleConf conf = consoleConf_load();
+    conf.placed = true;
+    conf.window = place;
+    consoleConf_save(conf);
+}
+
+// The window menu's switch: the keyed log is kept from now on, or no
+// longer, and the console remembers it. The connect log says so, and where
+// the log goes (its last line, and its first, are these).
+void toggleKeyedLog()
+{
+    const bool keep = !keyedlog_isOn();
+    if (!keep)
+        show_logLine("\r\nThe log of what is keyed stops: " + keyedlog_path());
+    keyedlog_setOn(keep);
+    if (keep)
+        show_logLine("\r\nThe log of what is keyed goes to " + keyedlog_path());
+    ConsoleConf conf = consoleConf_load();
+    conf.keyedLog = keep;
+    consoleConf_save(conf);
+}
+
 // Start-up: input controls, configuration, speed box, state, labels and the
 // heartbeat timer.
 void initMainDialog(Dialog *hwndDlg)
@@ -122,6 +162,7 @@ void initMainDialog(Dialog *hwndDlg)
     }
     g_hMainDlg = hwndDlg;
     mainDlg_showMessageTips();
+    applyConsoleConf(hwndDlg);
     link_setConnected(0);
     g_NetPending = 0;
     link_setRemoteXoff(0);
@@ -157,6 +198,7 @@ void startMessage(Dialog *hwndDlg, int number, const char *msgBuf)
 
 void clearStation(Dialog *hwndDlg)
 {
+    keyedlog_flush();
     consoleView_clearSendBox();
     stopMessageRun();
     act_clear();
@@ -188,6 +230,7 @@ void openOrClose(Dialog *hwndDlg)
 // the program then ends.
 void exitMainDialog(Dialog *hwndDlg)
 {
+    rememberPlace(hwndDlg);
     linkExit();
     dlg_end(hwndDlg, 0);
 }
@@ -209,13 +252,18 @@ void showHelp(Dialog *hwndDlg)
 }
 
 // A right click on the window's surface (or the menu key) opens its menu:
-// the about box and the secure link's keys.
+// the about box, the secure link's keys, and the keyed log's switch.
 void showWindowMenu(Dialog *hwndDlg)
 {
-    static const DlgMenuItem items[] = {{IDM_ABOUT, "About Vantrel"}, {IDM_SECURE_LINK, "Secure link..."}};
+    const DlgMenuItem items[] = {
+        {IDM_ABOUT, "About Vantrel"},
+        {IDM_SECURE_LINK, "Secure link..."},
+        {IDM_KEYED_LOG, keyedlog_isOn() ? "Stop the log of what is keyed" : "Keep a log of what is keyed"},
+    };
     switch (dlg_popupMenu(hwndDlg, items, static_cast<int>(std::size(items)))) {
     case IDM_ABOUT: dlg_run(&dlgAbout, hwndDlg, AboutDlgProc, 0); break;
     case IDM_SECURE_LINK: dlg_run(&dlgSecure, hwndDlg, SecureLinkDlgProc, 0); break;
+    case IDM_KEYED_LOG: toggleKeyedLog(); break;
     default: break;
     }
     focusSendBox(hwndDlg);
@@ -260,6 +308,7 @@ void onTimer(unsigned timerId)
         return;
     linkHeartbeat();
     backlog_tick();
+    keyedlog_tick();
 }
 
 // The speed arrows: one step, kept within the speed's limits (a speed that

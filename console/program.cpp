@@ -2,6 +2,7 @@
 // The program's run, shared by both front ends.
 #include "program.h"
 
+#include "keyedlog.h"
 #include "keyer/zarnmgr.h"
 #include "maindlg.h"
 #include "platform/mainthread.h"
@@ -49,6 +50,7 @@ int runProgram(const ProgramOptions &opts)
     openMessageSender(act_keyByte);
     backlog_start(peerflow_changed);
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
+    keyedlog_flush();
     endStation();
     stopsig_end();
     return result;

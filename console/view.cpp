@@ -2,6 +2,7 @@
 // The station's view on the main window's controls.
 #include "view.h"
 
+#include "keyedlog.h"
 #include "platform/mainthread.h"
 #include "resources/ids.h"
 #include "sendbox.h"
@@ -71,6 +72,7 @@ void logText(const std::string &text)
     mt_call([&] {
         appendToSendBox(text);
         sendBoxRuns.logged(text);
+        keyedlog_logText(text);
     });
 }
 
@@ -82,6 +84,7 @@ void sent(const std::string &text)
             appendToSendBox(lineBreak);
         appendToSendBox(text);
         sendBoxRuns.keyed(text);
+        keyedlog_sent(text);
     });
 }
 
@@ -89,6 +92,7 @@ void sent(const std::string &text)
 void unsent(int count)
 {
     mt_call([&] {
+        keyedlog_unsent(count);
         const SendBoxRuns::Span span = sendBoxRuns.takeBack(count);
         if (span.length == 0)
             return;

@@ -6,7 +6,8 @@
 // The send box holds the keyed text and the connect log, each appended at
 // its end. Keyed text that follows a connect log line starts a line of its
 // own; a take-back (Backspace) removes the newest keyed characters, also
-// when log text came after them (sendbox.h).
+// when log text came after them (sendbox.h). The keyed log, when it is
+// kept, hears the same (keyedlog.h).
 //
 // Thread context: g_hMainDlg is set by the main window's start-up on the main
 // thread and read anywhere; the view's writes come from any thread (the

@@ -373,6 +373,18 @@ void dlg_setCaption(Dialog *dlg, const std::string &caption)
     onControl(dlg, 0, [&] { be->setCaption(dlg, caption); });
 }
 
+bool dlg_getPlace(Dialog *dlg, DlgPlace *place)
+{
+    bool known = false;
+    onControl(dlg, 0, [&] { known = be->getPlace(dlg, place); });
+    return known;
+}
+
+void dlg_setPlace(Dialog *dlg, const DlgPlace &place)
+{
+    onControl(dlg, 0, [&] { be->setPlace(dlg, place); });
+}
+
 void dlg_setTip(Dialog *dlg, int id, const std::string &tip)
 {
     onControl(dlg, id, [&] { be->setTip(dlg, id, tip); });

@@ -262,6 +262,20 @@ void dlg_showRoundTrip(Dialog *dlg, int id, double ms);
 // The caption of the dialog's window.
 void dlg_setCaption(Dialog *dlg, const std::string &caption);
 
+// A window's place on the desktop: its inside's position and size in
+// pixels, as when it is not maximised, and whether it is maximised.
+struct DlgPlace {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool maximised = false;
+};
+// The dialog's place; false when it has none (the headless backend).
+bool dlg_getPlace(Dialog *dlg, DlgPlace *place);
+// Puts the dialog at place: no smaller than its template, and on a screen
+// (a place that is on none, a screen since gone, is given up for the
+// desktop's own). Before it shows, from its DLG_INIT; the headless backend
+// does nothing.
+void dlg_setPlace(Dialog *dlg, const DlgPlace &place);
+
 // The tip of control id: what a window shows when the pointer rests on the
 // control (its tooltip), plain text in which "\n" breaks a line; empty:
 // none. The headless backend shows a "tip" line.

@@ -59,6 +59,8 @@ struct DlgBackend {
     void (*showRoundTrip)(Dialog *dlg, int id, double ms);
     void (*setCaption)(Dialog *dlg, const std::string &caption);
     void (*setTip)(Dialog *dlg, int id, const std::string &tip);
+    bool (*getPlace)(Dialog *dlg, DlgPlace *place);
+    void (*setPlace)(Dialog *dlg, const DlgPlace &place);
     int (*messageBox)(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
     bool (*openHelp)(const std::string &path);
     int (*popupMenu)(Dialog *dlg, const DlgMenuItem *items, int count); // count > 0

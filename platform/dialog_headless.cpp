@@ -180,6 +180,11 @@ void hlSetCaption(Dialog *dlg, const std::string &caption)
 
 void hlSetTip(Dialog *dlg, int id, const std::string &tip) { hl_out(prefix("tip", dlg, id) + headless_escape(tip)); }
 
+// Lines on standard output have no place on a desktop.
+bool hlGetPlace(Dialog *, DlgPlace *) { return false; }
+
+void hlSetPlace(Dialog *, const DlgPlace &) {}
+
 int hlMessageBox(Dialog *, const std::string &text, const std::string &caption, unsigned)
 {
     if (journalEvent)
@@ -246,6 +251,8 @@ const DlgBackend headless = {
     .showRoundTrip = hlShowRoundTrip,
     .setCaption = hlSetCaption,
     .setTip = hlSetTip,
+    .getPlace = hlGetPlace,
+    .setPlace = hlSetPlace,
     .messageBox = hlMessageBox,
     .openHelp = hlOpenHelp,
     .popupMenu = hlPopupMenu,

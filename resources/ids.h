@@ -49,6 +49,7 @@ enum : int {
 enum : int {
     IDM_ABOUT = 4201,
     IDM_SECURE_LINK = 4202,
+    IDM_KEYED_LOG = 4203,   // keeps the keyed log, or stops it
 };
 
 // The ids a dialog manager sends for Enter and Escape.

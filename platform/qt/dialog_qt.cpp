@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTextDocument>
 #include <QUrl>
 #include <utility>
@@ -177,6 +178,31 @@ void qtSetTip(Dialog *dlg, int id, const std::string &tip)
     win(dlg)->control(id)->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
 }
 
+bool qtGetPlace(Dialog *dlg, DlgPlace *place)
+{
+    DialogWindow *w = win(dlg);
+    const QRect r = w->isMaximized() ? w->normalGeometry() : w->geometry();
+    *place = DlgPlace{r.x(), r.y(), r.width(), r.height(), w->isMaximized()};
+    return r.isValid();
+}
+
+// A place on no screen (one unplugged since) is given up: the window opens
+// where the desktop puts it.
+void qtSetPlace(Dialog *dlg, const DlgPlace &place)
+{
+    DialogWindow *w = win(dlg);
+    const QRect r = QRect(place.x, place.y, place.w, place.h);
+    bool onAScreen = false;
+    for (const QScreen *s : QGuiApplication::screens())
+        onAScreen = onAScreen || s->availableGeometry().intersects(r);
+    if (onAScreen)
+        w->setGeometry(QRect(r.topLeft(), r.size().expandedTo(w->minimumSize())));
+    else
+        w->resize(r.size().expandedTo(w->minimumSize()));
+    if (place.maximised)
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+
 int qtMessageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)
 {
     if (boxRecord) {
@@ -260,6 +286,8 @@ const DlgBackend qtBackend = {
     .showRoundTrip = qtShowRoundTrip,
     .setCaption = qtSetCaption,
     .setTip = qtSetTip,
+    .getPlace = qtGetPlace,
+    .setPlace = qtSetPlace,
     .messageBox = qtMessageBox,
     .openHelp = qtOpenHelp,
     .popupMenu = qtPopupMenu,

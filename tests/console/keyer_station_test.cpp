@@ -804,6 +804,68 @@ TEST(KeyerTyping, BackspacePassesOverTheConnectLog)
     EXPECT_EQ(ks.st.finish(), 0);
 }
 
+// The lines of the keyed log, without their times.
+std::vector<std::string> keyedLogLines(const KeyedStation &ks)
+{
+    std::ifstream in(ks.st.dir.vantrelDir() + "/keyed.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.size() > 21 ? line.substr(21) : line); // "2025-03-01 14:02:11Z "
+    return lines;
+}
+
+// Without the switch there is no keyed log.
+TEST(KeyedLogSwitch, IsOffByDefault)
+{
+    KeyedStation ks;
+    ASSERT_TRUE(ks.start());
+    ASSERT_TRUE(ks.open());
+    ks.st.send("key 4003 cq");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 Q"));
+    EXPECT_EQ(ks.st.finish(), 0);
+    EXPECT_FALSE(std::filesystem::exists(ks.st.dir.vantrelDir() + "/keyed.log"));
+}
+
+// The window menu's switch: from then on the typed text, a message (as the
+// send box shows it) and the connect log go to keyed.log, and the station
+// remembers the switch at its next start, where it is turned off again.
+TEST(KeyedLogSwitch, KeepsWhatIsKeyedAndTheConnectLogAndIsRemembered)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) { std::strcpy(c.msg1Buf, "cq [W03]de"); });
+    ASSERT_TRUE(ks.startKeyer());
+    ASSERT_TRUE(ks.st.start());
+    const std::string path = ks.st.dir.vantrelDir() + "/keyed.log";
+    ks.st.send("rclick 0 4203");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 \\r\\nThe log of what is keyed goes to " + path));
+    ASSERT_TRUE(ks.open());
+    ks.st.send("key 4003 cq dex\\b");
+    ASSERT_TRUE(ks.waitReceived({'C', 'Q', ' ', 'D', 'E'}));
+    ks.st.send("click 4029");
+    ks.st.send("click 4002");
+    ASSERT_TRUE(ks.st.expectAppends(4003, {"C", "Q", " ", "[W03]", "D", "E"}));
+    EXPECT_EQ(ks.st.finish(), 0);
+    EXPECT_EQ(keyedLogLines(ks), (std::vector<std::string>{
+                                     "log: The log of what is keyed goes to " + path,
+                                     "log: --------------Begin Connect Log------------",
+                                     "log: openComm: ",
+                                     "log: Attach local Zarn: ",
+                                     "log: Load local Zarn settings",
+                                     "sent: CQ DE",
+                                     "sent: CQ [W03]DE",
+                                 }));
+
+    ASSERT_TRUE(ks.st.start());
+    ks.st.send("rclick 0");
+    EXPECT_TRUE(ks.st.expect("menu 1001 4203 Stop the log of what is keyed"));
+    ks.st.send("rclick 0 4203");
+    EXPECT_TRUE(ks.st.expect("append 1001 4003 \\r\\nThe log of what is keyed stops: " + path));
+    ks.st.send("rclick 0");
+    EXPECT_TRUE(ks.st.expect("menu 1001 4203 Keep a log of what is keyed"));
+    EXPECT_EQ(ks.st.finish(), 0);
+    EXPECT_EQ(keyedLogLines(ks).back(), "log: The log of what is keyed stops: " + path);
+}
+
 TEST(LongSession, ConnectLogArrivesAsAppendsAndTheSendBoxKeepsItsNewestText)
 {
     KeyedStation ks;

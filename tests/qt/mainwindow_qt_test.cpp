@@ -25,8 +25,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -119,6 +121,9 @@ private slots:
     void helpOpensThePageBesideTheProgram();
     void helpWithoutABrowserSaysWhereThePageIs();
     void otherThreadsReachTheWindow();
+    void remembersItsPlace_data();
+    void remembersItsPlace();
+    void placeOnNoScreenIsGivenUp();
     void endsByExitOrCloseBoxOnly_data();
     void endsByExitOrCloseBoxOnly();
 
@@ -484,7 +489,8 @@ void MainWindowQtTest::rightButton()
         qts_whenShown(IDD_ABOUT, [](QWidget *) {}, &ran);
         qts_press(mainControl(IDC_NET_STATUS), Qt::RightButton, QPoint(2, 2));
         QVERIFY(ran);
-        QCOMPARE(items, (QStringList{QStringLiteral("About Vantrel"), QStringLiteral("Secure link...")}));
+        QCOMPARE(items, (QStringList{QStringLiteral("About Vantrel"), QStringLiteral("Secure link..."),
+                                     QStringLiteral("Keep a log of what is keyed")}));
         QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
     });
 }
@@ -646,6 +652,59 @@ void MainWindowQtTest::otherThreadsReachTheWindow()
         QVERIFY(served);
         QCOMPARE(qtp_textOf(mainControl(IDC_NET_STATUS)), QStringLiteral("Waiting..."));
         QCOMPARE(dlg_getText(g_hMainDlg.load(), IDC_SEND), std::string("\r\nConnected to server."));
+    });
+}
+
+void MainWindowQtTest::remembersItsPlace_data()
+{
+    QTest::addColumn<QPoint>("moveBy");
+    QTest::addColumn<QSize>("growBy");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("moved and larger") << QPoint(37, 23) << QSize(120, 60) << false;
+    QTest::newRow("maximised") << QPoint(11, 7) << QSize(40, 20) << true;
+}
+
+// Exit keeps the window's place and size beside the configuration, never in
+// its 1824-byte record; the next start opens there.
+void MainWindowQtTest::remembersItsPlace()
+{
+    QFETCH(QPoint, moveBy);
+    QFETCH(QSize, growBy);
+    QFETCH(bool, maximised);
+    StationConfig cfg;
+    setFirstStartConfig(&cfg);
+    config->writeConfig(&cfg, sizeof cfg);
+    const Bytes recordBefore = config->readConfig();
+    QRect placed;
+    qtp_runMainWindow([&](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        placed = QRect(win->geometry().topLeft() + moveBy, win->size() + growBy);
+        win->setGeometry(placed);
+        QTRY_COMPARE(win->geometry(), placed);
+        if (maximised) {
+            win->showMaximized();
+            QTRY_VERIFY(win->isMaximized() && win->width() > placed.width());
+        }
+        qts_click(mainControl(IDC_EXIT));
+    });
+    QCOMPARE(config->readConfig(), recordBefore);
+    QCOMPARE(config->readConfig().size(), size_t{CONFIG_FILE_SIZE});
+    qtp_runMainWindow([&](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QCOMPARE(win->isMaximized(), maximised);
+        QCOMPARE(maximised ? win->normalGeometry() : win->geometry(), placed);
+    });
+}
+
+// A place on no screen (one unplugged since) is given up: the window opens
+// on the screen, at the size it had.
+void MainWindowQtTest::placeOnNoScreenIsGivenUp()
+{
+    std::ofstream(config->vantrelDir() + "/console.conf") << "window 50000 40000 400 300 0\n";
+    qtp_runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QCOMPARE(win->size(), QSize(400, 300).expandedTo(win->minimumSize()));
+        QVERIFY(win->screen()->availableGeometry().intersects(win->geometry()));
     });
 }
 
