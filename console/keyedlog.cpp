@@ -4,11 +4,8 @@
 
 #include "platform/paths.h"
 
-#include <cerrno>
-#include <chrono>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
+#include <fstream>
 
 namespace {
 
@@ -39,20 +36,7 @@ std::string utcTime(std::time_t t)
 // it can be moved away or removed while the station runs.
 void writeLine(std::time_t when, const char *what, const std::string &text)
 {
-    const std::string line = utcTime(when) + " " + what + ": " + text + "\n";
-    const int fd = open(keyedlog_path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    size_t at = 0;
-    while (at < line.size()) {
-        const ssize_t n = write(fd, line.data() + at, line.size() - at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        at += static_cast<size_t>(n);
-    }
-    close(fd);
+    std::ofstream(keyedlog_path(), std::ios::app) << utcTime(when) << ' ' << what << ": " << text << '\n';
 }
 
 void begin(Line *l)
