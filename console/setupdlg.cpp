@@ -13,6 +13,7 @@
 #include "station/msgsender.h"
 #include "view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -172,6 +173,32 @@ template <typename T, size_t N> void storeBoxes(Dialog *hDlg, const BitBox (&box
 
 int32_t netMode() { return zarnf.netCfg & NETCFG_MODE_MASK; }
 
+// What the controls whose coding depends on the keyer model showed when the
+// dialog opened. A Done stores their fields only when the operator changed
+// them: the lists of a model not yet known (no keyer attached in this run)
+// can name a stored value wrongly or not at all, and a Done with nothing
+// changed must store exactly what was there. "Defaults" makes each count as
+// changed.
+struct Shown {
+    int tone = -1;           // the sidetone list's selection
+    bool paddleOnly = false; // "Paddle Only"
+    int output = -1;         // the output set-up list's selection
+    bool potLock = false;    // "Pot Lock" (its own: "Defaults" leaves it as the reference)
+    bool asStored = false;   // the record is what the controls showed: false after "Defaults"
+};
+Shown shownAtOpening; // the dialog is modal: one opening at a time
+
+// Whether control id is as it was shown when the dialog opened.
+bool listAsShown(Dialog *hDlg, int id, int shown)
+{
+    return shownAtOpening.asStored && dlg_listSelection(hDlg, id) == shown;
+}
+
+bool tickAsShown(Dialog *hDlg, int id, bool shown)
+{
+    return shownAtOpening.asStored && dlg_isChecked(hDlg, id) == shown;
+}
+
 // ---- opening ----------------------------------------------------------------
 
 int keyerModeIndex(const ZarnSettings &zs)
@@ -200,19 +227,13 @@ void showNetworkMode(Dialog *hDlg)
             dlg_check(hDlg, m.radio, true);
 }
 
-// The sidetone; "Paddle Only" is offered for a Zarn2 only. A Zarn1 selects
-// its tone by the whole byte.
+// The sidetone, its tone from bits 6-0 on either model; "Paddle Only" is
+// offered for a Zarn2 only.
 void showSidetone(Dialog *hDlg, uint8_t st)
 {
-    if (!g_isZarn2) {
-        dlg_listSelect(hDlg, IDC_SET_FREQ, st - 1);
-        dlg_check(hDlg, IDC_SET_PADDLEONLY, false);
-        dlg_enable(hDlg, IDC_SET_PADDLEONLY, false);
-        return;
-    }
-    dlg_check(hDlg, IDC_SET_PADDLEONLY, st & STCONST_PADDLE_ONLY);
     dlg_listSelect(hDlg, IDC_SET_FREQ, (st & ~STCONST_PADDLE_ONLY) - 1);
-    dlg_enable(hDlg, IDC_SET_PADDLEONLY, true);
+    dlg_check(hDlg, IDC_SET_PADDLEONLY, g_isZarn2 && (st & STCONST_PADDLE_ONLY));
+    dlg_enable(hDlg, IDC_SET_PADDLEONLY, g_isZarn2);
 }
 
 // The "Output Setup" entry that pin selects for the current model.
@@ -249,12 +270,14 @@ void showKeyerSettings(Dialog *hDlg, const ZarnSettings &zs)
     dlg_listSelect(hDlg, IDC_SET_OUTPUT, outputIndex(zs.pincfg));
 }
 
-// "Defaults": the keyer settings of a first start, shown for Done to store;
-// the speed is the pot's no longer. Port and network stay as shown.
+// "Defaults": the keyer settings of a first start as the station keys them
+// (with a keying output), shown for Done to store; the speed is the pot's no
+// longer. Port and network stay as shown.
 void showDefaults(Dialog *hDlg)
 {
-    showKeyerSettings(hDlg, ZARN_FIRST_START_SETTINGS);
+    showKeyerSettings(hDlg, zarn_withKeyingOutput(ZARN_FIRST_START_SETTINGS));
     dlg_check(hDlg, IDC_SET_POTLOCK, ZARN_FIRST_START_SETTINGS.speed == 0);
+    shownAtOpening.asStored = false;
 }
 
 bool numberedPort(int32_t port) { return port >= 1 && port <= PORTS; }
@@ -297,15 +320,21 @@ void showNetwork(Dialog *hDlg)
 }
 
 // Without a keyer there is no pot to follow: "Pot Lock" keeps its tick but
-// cannot be changed.
+// cannot be changed. Opening the dialog changes nothing of the lock: only
+// Done does (a lock let go here would leave the speed 0 for the arrows to
+// step from).
 void showPotLock(Dialog *hDlg)
 {
-    if (!keyer_isOpen()) {
+    dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
+    if (!keyer_isOpen())
         dlg_enable(hDlg, IDC_SET_POTLOCK, false);
-        g_potLock = 0;
-    } else {
-        dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
-    }
+}
+
+// What the model-coded controls show now, for Done to compare with.
+void rememberShown(Dialog *hDlg)
+{
+    shownAtOpening = Shown{dlg_listSelection(hDlg, IDC_SET_FREQ), dlg_isChecked(hDlg, IDC_SET_PADDLEONLY),
+                           dlg_listSelection(hDlg, IDC_SET_OUTPUT), dlg_isChecked(hDlg, IDC_SET_POTLOCK), true};
 }
 
 void openSetup(Dialog *hDlg)
@@ -316,13 +345,14 @@ void openSetup(Dialog *hDlg)
     fillList(hDlg, IDC_SET_ROLE, roles);
     fillList(hDlg, IDC_SET_FREQ, tones);
     fillList(hDlg, IDC_SET_OUTPUT, outputsOfModel());
-    dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
     showNetworkMode(hDlg);
     dlg_listSelect(hDlg, IDC_SET_ROLE, roleIndex());
     showPotLock(hDlg);
     showKeyerSettings(hDlg, zarnf.zarnState);
     showPorts(hDlg);
     showNetwork(hDlg);
+    rememberShown(hDlg);
+    dlg_focus(hDlg, IDC_CANCEL);
 }
 
 // ---- reactions ----------------------------------------------------------------
@@ -420,23 +450,34 @@ void storeRoleAndEcho(Dialog *hDlg, StationConfig *cfg)
     zs->modereg = modeRegForRole(zs->modereg, roles[i].bits);
 }
 
+// The output set-up the list shows, unless it shows what was stored: the
+// stored bits then stay (bit 0 is "Enable PTT"'s, stored on every Done).
 void storeOutputs(Dialog *hDlg, ZarnSettings *zs)
 {
+    if (listAsShown(hDlg, IDC_SET_OUTPUT, shownAtOpening.output))
+        return;
     const int i = dlg_listSelection(hDlg, IDC_SET_OUTPUT);
     zs->pincfg &= 0xF0;
     if (i >= 0 && i < static_cast<int>(std::size(outputsOfModel())))
         zs->pincfg |= outputsOfModel()[i].bits;
 }
 
+// The tone the list shows (bits 6-0; none: 0) and "Paddle Only" (bit 7, a
+// Zarn2's only), each only when the operator changed it.
 void storeSidetone(Dialog *hDlg, ZarnSettings *zs)
 {
-    zs->stconst = static_cast<uint8_t>(dlg_listSelection(hDlg, IDC_SET_FREQ) + 1);
-    setBit(&zs->stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
+    if (!listAsShown(hDlg, IDC_SET_FREQ, shownAtOpening.tone)) {
+        const int tone = dlg_listSelection(hDlg, IDC_SET_FREQ) + 1;
+        zs->stconst = static_cast<uint8_t>((zs->stconst & STCONST_PADDLE_ONLY) | tone);
+    }
+    if (!tickAsShown(hDlg, IDC_SET_PADDLEONLY, shownAtOpening.paddleOnly))
+        setBit(&zs->stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
 }
 
-// "Pot Lock" ticked: the pot sets the speed. Otherwise the speed is the
-// pot's last report with a keyer, or stays (the lowest pot speed instead
-// of 0) without one.
+// "Pot Lock" ticked: the pot sets the speed. Let go of here (it was ticked
+// when the dialog opened), with a keyer: the speed is the pot's last report. Otherwise the speed stays (the lowest
+// pot speed instead of 0). A speed is kept within the pot's range, which
+// this Done may have changed.
 void storeSpeed(Dialog *hDlg, ZarnSettings *zs)
 {
     Dialog *main = g_hMainDlg;
@@ -447,10 +488,9 @@ void storeSpeed(Dialog *hDlg, ZarnSettings *zs)
         return;
     }
     g_potLock = 0;
-    if (keyer_isOpen())
+    if (keyer_isOpen() && shownAtOpening.potLock)
         zs->speed = g_zarnSpeedPot;
-    else if (zs->speed == 0)
-        zs->speed = zs->minwpm;
+    zs->speed = static_cast<uint8_t>(std::clamp<int>(zs->speed, zs->minwpm, zs->minwpm + zs->wpmrange));
     dlg_setUInt(main, IDC_WPM, zs->speed);
     dlg_enable(main, IDC_WPM, true);
 }

@@ -185,6 +185,11 @@ void hlSetCaption(Dialog *dlg, const std::string &caption)
     hl_out("caption " + std::to_string(dlg_templateId(dlg)) + " " + headless_escape(caption));
 }
 
+// Lines on standard output have no place on a desktop.
+bool hlGetPlace(Dialog *, DlgPlace *) { return false; }
+
+void hlSetPlace(Dialog *, const DlgPlace &) {}
+
 int hlMessageBox(Dialog *, const std::string &text, const std::string &caption, unsigned)
 {
     if (journalEvent)
@@ -251,6 +256,8 @@ const DlgBackend headless = {
     .showRoundTrip = hlShowRoundTrip,
     .setTip = hlSetTip,
     .setCaption = hlSetCaption,
+    .getPlace = hlGetPlace,
+    .setPlace = hlSetPlace,
     .messageBox = hlMessageBox,
     .openHelp = hlOpenHelp,
     .popupMenu = hlPopupMenu,
@@ -275,6 +282,8 @@ void hl_pickInNextMenu(int item)
 bool hl_menuOpened() { return menuOpened; }
 
 void hl_putOnClipboard(const std::string &text) { clipboard = text; }
+
+std::string hl_clipboardText() { return hlClipboardText(); }
 
 void hl_out(const std::string &line)
 {

@@ -55,10 +55,11 @@ constexpr unsigned SETTING = EDIT | CS_AUTOHSCROLL;
 constexpr unsigned LIST = CS_TABSTOP;
 constexpr unsigned BOX = CS_TABSTOP; // check box
 
-// The focusable controls are in their Tab order; every label stands just
-// before the box it names.
+// The focusable controls are in their Tab order, which follows the layout:
+// the groups column by column, top to bottom, each group's controls as they
+// read; Cancel and Done last. Every label stands just before the box it
+// names. The focus starts on Cancel (setupdlg.cpp).
 const CtlTemplate setupControls[] = {
-    {IDC_CANCEL, CTL_BUTTON, "Cancel", 284, 136, 36, 16, BUTTON},
     {IDC_SET_KEYER_GROUP, CTL_GROUP, "Keyer Settings", 4, 4, 116, 76, 0},
     {IDC_SET_RATIO_LABEL, CTL_STATIC, "Ratio", 32, 16, 28, 8, 0},
     {IDC_SET_RATIO, CTL_EDIT, "", 8, 16, 20, 12, SETTING},
@@ -78,6 +79,7 @@ const CtlTemplate setupControls[] = {
     {IDC_SET_FARNS, CTL_EDIT, "", 64, 64, 20, 12, SETTING},
     {IDC_SET_MODE_GROUP, CTL_GROUP, "Keyer Mode", 4, 84, 80, 28, 0},
     {IDC_SET_MODE, CTL_COMBO, "", 8, 96, 68, 80, LIST},
+    {IDC_SET_DEFAULTS, CTL_BUTTON, "Defaults", 88, 92, 32, 16, BUTTON},
     {IDC_SET_HANG_GROUP, CTL_GROUP, "Paddle Hang", 4, 116, 80, 28, 0},
     {IDC_SET_HANG, CTL_COMBO, "", 8, 128, 68, 76, LIST},
     {IDC_SET_MODEREG_GROUP, CTL_GROUP, "Mode Register", 124, 4, 68, 108, 0},
@@ -87,6 +89,11 @@ const CtlTemplate setupControls[] = {
     {IDC_SET_PADDLEDOG, CTL_CHECK, "Paddle Dog", 132, 52, 56, 8, BOX},
     {IDC_SET_PADDLEECHO, CTL_CHECK, "Paddle Echo", 132, 64, 56, 8, BOX},
     {IDC_SET_SERIALECHO, CTL_CHECK, "Serial Echo", 132, 76, 56, 8, BOX},
+    {IDC_SET_ENABLEPTT, CTL_CHECK, "Enable PTT", 132, 88, 56, 8, BOX},
+    {IDC_SET_LETTERPADDLE, CTL_CHECK, "Letter Paddle", 132, 100, 56, 10, BOX},
+    {IDC_SET_PORT_GROUP, CTL_GROUP, "Local Zarn Port", 92, 116, 100, 28, 0},
+    {IDC_SET_PORT, CTL_COMBO, "", 96, 128, 44, 140, LIST},
+    {IDC_SET_PORTENABLE, CTL_CHECK, "Enable", 148, 128, 40, 10, BOX},
     {IDC_SET_POT_GROUP, CTL_GROUP, "Speed Pot", 196, 4, 84, 60, 0},
     {IDC_SET_MAXWPM_LABEL, CTL_STATIC, "Max WPM", 228, 16, 40, 8, 0},
     {IDC_SET_MAXWPM, CTL_EDIT, "", 204, 16, 20, 12, SETTING},
@@ -97,6 +104,8 @@ const CtlTemplate setupControls[] = {
     {IDC_SET_PADDLEONLY, CTL_CHECK, "Paddle Only", 204, 80, 64, 10, BOX},
     {IDC_SET_FREQ_LABEL, CTL_STATIC, "Freq", 256, 92, 20, 8, 0},
     {IDC_SET_FREQ, CTL_COMBO, "", 204, 92, 48, 100, LIST},
+    {IDC_SET_OUTPUT_GROUP, CTL_GROUP, "Output Setup", 196, 116, 84, 28, 0},
+    {IDC_SET_OUTPUT, CTL_COMBO, "", 200, 128, 76, 80, LIST},
     {IDC_SET_NET_GROUP, CTL_GROUP, "Network I/F", 284, 4, 76, 128, 0},
     {IDC_SET_NETOFF, CTL_RADIO, "Network Off", 288, 16, 56, 10, 0},
     {IDC_SET_NETCLIENT, CTL_RADIO, "Net Client", 288, 28, 56, 10, 0},
@@ -105,36 +114,32 @@ const CtlTemplate setupControls[] = {
     {IDC_SET_IPADDR, CTL_EDIT, "", 288, 60, 68, 12, SETTING},
     {IDC_SET_IPPORT_LABEL, CTL_STATIC, "IP Port", 320, 76, 32, 8, 0},
     {IDC_SET_IPPORT, CTL_EDIT, "", 288, 76, 28, 12, SETTING},
-    {IDC_SET_ENABLEPTT, CTL_CHECK, "Enable PTT", 132, 88, 56, 8, BOX},
-    {IDC_SET_DEFAULTS, CTL_BUTTON, "Defaults", 88, 92, 32, 16, BUTTON},
-    {IDC_SET_OUTPUT_GROUP, CTL_GROUP, "Output Setup", 196, 116, 84, 28, 0},
-    {IDC_SET_OUTPUT, CTL_COMBO, "", 200, 128, 76, 80, LIST},
-    {IDC_SET_DONE, CTL_BUTTON, "Done", 324, 136, 36, 16, BUTTON},
-    {IDC_SET_PORT_GROUP, CTL_GROUP, "Local Zarn Port", 92, 116, 100, 28, 0},
-    {IDC_SET_PORT, CTL_COMBO, "", 96, 128, 44, 140, LIST},
-    {IDC_SET_PORTENABLE, CTL_CHECK, "Enable", 148, 128, 40, 10, BOX},
-    {IDC_SET_REMOTESIDETONE, CTL_CHECK, "Remote Sidetone", 288, 104, 68, 10, BOX},
     {IDC_SET_IPOVERRIDE, CTL_CHECK, "IP Addr Override", 288, 92, 68, 10, BOX},
-    {IDC_SET_LETTERPADDLE, CTL_CHECK, "Letter Paddle", 132, 100, 56, 10, BOX},
+    {IDC_SET_REMOTESIDETONE, CTL_CHECK, "Remote Sidetone", 288, 104, 68, 10, BOX},
     {IDC_SET_ROLE, CTL_COMBO, "", 288, 116, 68, 72, LIST, "Station role"},
+    {IDC_CANCEL, CTL_BUTTON, "Cancel", 284, 136, 36, 16, BUTTON},
+    {IDC_SET_DONE, CTL_BUTTON, "Done", 324, 136, 36, 16, BUTTON},
 };
 
-// The focusable controls are in their Tab order.
+// The focusable controls are in their Tab order, which follows the layout:
+// the message, the token buttons as they read, the argument and its three
+// buttons, then Restore, Save and Cancel. The focus starts on Save
+// (msgeditdlg.cpp).
 const CtlTemplate msgEditControls[] = {
-    {IDC_MSG_SAVE, CTL_BUTTON, "Save", 132, 116, 44, 16, BUTTON},
     {IDC_MSG_TEXT, CTL_EDIT, "", 12, 4, 216, 28, EDIT | CS_MULTILINE | CS_VSCROLL | CS_AUTOVSCROLL, "Message text"},
-    {IDC_MSG_RESTORE, CTL_BUTTON, "Restore", 80, 116, 44, 16, BUTTON},
     {IDC_MSG_INSERT_GROUP, CTL_GROUP, "Insert Buffered Command", 12, 36, 216, 72, 0},
-    {IDC_MSG_CANCELWPM, CTL_BUTTON, "Cancel WPM", 168, 48, 52, 16, BUTTON},
-    {IDC_MSG_MERGE, CTL_BUTTON, "Merge", 120, 48, 40, 16, BUTTON},
-    {IDC_MSG_CLEARPTT, CTL_BUTTON, "Clear PTT", 72, 48, 40, 16, BUTTON},
     {IDC_MSG_SETPTT, CTL_BUTTON, "Set PTT", 24, 48, 40, 16, BUTTON},
+    {IDC_MSG_CLEARPTT, CTL_BUTTON, "Clear PTT", 72, 48, 40, 16, BUTTON},
+    {IDC_MSG_MERGE, CTL_BUTTON, "Merge", 120, 48, 40, 16, BUTTON},
+    {IDC_MSG_CANCELWPM, CTL_BUTTON, "Cancel WPM", 168, 48, 52, 16, BUTTON},
     {IDC_MSG_ARG_GROUP, CTL_GROUP, "Buffered Command with Argument", 20, 68, 196, 32, 0},
-    {IDC_MSG_SETWAIT, CTL_BUTTON, "Set Wait", 168, 80, 40, 16, BUTTON},
-    {IDC_MSG_SETKEY, CTL_BUTTON, "Set Key", 116, 80, 40, 16, BUTTON},
-    {IDC_MSG_SETWPM, CTL_BUTTON, "Set WPM", 64, 80, 40, 16, BUTTON},
     {IDC_MSG_ARG, CTL_EDIT, "", 32, 80, 20, 12, EDIT, "Argument"},
+    {IDC_MSG_SETWPM, CTL_BUTTON, "Set WPM", 64, 80, 40, 16, BUTTON},
+    {IDC_MSG_SETKEY, CTL_BUTTON, "Set Key", 116, 80, 40, 16, BUTTON},
+    {IDC_MSG_SETWAIT, CTL_BUTTON, "Set Wait", 168, 80, 40, 16, BUTTON},
     {IDC_MSG_TITLE, CTL_STATIC, "", 16, 120, 40, 8, 0, "Message number"},
+    {IDC_MSG_RESTORE, CTL_BUTTON, "Restore", 80, 116, 44, 16, BUTTON},
+    {IDC_MSG_SAVE, CTL_BUTTON, "Save", 132, 116, 44, 16, BUTTON},
     {IDC_MSG_CANCEL, CTL_BUTTON, "Cancel", 184, 116, 44, 16, BUTTON},
 };
 
@@ -152,11 +157,13 @@ const CtlTemplate aboutControls[] = {
 };
 
 // A key line is a secret: it shows only in its own box, which the operator
-// copies from and pastes into.
+// copies from and pastes into. The name is of a key to make (Enter in its
+// box makes it) or to remove.
 const CtlTemplate secureControls[] = {
     {IDC_SEC_NAME_LABEL, CTL_STATIC, "Name", 8, 10, 40, 8, 0},
-    {IDC_SEC_NAME, CTL_EDIT, "", 50, 8, 120, 12, EDIT | CS_AUTOHSCROLL},
-    {IDC_SEC_MAKE, CTL_BUTTON, "Make key", 176, 7, 56, 14, BUTTON},
+    {IDC_SEC_NAME, CTL_EDIT, "", 50, 8, 56, 12, EDIT | CS_AUTOHSCROLL},
+    {IDC_SEC_MAKE, CTL_BUTTON, "Make key", 113, 7, 56, 14, BUTTON},
+    {IDC_SEC_REMOVE, CTL_BUTTON, "Remove key", 176, 7, 56, 14, BUTTON},
     {IDC_SEC_LINE_LABEL, CTL_STATIC, "Key line", 8, 28, 40, 8, 0},
     {IDC_SEC_LINE, CTL_EDIT, "", 50, 26, 182, 12, EDIT | CS_AUTOHSCROLL},
     {IDC_SEC_COPY, CTL_BUTTON, "Copy", 50, 42, 56, 14, BUTTON},

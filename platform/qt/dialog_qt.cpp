@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QScreen>
+#include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
 #include <utility>
@@ -182,34 +184,43 @@ void qtShowRoundTrip(Dialog *dlg, int id, double ms)
     win(dlg)->control(id)->setToolTip(QStringLiteral("Round trip: %1 ms").arg(ms, 0, 'f', 2));
 }
 
-// A tooltip is broken into lines at spaces, so that a long tip never runs
-// across the screen; a screen reader gets the tip in one piece.
-QString tipLines(const QString &text)
-{
-    enum { LINE = 60 }; // characters a line holds before it breaks at a space
-    QString lines;
-    qsizetype lineStart = 0;
-    for (const QString &word : text.split(u' ')) {
-        if (!lines.isEmpty() && lines.size() - lineStart + 1 + word.size() > LINE) {
-            lines += u'\n';
-            lineStart = lines.size();
-        } else if (!lines.isEmpty()) {
-            lines += u' ';
-        }
-        lines += word;
-    }
-    return lines;
-}
-
+// A tooltip shows plain text, its lines as the tip breaks them: one that Qt
+// would take for markup (a message's "<B>") is given as its markup. A
+// screen reader gets the tip in one piece, its line breaks as blanks.
 void qtSetTip(Dialog *dlg, int id, const std::string &tip)
 {
     QWidget *w = win(dlg)->control(id);
-    const QString text = qttext_toWidget(tip);
-    w->setToolTip(tipLines(text));
-    w->setAccessibleDescription(text);
+    const QString text = QString::fromLatin1(tip);
+    w->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
+    w->setAccessibleDescription(QString(text).replace(u'\n', u' '));
 }
 
 void qtSetCaption(Dialog *dlg, const std::string &caption) { win(dlg)->setWindowTitle(qttext_toWidget(caption)); }
+
+bool qtGetPlace(Dialog *dlg, DlgPlace *place)
+{
+    DialogWindow *w = win(dlg);
+    const QRect r = w->isMaximized() ? w->normalGeometry() : w->geometry();
+    *place = DlgPlace{r.x(), r.y(), r.width(), r.height(), w->isMaximized()};
+    return r.isValid();
+}
+
+// A place on no screen (one unplugged since) is given up: the window opens
+// where the desktop puts it.
+void qtSetPlace(Dialog *dlg, const DlgPlace &place)
+{
+    DialogWindow *w = win(dlg);
+    const QRect r = QRect(place.x, place.y, place.w, place.h);
+    bool onAScreen = false;
+    for (const QScreen *s : QGuiApplication::screens())
+        onAScreen = onAScreen || s->availableGeometry().intersects(r);
+    if (onAScreen)
+        w->setGeometry(QRect(r.topLeft(), r.size().expandedTo(w->minimumSize())));
+    else
+        w->resize(r.size().expandedTo(w->minimumSize()));
+    if (place.maximised)
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
 
 int qtMessageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)
 {
@@ -294,6 +305,8 @@ const DlgBackend qtBackend = {
     .showRoundTrip = qtShowRoundTrip,
     .setTip = qtSetTip,
     .setCaption = qtSetCaption,
+    .getPlace = qtGetPlace,
+    .setPlace = qtSetPlace,
     .messageBox = qtMessageBox,
     .openHelp = qtOpenHelp,
     .popupMenu = qtPopupMenu,

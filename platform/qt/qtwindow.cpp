@@ -4,6 +4,7 @@
 #include "qtwindow.h"
 
 #include "qtaccessible.h"
+#include "qtedit.h"
 #include "qttext.h"
 
 #include <QCheckBox>
@@ -59,6 +60,25 @@ int charCode(const QKeyEvent &e)
 // Shift+F10, which desktops give the same meaning as the menu key.
 bool isMenuShortcut(const QKeyEvent &e) { return e.key() == Qt::Key_F10 && e.modifiers() == Qt::ShiftModifier; }
 
+// The layer's DLG_KEY code of a key, or 0 when it is none of the dialog's
+// keys (dialog.h): F1 to F12 alone, Page Up and Page Down alone, Ctrl+Up
+// and Ctrl+Down.
+unsigned dialogKey(const QKeyEvent &e)
+{
+    const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier && e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12)
+        return DLG_KEY_F1 + static_cast<unsigned>(e.key() - Qt::Key_F1);
+    if (mods == Qt::NoModifier && e.key() == Qt::Key_PageUp)
+        return DLG_KEY_PAGE_UP;
+    if (mods == Qt::NoModifier && e.key() == Qt::Key_PageDown)
+        return DLG_KEY_PAGE_DOWN;
+    if (mods == Qt::ControlModifier && e.key() == Qt::Key_Up)
+        return DLG_KEY_CTRL_UP;
+    if (mods == Qt::ControlModifier && e.key() == Qt::Key_Down)
+        return DLG_KEY_CTRL_DOWN;
+    return 0;
+}
+
 Qt::WindowFlags flagsFor(unsigned style)
 {
     Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -69,15 +89,18 @@ Qt::WindowFlags flagsFor(unsigned style)
     return f;
 }
 
-QWidget *makeEdit(const CtlTemplate &t, QWidget *parent)
+// A bounded edit keeps no undo history (dialog.h).
+QWidget *makeEdit(const CtlTemplate &t, QWidget *parent, const PasteHandler &paste)
 {
+    const bool undo = !(t.style & CS_BOUNDED);
     if (!(t.style & CS_MULTILINE)) {
-        auto *e = new QLineEdit(parent);
+        auto *e = new LayerLineEdit(parent, paste, undo);
         e->setFrame(t.style & CS_BORDER);
         e->setReadOnly(t.style & CS_READONLY);
         return e;
     }
-    auto *e = new QPlainTextEdit(parent);
+    auto *e = new LayerPlainEdit(parent, paste);
+    e->setUndoRedoEnabled(undo);
     e->setReadOnly(t.style & CS_READONLY);
     e->setLineWrapMode((t.style & CS_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     e->setVerticalScrollBarPolicy((t.style & CS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -130,11 +153,14 @@ QScrollBar *makeArrows(QWidget *parent)
     return bar;
 }
 
+// The edit field shows the chosen entry (and carries the list's name for a
+// screen reader); it takes no text of the operator's.
 QComboBox *makeCombo(QWidget *parent)
 {
     auto *c = new QComboBox(parent);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    c->lineEdit()->setReadOnly(true);
     return c;
 }
 
@@ -280,7 +306,7 @@ void DialogWindow::followArrowsBox(int arrowsId, int boxId)
 QWidget *DialogWindow::makeWidget(const CtlTemplate &t)
 {
     switch (t.kind) {
-    case CTL_EDIT: return makeEdit(t, this);
+    case CTL_EDIT: return makeEdit(t, this, [this, id = t.id](const QString &text) { pasteText(id, text); });
     case CTL_BUTTON:
     case CTL_CHECK:
     case CTL_RADIO: return makeButton(t);
@@ -541,8 +567,17 @@ bool DialogWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+// The dialog's own keys come first; a key it does not take goes on.
+bool DialogWindow::dialogTakesKey(const QKeyEvent &event)
+{
+    const unsigned key = dialogKey(event);
+    return key != 0 && !dlg->ended && dlg_deliverKey(dlg, key);
+}
+
 bool DialogWindow::keyEvent(int id, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && dialogTakesKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && isMenuShortcut(*static_cast<QKeyEvent *>(event))) {
         QWidget *w = control(id);
         const QPoint at = w->rect().center();
@@ -562,6 +597,15 @@ bool DialogWindow::keyEvent(int id, QEvent *event)
         return false;
     typeText(id, static_cast<QInputMethodEvent *>(event)->commitString());
     return true;
+}
+
+void DialogWindow::pasteText(int id, const QString &text)
+{
+    std::string bytes;
+    for (QChar q : text)
+        if (q.unicode() <= 0xFF)
+            bytes += static_cast<char>(q.unicode());
+    dlg_deliverPaste(dlg, id, bytes);
 }
 
 void DialogWindow::typeText(int id, const QString &text)
@@ -616,6 +660,10 @@ void DialogWindow::closeEvent(QCloseEvent *event)
 
 void DialogWindow::keyPressEvent(QKeyEvent *event)
 {
+    if (dialogTakesKey(*event)) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
         dlg_deliverDialogKey(dlg, DLG_CHAR_ESCAPE);

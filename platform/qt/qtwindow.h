@@ -23,7 +23,9 @@
 //     Latin-1): dlg_deliverChar(), which also edits an edit box (dialog.h).
 //     Edit boxes and combo boxes take typed characters only this way; keys
 //     that are not characters (arrows, Delete, Tab, Escape, shortcuts with
-//     Ctrl or Alt) go to the widget as usual;
+//     Ctrl or Alt) go to the widget as usual, but a paste, in any of its
+//     ways, arrives as typing too (qtedit.h), and a bounded edit has no
+//     undo;
 //   - right button pressed on a control: dlg_deliverRButton(id); on the
 //     window's surface, its labels, group boxes and icons (which take no
 //     input but show their tooltips): dlg_deliverRButton(0);
@@ -34,6 +36,9 @@
 //     then DLG_SB_ENDSCROLL when the button (or key) is released;
 //   - close box: DLG_CLOSE (the window stays until the procedure ends it);
 //     Escape and Enter: the dialog's keys (dlg_deliverDialogKey, dialog.h);
+//   - F1 to F12, Page Up, Page Down, Ctrl+Up and Ctrl+Down, wherever the
+//     focus is: DLG_KEY first (dlg_deliverKey); a key the procedure does not
+//     take goes on to the focused control;
 //   - resize: DLG_SIZE; timers: DLG_TIMER with the timer id;
 //   - a watched descriptor that is ready: DLG_SOCKET (qtsockets.h).
 //
@@ -89,6 +94,9 @@ public:
     // assistive technology): each character as if typed, those outside
     // Latin-1 and control characters but Backspace left out.
     void typeText(int id, const QString &text);
+    // Text the operator pasted into edit id: as typing (dialog.h, pasting),
+    // the characters outside Latin-1 left out.
+    void pasteText(int id, const QString &text);
 
     // The template of the control that w is, or nullptr (also while the
     // window is still making w).
@@ -138,6 +146,7 @@ private:
     void showOnRadio(Control &c, const std::string &text);
     void followArrowsBox(int arrowsId, int boxId);
     void watchInput(QWidget *w, int id);
+    bool dialogTakesKey(const QKeyEvent &event);
     bool keyEvent(int id, QEvent *event);
     bool mouseEvent(int id, QMouseEvent *event);
     bool menuKey(int id, const QContextMenuEvent *event);

@@ -429,7 +429,10 @@ TEST_P(HeadlessTyping, EditsAsEveryBackendAndPrintsNothing)
     const TypingCase &c = GetParam();
     Typed t{&c, {}};
     typed = &t;
-    const std::string line = "key " + std::to_string(c.id) + " " + headless_escape(c.typed) + "\nclose\n";
+    const std::string id = std::to_string(c.id);
+    const std::string line = (c.pasted ? "clipboard " + headless_escape(c.typed) + "\npaste " + id
+                                       : "key " + id + " " + headless_escape(c.typed)) +
+                             "\nclose\n";
     ASSERT_EQ(write(commands, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(dlg_run(&typingDialog, nullptr, typingProc, 0), DONE);

@@ -328,12 +328,12 @@ void AccessibilityQtTest::messageButtonsTellTheirMessage()
     std::strcpy(cfg.msg6Buf, contest.c_str());
     config->writeConfig(&cfg, sizeof cfg);
     qtp_runMainWindow([&](QWidget *win) {
-        const QString sends = QStringLiteral("Sends: CQ CQ DE TEST K");
+        const QString sends = QStringLiteral("F2 sends message 2: CQ CQ DE TEST K");
         QCOMPARE(accessible(mainControl(IDC_M2))->text(QAccessible::Description), sends);
         QCOMPARE(accessible(mainControl(IDC_M5))->text(QAccessible::Description),
-                 QStringLiteral("No message stored; the right button edits it"));
+                 QStringLiteral("F5 sends message 5, which is empty"));
         // A long message: read in one piece, shown in lines.
-        const QString longer = QStringLiteral("Sends: ") + QString::fromStdString(contest);
+        const QString longer = QStringLiteral("F6 sends message 6: ") + QString::fromStdString(contest);
         QCOMPARE(accessible(mainControl(IDC_M6))->text(QAccessible::Description), longer);
         const QStringList lines = mainControl(IDC_M6)->toolTip().split(u'\n');
         QVERIFY(lines.size() > 1);
@@ -345,7 +345,7 @@ void AccessibilityQtTest::messageButtonsTellTheirMessage()
         QWidget *m2 = mainControl(IDC_M2);
         QTest::mouseMove(win->windowHandle(), m2->geometry().center());
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), sends);
+        QCOMPARE(QToolTip::text().replace(u'\n', u' '), sends);
         QWidget *tip = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->inherits("QTipLabel"))
@@ -367,7 +367,7 @@ void AccessibilityQtTest::messageButtonsTellTheirMessage()
         qts_press(m2, Qt::RightButton, m2->rect().center());
         QVERIFY(opened);
         QVERIFY(saved);
-        QCOMPARE(accessible(m2)->text(QAccessible::Description), QStringLiteral("Sends: TU 73"));
+        QCOMPARE(accessible(m2)->text(QAccessible::Description), QStringLiteral("F2 sends message 2: TU 73"));
     });
 }
 

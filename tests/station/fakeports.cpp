@@ -95,6 +95,7 @@ const StationView fakeView = {
     [](const std::string &t) { show("sent " + t); },
     [](int n) { show("unsent " + std::to_string(n)); },
     [](const std::string &text, const std::string &title, ViewBox) { record("msgbox " + title + ": " + text); },
+    [] {},
 };
 
 } // namespace
