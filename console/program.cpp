@@ -2,6 +2,7 @@
 // The program's run, shared by both front ends.
 #include "program.h"
 
+#include "keyedlog.h"
 #include "maindlg.h"
 #include "platform/paths.h"
 #include "platform/stopsignal.h"
@@ -23,6 +24,7 @@ int runProgram(const ProgramOptions &opts)
     }
     station_start(consolePorts());
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
+    keyedlog_flush();
     station_stop();
     stopsig_end();
     return result;

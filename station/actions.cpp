@@ -28,10 +28,10 @@ void act_tuneAndPauseReadOff()
 
 bool act_gateOpen() { return route_gateOpen(route_now()); }
 
-void act_keyByte(uint8_t ch)
+std::string act_keyByte(uint8_t ch)
 {
     route_do(event(RT_KEY_BYTE, ch));
-    keyed_add(ch);
+    return keyed_add(ch);
 }
 
 void act_typed(uint8_t ch)
@@ -47,8 +47,7 @@ void act_typed(uint8_t ch)
         return;
     if (activeMsg != 0)
         stopMessageRun(); // typing takes over from a running message
-    act_keyByte(ch);
-    show_sent(ch);
+    show_sent(act_keyByte(ch));
 }
 
 void act_backspace()

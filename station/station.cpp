@@ -6,6 +6,7 @@
 #include "backlog.h"
 #include "bringup.h"
 #include "clock.h"
+#include "display.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
 #include "peerflow.h"
@@ -23,6 +24,7 @@ void tick()
     clock_arm(&heartbeat, HEARTBEAT_US, tick);
     peerport_heartbeat();
     backlog_tick();
+    show_tick();
 }
 
 } // namespace

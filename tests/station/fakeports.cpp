@@ -96,6 +96,7 @@ const StationView fakeView = {
     [](const std::string &t) { show("sent " + t); },
     [](int n) { show("unsent " + std::to_string(n)); },
     [](const std::string &text, const std::string &title, ViewBox) { record("msgbox " + title + ": " + text); },
+    [] {},
     [](double delayMs, double spreadMs, unsigned late) {
         char text[80];
         std::snprintf(text, sizeof text, "playout %.1f %.1f %u", delayMs, spreadMs, late);
