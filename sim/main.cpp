@@ -114,6 +114,8 @@ static bool startUp(std::string *error)
     }
     if (!simOptions.logPath.empty() && !log_open(simOptions.logPath, error))
         return false;
+    if (!simOptions.signsPath.empty() && !log_openSigns(simOptions.signsPath, error))
+        return false;
     if (!simOptions.outputsPath.empty() && !log_openOutputs(simOptions.outputsPath, error))
         return false;
     // Watched only now: zarnsim's own hold of the slave is no open by the program.

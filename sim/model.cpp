@@ -140,7 +140,10 @@ static void giveUpReportArgument(SimTime t)
 static void advanceTo(SimTime t, std::string *keyed, std::string *signs)
 {
     giveUpReportArgument(t);
+    const size_t before = signs->size();
     paddle_advance(t, baseWpm(), signs);
+    for (size_t i = before; i < signs->size(); ++i)
+        log_sign(t, (*signs)[i]);
     if (!paddle_busy())
         breakin = false;
     const bool closedHolds = !hostOpen && !config.openKeepsOutputs;

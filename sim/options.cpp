@@ -18,6 +18,7 @@ static const char *const kUsage =
     "  --no-revision     do not answer the open command\n"
     "  --log FILE        log every byte received and sent, one line each; - is standard error\n"
     "  --outputs FILE    log every change of the key, PTT and tune outputs; - is standard error\n"
+    "  --signs FILE      log every paddle sign decoded, echoed or not; - is standard error\n"
     "  --control PATH    also take control lines on a Unix-domain socket at PATH\n"
     "  --buffer N        size of the keyer's text buffer in bytes (default 128)\n"
     "  --xoff-high N     flow stop once more than N bytes are buffered (default 64)\n"
@@ -85,6 +86,7 @@ static const PathOption kPathOptions[] = {
     {"--link", &SimOptions::linkPath},
     {"--log", &SimOptions::logPath},
     {"--outputs", &SimOptions::outputsPath},
+    {"--signs", &SimOptions::signsPath},
     {"--control", &SimOptions::controlPath},
 };
 

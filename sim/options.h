@@ -38,6 +38,7 @@ struct SimOptions : KeyerRules {
     bool silentOpen = false; // --no-revision: the open command gets no answer
     std::string logPath;     // --log: byte log file, "-" for standard error, empty for none
     std::string outputsPath; // --outputs: the outputs' timeline, "-" for standard error, empty for none
+    std::string signsPath;   // --signs: the paddle signs decoded, the same way
     std::string controlPath; // --control: Unix-domain socket for control lines
     int bufferSize = 128;    // --buffer: bytes the keyer's text buffer holds
     int xoffHigh = 64;       // --xoff-high: flow stop once more than this many bytes are buffered

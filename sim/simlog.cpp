@@ -23,6 +23,7 @@ struct LogFile {
 
 static LogFile byteLog;    // --log
 static LogFile outputsLog; // --outputs
+static LogFile signsLog;   // --signs
 
 static bool openLog(LogFile *log, const std::string &path, std::string *error)
 {
@@ -60,10 +61,13 @@ bool log_open(const std::string &path, std::string *error) { return openLog(&byt
 
 bool log_openOutputs(const std::string &path, std::string *error) { return openLog(&outputsLog, path, error); }
 
+bool log_openSigns(const std::string &path, std::string *error) { return openLog(&signsLog, path, error); }
+
 void log_close()
 {
     closeLog(&byteLog);
     closeLog(&outputsLog);
+    closeLog(&signsLog);
 }
 
 void log_byte(SimTime when, bool received, uint8_t byte)
@@ -78,6 +82,12 @@ void log_output(SimTime when, const char *output, bool on)
     char text[16];
     std::snprintf(text, sizeof text, "%s %d", output, on ? 1 : 0);
     logLine(outputsLog, when, text);
+}
+
+void log_sign(SimTime when, char sign)
+{
+    const char text[] = {'s', 'i', 'g', 'n', ' ', sign, 0};
+    logLine(signsLog, when, text);
 }
 
 void log_note(const std::string &text) { lines_write(STDERR_FILENO, "zarnsim: " + text + "\n"); }

@@ -31,11 +31,19 @@
 bool log_open(const std::string &path, std::string *error);
 // Opens the outputs' timeline, the same way.
 bool log_openOutputs(const std::string &path, std::string *error);
-// Closes both.
+// Opens the signs' log (--signs FILE, or -), the same way: one line per
+// paddle sign the keyer decodes, whether or not paddle echo is on, at the
+// time the sign ended on the keying clock:
+//     <ms since start, 3 decimals> sign <the character>
+//     1234.567 sign K
+bool log_openSigns(const std::string &path, std::string *error);
+// Closes all three.
 void log_close();
 // Logs one byte; received is true for rx.
 void log_byte(SimTime when, bool received, uint8_t byte);
 // Logs that output (key, ptt, tune) is now on or off.
 void log_output(SimTime when, const char *output, bool on);
+// Logs a decoded paddle sign.
+void log_sign(SimTime when, char sign);
 // One diagnostic line on standard error.
 void log_note(const std::string &text);

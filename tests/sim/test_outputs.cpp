@@ -103,6 +103,38 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"ModelB", kModelB, bytesOf("A"), "", "down 60, up 60, down 180, up", 230}),
     [](const ::testing::TestParamInfo<PatternCase> &row) { return std::string(row.param.name); });
 
+// The signs' log (--signs) holds every paddle sign decoded, from the
+// operator's paddles and the software paddle alike, with paddle echo off, at
+// the time the sign ended: three dits after its last element.
+TEST(ZarnsimSigns, EveryPaddleSignWithoutEcho)
+{
+    WatchedKeyer w;
+    const std::string signs = w.dir / "signs";
+    ASSERT_TRUE(w.start({"--signs", signs}));
+    ASSERT_TRUE(w.keyer.openHostWith(kSerialEcho, 20));
+    w.keyer.control("paddle LR");
+    w.keyer.control("paddle -");
+    const Bytes first = w.keyer.readUntilIdle(5000);
+    const double aEnded = w.outputs.lastChange("key");
+    ASSERT_TRUE(w.send({0x14, 0x01, 0x14, 0x00}));
+    const Bytes second = w.keyer.readUntilIdle(5000);
+    const double tEnded = w.outputs.lastChange("key");
+    EXPECT_EQ(onlyKind(concat({first, second}), isEchoByte), Bytes{}) << "no paddle echo";
+    std::ifstream in(signs);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::regex format(R"(^([0-9]+\.[0-9]{3}) sign (.)$)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[0], m, format)) << lines[0];
+    EXPECT_EQ(m[2], "A");
+    EXPECT_NEAR(std::stod(m[1]) - aEnded, 180, 0.001);
+    ASSERT_TRUE(std::regex_match(lines[1], m, format)) << lines[1];
+    EXPECT_EQ(m[2], "T");
+    EXPECT_NEAR(std::stod(m[1]) - tEnded, 180, 0.001);
+}
+
 // The buffered PTT is OR-ed with the tail: on from 18 01 before the first
 // element, it stays on past the tail until 18 00 ends it.
 TEST(ZarnsimOutputs, BufferedPttOrTail)
