@@ -45,6 +45,7 @@ protected:
     virtual int cpMode() const { return NETCFG_CLIENT; }
     virtual int rsMode() const { return NETCFG_SERVER; }
     virtual void editControlPoint(StationConfig &) const {}
+    virtual std::vector<std::string> controlPointKeyer() const { return {}; }
 
     void SetUp() override
     {
@@ -59,7 +60,7 @@ protected:
         });
         rs.configure([&](StationConfig &c) { linkTo(c, rsMode(), ROLE_REMOTESIDE, port); });
         ASSERT_TRUE(rs.start());
-        ASSERT_TRUE(cp.start());
+        ASSERT_TRUE(cp.start(controlPointKeyer()));
         KeyedStation &server = rsMode() == NETCFG_SERVER ? rs : cp;
         KeyedStation &client = rsMode() == NETCFG_SERVER ? cp : rs;
         ASSERT_TRUE(server.open());
@@ -327,8 +328,8 @@ TEST_F(PaddlingControlPoint, SignGoesOnceAsPaddleStates)
         cp.control("paddle -");
         const uint8_t letter = echoedSince(txMark);
         ASSERT_NE(letter, 0);
-        ASSERT_TRUE(rs.waitReceived({letter}, rsMark));
-        EXPECT_EQ(hexText(remoteSince()), hexText({letter}));
+        ASSERT_TRUE(rs.waitReceived({letter, ' '}, rsMark)); // the pause after it is a word's
+        EXPECT_EQ(hexText(remoteSince()), hexText({letter, ' '}));
         EXPECT_NE(cp.st.dump()[4003].find("The keyer reports no paddle states"), std::string::npos);
         return;
     }
@@ -348,7 +349,8 @@ protected:
     bool letterPaddle() const override { return true; }
 };
 
-// With Letter Paddle the letters go, and the paddle states do not.
+// With Letter Paddle the letters go, and the paddle states do not; the
+// pause after the last is a word's, and goes as a space.
 TEST_F(LetterPaddlingControlPoint, SignGoesOnceAsItsLetter)
 {
     const size_t txMark = cp.sent().size();
@@ -356,8 +358,31 @@ TEST_F(LetterPaddlingControlPoint, SignGoesOnceAsItsLetter)
     cp.control("paddle -");
     const uint8_t letter = echoedSince(txMark);
     ASSERT_NE(letter, 0);
-    ASSERT_TRUE(rs.waitReceived({letter}, rsMark));
-    EXPECT_EQ(hexText(remoteSince()), hexText({letter}));
+    ASSERT_TRUE(rs.waitReceived({letter, ' '}, rsMark));
+    EXPECT_EQ(hexText(remoteSince()), hexText({letter, ' '}));
+}
+
+// With Letter Paddle a pause at the paddles of a word gap after a letter
+// sends a space, and a letter gap none. The control point's keyer keys at
+// 5 WPM (a dit of 240 ms), so that the next letter starts well within its
+// letter gap, however busy the machine.
+class SlowLetterPaddlingControlPoint : public LetterPaddlingControlPoint {
+protected:
+    std::vector<std::string> controlPointKeyer() const override { return {"--wpm", "5"}; }
+};
+
+TEST_F(SlowLetterPaddlingControlPoint, WordGapSendsASpaceALetterGapNone)
+{
+    size_t txMark = cp.sent().size();
+    cp.control("paddle L");
+    cp.control("paddle -");
+    ASSERT_EQ(echoedSince(txMark), 'E');
+    txMark = cp.sent().size();
+    cp.control("paddle R"); // within the letter gap: the next letter, no space
+    cp.control("paddle -");
+    ASSERT_EQ(echoedSince(txMark), 'T');
+    ASSERT_TRUE(rs.waitReceived({'E', 'T', ' '}, rsMark)) << hexText(remoteSince()); // a word's pause after the T
+    EXPECT_EQ(hexText(remoteSince()), hexText({'E', 'T', ' '}));
 }
 
 // Exit at the control point closes the link; the server takes the next
