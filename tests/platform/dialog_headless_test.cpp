@@ -356,6 +356,8 @@ const ShownCase shownCases[] = {
     {"RoundTripWithTwoDecimals", [](Dialog *dlg) { dlg_showRoundTrip(dlg, ID_WRITE, 0.42); }, "rtt 0.42"},
     {"RoundTripRounded", [](Dialog *dlg) { dlg_showRoundTrip(dlg, ID_WRITE, 1234.567); }, "rtt 1234.57"},
     {"RoundTripOfNothing", [](Dialog *dlg) { dlg_showRoundTrip(dlg, ID_WRITE, 0); }, "rtt 0.00"},
+    {"PlayoutWithOneDecimal", [](Dialog *dlg) { dlg_showPlayout(dlg, ID_WRITE, 45.2, 40.04, 3); }, "playout 45.2 40.0 3"},
+    {"PlayoutOfNothing", [](Dialog *dlg) { dlg_showPlayout(dlg, ID_WRITE, 0, 0, 0); }, "playout 0.0 0.0 0"},
     {"Caption", [](Dialog *dlg) { dlg_setCaption(dlg, "Vantrel - linked"); }, "caption 9101 Vantrel - linked"},
     {"CaptionEscaped", [](Dialog *dlg) { dlg_setCaption(dlg, "a\\b\r\n\xE9"); }, "caption 9101 a\\\\b\\r\\n\\xE9"},
     {"Tip", [](Dialog *dlg) { dlg_setTip(dlg, ID_WRITE, "Sends: CQ DE TEST"); }, "tip 9101 101 Sends: CQ DE TEST"},

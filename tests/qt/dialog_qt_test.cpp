@@ -196,6 +196,7 @@ private slots:
     void dialogRunBySocketHandlerServesTheOtherWatchesOnly();
     void roundTripShowsInTheTooltip_data();
     void roundTripShowsInTheTooltip();
+    void playoutShowsBesideTheRoundTrip();
     void captionIsTheWindowTitle();
     void controlTexts_data();
     void controlTexts();
@@ -783,6 +784,22 @@ void DialogQtTest::roundTripShowsInTheTooltip_data()
     QTest::addColumn<QString>("tip");
     QTest::newRow("static text") << int{ID_LABEL} << 0.42 << QStringLiteral("Round trip: 0.42 ms");
     QTest::newRow("button, rounded") << int{ID_BUTTON} << 1234.567 << QStringLiteral("Round trip: 1234.57 ms");
+}
+
+// The playout's figures take a line of their own in the same tooltip; each
+// kind's next figures replace only its own line.
+void DialogQtTest::playoutShowsBesideTheRoundTrip()
+{
+    runDialog(allKinds, [&](Dialog *dlg) {
+        dlg_showRoundTrip(dlg, ID_LABEL, 0.42);
+        dlg_showPlayout(dlg, ID_LABEL, 45.2, 40.04, 3);
+        QCOMPARE(qts_control(allKinds.id, ID_LABEL)->toolTip(),
+                 QStringLiteral("Round trip: 0.42 ms\nPaddle playout: 45.2 ms delay, 40.0 ms jitter, 3 late"));
+        dlg_showRoundTrip(dlg, ID_LABEL, 1.5);
+        dlg_showPlayout(dlg, ID_LABEL, 12, 9, 4);
+        QCOMPARE(qts_control(allKinds.id, ID_LABEL)->toolTip(),
+                 QStringLiteral("Round trip: 1.50 ms\nPaddle playout: 12.0 ms delay, 9.0 ms jitter, 4 late"));
+    });
 }
 
 void DialogQtTest::roundTripShowsInTheTooltip()
