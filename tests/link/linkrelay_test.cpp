@@ -122,3 +122,33 @@ TEST_F(RelayTest, APartitionTakesNoClientAndPassesNothingUntilItHeals)
 }
 
 } // namespace
+
+namespace {
+
+// Packets of the code dropped vanish from both ways, whole, however the
+// stream is cut; the others pass in order.
+TEST_F(RelayTest, DroppedPacketsVanishBothWays)
+{
+    relay.dropPackets(0x39);
+    connectClient();
+    ASSERT_TRUE(acceptServer(2000));
+    auto packetOf = [](uint8_t cmd, uint8_t p1) {
+        Bytes b(20, 0);
+        b[0] = 0xA5;
+        b[1] = cmd;
+        b[2] = p1;
+        return b;
+    };
+    const Bytes stream = concat({packetOf(0x22, 'A'), packetOf(0x39, 1), packetOf(0x22, 'B')});
+    for (int fd : {client, server}) {
+        // In three pieces that cut the packets.
+        ASSERT_EQ(send(fd, stream.data(), 7, MSG_NOSIGNAL), 7);
+        ASSERT_EQ(send(fd, stream.data() + 7, 30, MSG_NOSIGNAL), 30);
+        ASSERT_EQ(send(fd, stream.data() + 37, stream.size() - 37, MSG_NOSIGNAL), static_cast<ssize_t>(stream.size() - 37));
+    }
+    const Bytes expected = concat({packetOf(0x22, 'A'), packetOf(0x22, 'B')});
+    EXPECT_EQ(receive(server, 40, 5000), expected);
+    EXPECT_EQ(receive(client, 40, 5000), expected);
+}
+
+} // namespace

@@ -92,6 +92,12 @@ void LinkRelay::cut(Cut how)
     (void)!write(commands[1], &command, 1);
 }
 
+void LinkRelay::dropPackets(uint8_t cmd)
+{
+    std::lock_guard<std::mutex> g(lock);
+    droppedCode = cmd;
+}
+
 void LinkRelay::setDelay(Delay d, unsigned seed)
 {
     std::lock_guard<std::mutex> g(lock);
@@ -279,8 +285,33 @@ LinkRelay::End LinkRelay::readFrom(Direction *d, Clock::time_point now)
         const End end = deliver(d, Clock::time_point::max());
         return end != END_OPEN ? end : d->record ? END_CLIENT : END_SERVER;
     }
-    d->waiting.push_back({dueTime(d, now), Bytes(buf, buf + n)});
+    const Bytes kept = withoutDropped(d, Bytes(buf, buf + n));
+    if (!kept.empty())
+        d->waiting.push_back({dueTime(d, now), kept});
     return END_OPEN;
+}
+
+// The bytes read, less the packets dropped; a packet goes on once it is
+// whole and kept.
+Bytes LinkRelay::withoutDropped(Direction *d, const Bytes &bytes)
+{
+    uint8_t dropped;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        dropped = droppedCode;
+    }
+    if (dropped == 0)
+        return bytes;
+    constexpr size_t PACKET = 20;
+    d->partial.insert(d->partial.end(), bytes.begin(), bytes.end());
+    Bytes kept;
+    size_t at = 0;
+    for (; at + PACKET <= d->partial.size(); at += PACKET)
+        if (d->partial[at + 1] != dropped)
+            kept.insert(kept.end(), d->partial.begin() + static_cast<long>(at),
+                        d->partial.begin() + static_cast<long>(at + PACKET));
+    d->partial.erase(d->partial.begin(), d->partial.begin() + static_cast<long>(at));
+    return kept;
 }
 
 // Sends on what is due by now on d's way; the end it makes, or END_OPEN.
@@ -319,6 +350,8 @@ void LinkRelay::endConnection(End end, bool reset)
 {
     up.waiting.clear();
     down.waiting.clear();
+    up.partial.clear();
+    down.partial.clear();
     if (client < 0)
         return;
     if (reset) {

@@ -73,6 +73,12 @@ public:
     void heal();
     // Nothing passes for this long from now.
     void stall(std::chrono::milliseconds length);
+    // Every link packet with command code cmd is dropped from the
+    // connections carried from now on, both ways, and the rest passes (0:
+    // none is): two stations that hear nothing of it, as when one of them
+    // is an older program that never sends it. For plain links, whose
+    // stream is whole 20-byte packets from its start.
+    void dropPackets(uint8_t cmd);
     // Every connection carried so far, the one being carried last.
     std::vector<Connection> connections();
 
@@ -87,6 +93,7 @@ private:
         int *to;
         bool record; // what goes this way is kept in Connection::toServer
         std::deque<Chunk> waiting;
+        Bytes partial; // a packet's first bytes, while packets are dropped
     };
 
     void run();
@@ -97,6 +104,7 @@ private:
     void accept();
     End readFrom(Direction *d, Clock::time_point now);
     End deliver(Direction *d, Clock::time_point now);
+    Bytes withoutDropped(Direction *d, const Bytes &bytes);
     Clock::time_point dueTime(Direction *d, Clock::time_point now);
     void record(const Direction *d, const Bytes &bytes, bool add);
     void endConnection(End end, bool reset);
@@ -107,8 +115,8 @@ private:
     int commands[2] = {-1, -1}; // requests, one byte each
     int client = -1;            // the carried connection's two sockets
     int server = -1;
-    Direction up{&client, &server, true, {}};
-    Direction down{&server, &client, false, {}};
+    Direction up{&client, &server, true, {}, {}};
+    Direction down{&server, &client, false, {}, {}};
     std::thread worker;
 
     std::mutex lock; // guards carried and what follows it
@@ -117,4 +125,5 @@ private:
     std::mt19937 jitterDraw;
     bool partitioned = false;
     Clock::time_point stallEnd; // a stall's partition ends then
+    uint8_t droppedCode = 0;    // packets of this code are dropped (0: none)
 };
