@@ -18,6 +18,8 @@ bool BenchSim::start(const std::string &folder, const std::vector<std::string> &
 
 Bytes BenchSim::received() { return log.bytes("rx"); }
 
+Bytes BenchSim::sent() { return log.bytes("tx"); }
+
 bool BenchSim::waitReceived(const std::function<bool(const Bytes &)> &done, int timeoutMs)
 {
     return log.waitFor([&] { return done(log.bytes("rx")); }, timeoutMs);

@@ -29,14 +29,18 @@ public:
     bool start(const std::string &folder, const std::vector<std::string> &args, std::string *why);
     // The keyer's line, for a station's port.
     const std::string &device() const { return terminal; }
-    // Every byte the station wrote to the keyer so far.
+    // Every byte the station wrote to the keyer so far, and the keyer to the
+    // station.
     Bytes received();
+    Bytes sent();
     // Waits until done(received()) holds; false when it did not within
     // timeoutMs.
     bool waitReceived(const std::function<bool(const Bytes &)> &done, int timeoutMs);
     // zarnsim's diagnostics so far: a byte it dropped for a full buffer, a
     // command it did not know, and the like.
     std::vector<std::string> notes();
+    // One control line on zarnsim's standard input (its paddles, its pot).
+    void control(const std::string &line) { child_write(&proc, line + "\n"); }
     // Ends zarnsim.
     void stop();
 

@@ -27,14 +27,24 @@ bool BenchStation::startOn(const std::string &device, const std::function<void(S
            expect("open 1001");
 }
 
-void BenchStation::startDraining()
+void BenchStation::startDraining(const std::string &keep)
 {
     draining = true;
-    drain = std::thread([this] {
+    drain = std::thread([this, keep] {
         std::string line;
-        while (draining)
-            child_readLine(&child, &line, 100);
+        while (draining) {
+            if (child_readLine(&child, &line, 100) && !keep.empty() && line.rfind(keep, 0) == 0) {
+                std::lock_guard<std::mutex> g(keptLock);
+                kept = line;
+            }
+        }
     });
+}
+
+std::string BenchStation::lastKept()
+{
+    std::lock_guard<std::mutex> g(keptLock);
+    return kept;
 }
 
 int BenchStation::finish()

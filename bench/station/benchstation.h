@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -29,14 +30,19 @@ struct BenchStation {
     void send(const std::string &line) { child_write(&child, line + "\n"); }
     // Waits for an exact output line (only while not draining).
     bool expect(const std::string &line, int timeoutMs = 5000) { return child_waitLine(&child, line, timeoutMs); }
-    // From now on a thread of its own reads the station's output.
-    void startDraining();
+    // From now on a thread of its own reads the station's output, and keeps
+    // the last line that begins with keep (nothing when keep is empty).
+    void startDraining(const std::string &keep = "");
+    // That line, or "" when none came.
+    std::string lastKept();
     // Ends the station with Exit; its exit status (-1 when it did not end).
     int finish();
 
 private:
     std::atomic<bool> draining{false};
     std::thread drain;
+    std::mutex keptLock; // guards kept
+    std::string kept;
 };
 
 // A station's link: its network bits (mode, role, flags) and the peer, or
