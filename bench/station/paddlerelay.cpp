@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -149,21 +150,34 @@ void readPlayout(const std::string &line, Result *r)
         r->delayMs = r->spreadMs = r->late = -1;
 }
 
+// A relay to serverPort; another try or two when its port was taken
+// meanwhile (by another program on the machine).
+std::unique_ptr<LinkRelay> startRelay(int serverPort, std::string *why)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto relay = std::make_unique<LinkRelay>();
+        if (relay->start(serverPort, why))
+            return relay;
+    }
+    return nullptr;
+}
+
 // One cell: its stations, keyers and relay, the operator, the figures.
 Result runCell(const Cell &c)
 {
     Result r;
     TempDir opDir, txDir; // each keyer's files
     BenchSim opKeyer, txKeyer;
-    LinkRelay relay;
+    std::unique_ptr<LinkRelay> relayHere;
     BenchStation remote, control;
     const std::string opOutputs = opDir / "outputs", txOutputs = txDir / "outputs", txSigns = txDir / "signs";
     const int port = freeLoopbackPort();
     if (!opKeyer.start(opDir.path, {"--model", "A", "--outputs", opOutputs}, &r.why) ||
         !txKeyer.start(txDir.path, {"--model", c.model, "--start-delay", "0", "--outputs", txOutputs, "--signs", txSigns},
                        &r.why) ||
-        !relay.start(port, &r.why))
+        !(relayHere = startRelay(port, &r.why)))
         return r;
+    LinkRelay &relay = *relayHere;
     if (c.relay == Relay::STATES)
         relay.dropPackets(PKT_FEATURES);
     if (c.net.baseMs > 0)
