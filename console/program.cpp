@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/stopsignal.h"
 #include "resources/dialogs.h"
+#include "station/bringup.h"
 #include "station/config.h"
 #include "station/peerport.h"
 #include "station/station.h"
@@ -20,6 +21,7 @@ int runProgram(const ProgramOptions &opts)
     stopsig_catch();
     if (opts.serve) {
         peerport_keepTrying();
+        station_serveUnattended();
         mainDlg_openAtStart();
     }
     station_start(consolePorts());

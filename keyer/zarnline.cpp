@@ -68,7 +68,6 @@ int lineFailed(int code, const std::string &path, const char *before, const char
     return openFailed(code, before + describedPort(path) + after + ": " + reason);
 }
 
-std::string portLink(int comPort) { return paths_configDir() + "/com" + std::to_string(comPort); }
 
 void signalFd(int fd)
 {
@@ -86,12 +85,14 @@ void closeFd(std::atomic<int> &fd)
 
 } // namespace
 
+std::string zarn_portLink(int comPort) { return paths_configDir() + "/com" + std::to_string(comPort); }
+
 std::string zarn_portPath(int comPort)
 {
     // The link in the configuration folder wins whenever it is there, even
     // when it leads nowhere: a missing device is then reported by its name
     // instead of quietly opening another port.
-    const std::string link = portLink(comPort);
+    const std::string link = zarn_portLink(comPort);
     std::error_code ec;
     if (std::filesystem::symlink_status(link, ec).type() != std::filesystem::file_type::not_found && !ec)
         return link;
@@ -103,14 +104,14 @@ std::string zarn_portPath(int comPort)
 std::string zarn_portDevice(int comPort)
 {
     std::error_code ec;
-    const std::filesystem::path target = std::filesystem::read_symlink(portLink(comPort), ec);
+    const std::filesystem::path target = std::filesystem::read_symlink(zarn_portLink(comPort), ec);
     return ec ? std::string() : target.string();
 }
 
 bool zarn_setPortDevice(int comPort, const std::string &device, std::string *why)
 {
     namespace fs = std::filesystem;
-    const std::string link = portLink(comPort);
+    const std::string link = zarn_portLink(comPort);
     const std::string fresh = link + ".new"; // renamed over the link once made
     std::error_code ec;
     const fs::file_type there = fs::symlink_status(link, ec).type();

@@ -7,6 +7,7 @@
 #include "bringup.h"
 #include "clock.h"
 #include "display.h"
+#include "keyerheal.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
 #include "peerflow.h"
@@ -24,6 +25,7 @@ void tick()
     clock_arm(&heartbeat, HEARTBEAT_US, tick);
     peerport_heartbeat();
     backlog_tick();
+    keyerheal_tick();
     show_tick();
 }
 
