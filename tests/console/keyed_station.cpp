@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -28,6 +29,13 @@ bool secureLinkRun()
 {
     const char *mode = std::getenv("VANTREL_TEST_LINK");
     return mode && std::string(mode) == "secure";
+}
+
+void linkTo(StationConfig &c, int mode, int role, int port)
+{
+    c.netCfg = mode | role | (mode == NETCFG_SERVER ? NETCFG_IP_OVERRIDE : 0);
+    std::strcpy(c.IPaddress, "127.0.0.1");
+    c.IPport = port;
 }
 
 void writeLinkKeys(const ConfigFolder &dir, const std::string &lines)

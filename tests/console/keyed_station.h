@@ -36,6 +36,11 @@ std::vector<std::string> modelArgs(KeyerModel model, bool startDelay = false);
 inline const std::string TEST_LINK_KEY = "vantrel-test 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 // The link tests' secure run: VANTREL_TEST_LINK=secure in the environment.
 bool secureLinkRun();
+// A station's network set-up: its mode (NETCFG_CLIENT, NETCFG_SERVER) and
+// role, the peer (or, for a server, the address it listens on) 127.0.0.1
+// at port.
+void linkTo(StationConfig &c, int mode, int role, int port);
+
 // Writes lines as the station's link.keys, with mode 0600.
 void writeLinkKeys(const ConfigFolder &dir, const std::string &lines);
 

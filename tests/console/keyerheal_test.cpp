@@ -122,4 +122,44 @@ TEST_F(KeyerBack, CloseEndsTheWait)
     EXPECT_EQ(ks.st.finish(), 0);
 }
 
+// A remote side's keyer that goes and comes back while linked: the control
+// point hears that it went and refuses its operator's text with a line; the
+// keyer comes back with the control point's settings of this connection,
+// and the control point hears its version and keys it again.
+TEST(LinkedKeyerBack, TheRemoteKeyerComesBackWithTheControlPointsSettings)
+{
+    KeyedStation cp, rs;
+    const int port = freeLoopbackPort();
+    cp.configure([&](StationConfig &c) {
+        linkTo(c, NETCFG_CLIENT, ROLE_CONTROLPOINT, port);
+        c.zarnState.pincfg = 0x07;
+    });
+    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+    ASSERT_TRUE(rs.start());
+    ASSERT_TRUE(cp.start());
+    ASSERT_TRUE(rs.open());
+    ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
+    ASSERT_TRUE(cp.open());
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    // PTT and key output kept, sidetone off, serial echo on, paddle echo off.
+    const Bytes remoteLoad = {0x0F, 0x04, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14,
+                              0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF, 0x07, 0x15};
+    ASSERT_TRUE(rs.waitReceived(remoteLoad));
+    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
+
+    child_stop(&rs.sim);
+    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Closed"));
+    cp.st.send("key 4003 x");
+    EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nNot keyed: the remote side's keyer is away, and nothing is kept for it"));
+    ASSERT_TRUE(rs.startKeyer());
+    ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23", 10000));
+    EXPECT_TRUE(rs.waitReceived(remoteLoad)) << hexText(rs.received());
+    cp.st.send("key 4003 z");
+    ASSERT_TRUE(rs.waitReceived({'Z'}));
+    const Bytes keyed = rs.received();
+    EXPECT_EQ(std::count(keyed.begin(), keyed.end(), 'X'), 0) << hexText(keyed);
+    EXPECT_EQ(cp.st.finish(), 0);
+    EXPECT_EQ(rs.st.finish(), 0);
+}
+
 } // namespace

@@ -23,13 +23,6 @@
 
 namespace {
 
-// A station's network set-up: its mode and role, the peer at 127.0.0.1.
-void linkTo(StationConfig &c, int mode, int role, int port)
-{
-    c.netCfg = mode | role | (mode == NETCFG_SERVER ? NETCFG_IP_OVERRIDE : 0);
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
 
 
 

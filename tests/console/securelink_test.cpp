@@ -28,13 +28,6 @@ const std::string HOME_KEY = "home 8f1e6a2b0c9d4e3f7a6b5c4d3e2f1a0b9c8d7e6f5a4b3
 const std::string OTHER_KEY = "home 0000000000000000000000000000000000000000000000000000000000000001";
 const std::string AWAY_KEY = "away 8f1e6a2b0c9d4e3f7a6b5c4d3e2f1a0b9c8d7e6f5a4b3c2d1e0f9a8b7c6d5e4f";
 
-// A station's network set-up: its mode and role, the peer at 127.0.0.1.
-void linkTo(StationConfig &c, int mode, int role, int port)
-{
-    c.netCfg = mode | role | (mode == NETCFG_SERVER ? NETCFG_IP_OVERRIDE : 0);
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
 
 // Configures and starts a station with keys ("" for none) and opens it.
 void startStation(KeyedStation &s, int mode, int role, int port, const std::string &keys)

@@ -126,6 +126,31 @@ TEST(ServingKeyer, UnpluggedKeyerLeavesTheStationQuietUntilItIsStopped)
     EXPECT_TRUE(endedWithEndLine(ks.st.child));
 }
 
+// An unattended remote side started before its keyer is plugged in serves
+// all the same: it listens, waits for the keyer's port (its link leads to a
+// device not there yet, as a by-id name does), and takes the keyer when it
+// comes.
+TEST(ServingKeyer, AbsentKeyerIsWaitedForWhileTheStationServes)
+{
+    KeyedStation rs;
+    const int port = freeLoopbackPort();
+    rs.configure([&](StationConfig &c) { linkOnLoopback(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); });
+    std::filesystem::create_symlink(rs.st.dir / "keyer-not-plugged-in", rs.portLink());
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(rs.st.expect("Waiting for the keyer at " + rs.portLink()));
+    ASSERT_TRUE(rs.st.expect("Activate Async Mode"));
+    RawPeer client;
+    ASSERT_TRUE(client.connectTo(port));
+    ASSERT_TRUE(rs.st.expect("Network: Connected to Client."));
+    ASSERT_TRUE(rs.startKeyer());
+    ASSERT_TRUE(rs.st.expect("Keyer back: " + rs.portLink() + ", revision 23", 10000));
+    ASSERT_TRUE(rs.st.expect(ONLINE));
+    client.sendBytes(packet(0x29, 1)); // tune, from the client linked meanwhile
+    EXPECT_TRUE(rs.waitReceived({0x0B, 0x01}));
+    EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
+    EXPECT_TRUE(endedWithEndLine(rs.st.child));
+}
+
 // A serving remote side: a client that leaves is replaced by the next one,
 // one that comes while another is connected is refused, and the signal
 // closes the link and releases what the client pressed. The journal names
