@@ -20,7 +20,6 @@ int runProgram(const ProgramOptions &opts)
     deriveFileNames();
     stopsig_catch();
     if (opts.serve) {
-        peerport_keepTrying();
         station_serveUnattended();
         mainDlg_openAtStart();
     }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The connection to the peer station: a server listens and takes one client
-// at a time, a client connects (and, unattended, tries again until it
-// links); the byte stream is cut into packets; the heartbeat goes out every
-// tick and a connection that fell silent is ended; Close and Exit release
-// every socket.
+// at a time, a client connects, and tries again until it links whenever its
+// connection failed or ended (2 s after, then twice as long each time, at
+// most a minute, until Close); the byte stream is cut into packets; the
+// heartbeat goes out every tick and a connection that fell silent is ended;
+// Close and Exit release every socket.
 //
 // Names: peer_*. The owner (the station) installs a PeerHandler when it
 // starts the link and hears of everything through it: the connect log's
@@ -94,6 +95,9 @@ struct PeerHandler {
     // negative when it answers no heartbeat still due (a repeated or unasked
     // reply).
     void (*heartbeatReply)(bool mark, double ms);
+    // A client waits this many seconds before its next try: told when the
+    // wait begins and again on each heartbeat tick of it.
+    void (*retryIn)(int seconds);
 };
 
 // Where and how the station links, as its configuration says.
@@ -104,12 +108,11 @@ struct PeerSetup {
     uint16_t port = 0;
     std::string allowPath;     // the server's allow list (link/allowlist.h)
     std::string keysPath;      // the secure link's keys (link/linkkeys.h)
-    bool keepTrying = false;   // a client that did not link tries again on its own
 };
 
 // Starts the link: the server listens, or the client's connection gets
-// under way (unattended, a failure schedules a try). 1 when it did, 0 on a
-// failure, which the connect log explains.
+// under way (a failure schedules a try). 1 when it did, 0 on a failure,
+// which the connect log explains.
 int peer_start(const PeerSetup &setup, const PeerHandler &handler);
 // A watched socket is ready: accept, the connection's outcome, data, or the
 // end of the connection.

@@ -24,7 +24,6 @@
 namespace {
 
 void (*watcher)(int fd, unsigned what) = nullptr; // the front end's socket watch
-bool keepTrying = false;   // an unattended client that did not link tries again
 std::string secureKey;     // the key the secure link mark shows; empty: none shown
 
 void watchSocket(int fd, unsigned what)
@@ -42,7 +41,6 @@ PeerSetup setupFromConfig()
     s.port = static_cast<uint16_t>(zarnf.IPport & 0xFFFF);
     s.allowPath = szAllowName;
     s.keysPath = paths_linkKeys();
-    s.keepTrying = keepTrying;
     return s;
 }
 
@@ -51,7 +49,7 @@ const PeerHandler handler = {
     journal_event,       watchSocket,
     peerport_onState,     peerport_onConnected,
     peerport_onEnded,     peerport_onPacket,
-    peerport_onHeartbeatReply,
+    peerport_onHeartbeatReply, peerport_onRetryIn,
 };
 
 // The secure link mark, written only when it changes: a plain link never
@@ -83,6 +81,8 @@ void peerStateGone()
 }
 
 } // namespace
+
+void peerport_onRetryIn(int seconds) { show_network("Reconnecting in " + std::to_string(seconds) + " s"); }
 
 void peerport_onState(PeerState state)
 {
@@ -127,7 +127,6 @@ int peerport_start()
     return peer_start(setupFromConfig(), handler);
 }
 
-void peerport_keepTrying() { keepTrying = true; }
 
 void peerport_onSocket(int fd) { peer_onSocket(fd); }
 

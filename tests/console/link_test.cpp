@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -471,16 +472,68 @@ TEST(LinkConverse, UnpluggedKeyerLetsThePeersPaddleGo)
     EXPECT_EQ(a.keyerState("soft"), "-");
 }
 
-TEST(LinkClient, ServerThatIsNotRunningFailsTheConnection)
+// A server that is not running fails the connection, which is tried again
+// with the wait counted down in the network status, until Close; after it
+// nothing tries, though the server is there now.
+TEST(LinkClient, ServerThatIsNotRunningIsTriedAgainUntilClose)
 {
     KeyedStation cp;
-    cp.configure([](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, freeLoopbackPort()); });
+    const int port = freeLoopbackPort();
+    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port); });
     ASSERT_TRUE(cp.st.start());
     cp.st.send("click 4011");
+    EXPECT_TRUE(cp.st.expect("text 1001 4011 Close"));
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Failed to connect"));
     EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nFailed to connect: Connection refused"));
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 2 s"));
+    EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nConnect to Server, try 2", 5000));
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 4 s"));
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 2 s", 5000));
     cp.st.send("click 4011");
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Network Connection Closed"));
+    const int listening = loopbackListener(port);
+    ASSERT_GE(listening, 0);
+    pollfd p{listening, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 3000), 0) << "a try after Close";
+    close(listening);
+    EXPECT_EQ(cp.st.finish(), 0);
+}
+
+// A control point whose remote side went away (killed, then started again
+// as its service manager would) links again by itself: the network status
+// counts down to each try, the settings and the greeting go again, and
+// what its operator typed meanwhile is not sent.
+TEST(ControlPointReconnects, ToARemoteSideThatRestarts)
+{
+    KeyedStation cp, rs;
+    const int port = freeLoopbackPort();
+    cp.configure([&](StationConfig &c) {
+        linkTo(c, NETCFG_CLIENT, ROLE_CONTROLPOINT, port);
+        c.zarnState.pincfg = 0x07;
+    });
+    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+    ASSERT_TRUE(rs.startKeyer());
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(rs.st.expect("Activate Async Mode"));
+    ASSERT_TRUE(cp.start());
+    ASSERT_TRUE(cp.open());
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    const Bytes remoteLoad = {0x0F, 0x04, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14,
+                              0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF, 0x07, 0x15};
+    ASSERT_TRUE(rs.waitReceived(remoteLoad));
+
+    EXPECT_EQ(rs.st.stopWith(SIGKILL), 128 + SIGKILL);
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 2 s"));
+    cp.st.send("key 4003 x"); // the link is down: only the control point's own keyer
+    const size_t mark = rs.received().size();
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server.", 15000));
+    EXPECT_TRUE(rs.waitReceived(remoteLoad, mark)) << hexText(rs.received());
+    EXPECT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
+    cp.st.send("key 4003 z");
+    ASSERT_TRUE(rs.waitReceived({'Z'}, mark));
+    const Bytes after = rs.received();
+    EXPECT_EQ(std::count(after.begin() + static_cast<long>(mark), after.end(), 'X'), 0) << hexText(after);
     EXPECT_EQ(cp.st.finish(), 0);
 }
 
