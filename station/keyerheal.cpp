@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
@@ -92,6 +93,7 @@ bool pauseUntilRetry(int comPort, int ms)
 // tries, until the keyer answers or the wait must end.
 void waitAndTry(int comPort, bool byLink)
 {
+    pthread_setname_np(pthread_self(), "keyer-wait");
     const KeyerPort &k = *ports().keyer;
     for (int pauseMs = FIRST_PAUSE_MS;; pauseMs = std::min(pauseMs * 2, LONGEST_PAUSE_MS)) {
         const std::vector<std::string> places = placesOf(comPort, byLink);
