@@ -180,7 +180,7 @@ TEST_F(RemoteSideAndPeer, SecondClientIsRefused)
     peer.sendBytes(packet(0x22, 'F'));
     EXPECT_TRUE(rs.waitReceived({'F'}, mark));
     const std::string box = rs.st.dump()[4003];
-    const std::string refused = "Refused 127.0.0.1 port " + std::to_string(second.localPort()) + ": a client is connected already";
+    const std::string refused = "Refused 127.0.0.1: a client is connected already";
     EXPECT_NE(box.find(refused), std::string::npos) << box;
 }
 
@@ -404,8 +404,7 @@ TEST_P(AllowedPeer, IsTakenOrRefusedAtOnce)
         expectTaken(&peer);
         return;
     }
-    const std::string refused =
-        std::string("Refused ") + c.source + " port " + std::to_string(peer.localPort()) + ": not in the allow list";
+    const std::string refused = std::string("Refused ") + c.source + ": not in the allow list";
     EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\n" + refused));
     EXPECT_TRUE(peer.endsWithin(5000));
     EXPECT_EQ(timesLogged(refused), 1u);
@@ -454,8 +453,7 @@ TEST_P(UnreadableAllowList, RefusesEveryPeer)
     ASSERT_NO_FATAL_FAILURE(startServer(nullptr));
     RawPeer peer;
     ASSERT_TRUE(peer.connectTo(port, "127.0.0.1"));
-    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\nRefused 127.0.0.1 port " + std::to_string(peer.localPort()) +
-                             ": not in the allow list"));
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\nRefused 127.0.0.1: not in the allow list"));
     EXPECT_TRUE(peer.endsWithin(5000));
     EXPECT_EQ(timesLogged("Allow list " + list + " cannot be read (" + GetParam().why + "): every peer is refused"), 1u);
     EXPECT_EQ(timesLogged("Only peers in the allow list"), 0u);
