@@ -22,9 +22,13 @@ std::string summary(RefusalLog *log)
         for (auto it = log->held.begin(); it != log->held.end(); ++it)
             if (it->second.count > most->second.count)
                 most = it;
+        if (most->second.count == 1)
+            most = log->held.find(log->lastAddr);
         line = "\r\nRefused " + std::to_string(log->heldTotal) + " connections from " + std::to_string(log->held.size()) +
-               " addresses; the most from " + net_dotted(most->first) + timesText(most->second.count) +
-               ", the last because: " + most->second.why;
+               " addresses, " +
+               (most->second.count == 1 ? "once each, the last from " + net_dotted(most->first)
+                                        : "most often " + net_dotted(most->first) + timesText(most->second.count)) +
+               ": " + most->second.why;
     }
     log->held.clear();
     log->heldTotal = 0;
@@ -42,6 +46,7 @@ std::string refusals_note(RefusalLog *log, uint32_t addr, const std::string &why
         ++h.count;
         h.why = why;
         ++log->heldTotal;
+        log->lastAddr = addr;
         return refusals_due(log, now);
     }
     log->lineMade = true;

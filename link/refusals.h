@@ -6,7 +6,8 @@
 // one line a second at most sums them up (with the next refusal, or at the
 // heartbeat tick that finds the count a second old): the address and the
 // reason when they all came from one address, else the number of addresses
-// and the one refused most. Lines name addresses, never source ports, which
+// and the one refused most often (or the newest, when each was refused
+// once) with its reason. Lines name addresses, never source ports, which
 // change with every connection. The lines and their counts add up to every
 // refusal.
 //
@@ -28,6 +29,7 @@ struct RefusalLog {
     };
     std::map<uint32_t, Held> held; // refusals since the last line, by address
     long heldTotal = 0;            // their sum
+    uint32_t lastAddr = 0;         // the address of the newest
     bool lineMade = false;         // a line was made since the reset
     Clock::time_point lastLine;    // ...and when the newest was
 };

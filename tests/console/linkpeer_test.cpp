@@ -418,6 +418,24 @@ TEST_P(AllowedPeer, IsTakenOrRefusedAtOnce)
 INSTANTIATE_TEST_SUITE_P(Lists, AllowedPeer, ::testing::ValuesIn(allowCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// A stranger that connects again and again, each time from a new port, has
+// its first refusal logged at once and the rest counted in one line, which
+// the heartbeat tick writes a second later at most.
+TEST_F(AllowedPeers, RepeatedRefusalsOfOneAddressAreFolded)
+{
+    constexpr int TRIES = 20;
+    ASSERT_NO_FATAL_FAILURE(startServer("127.0.0.1\n"));
+    for (int i = 0; i < TRIES; ++i) {
+        RawPeer stranger;
+        ASSERT_TRUE(stranger.connectTo(port, "127.0.0.3"));
+        EXPECT_TRUE(stranger.endsWithin(5000));
+    }
+    const std::string refused = "Refused 127.0.0.3: not in the allow list";
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\n" + refused + " (" + std::to_string(TRIES - 1) + " times)", 5000));
+    EXPECT_EQ(timesLogged(refused), 2u);
+    EXPECT_EQ(timesLogged("Accepting Request...."), 1u);
+}
+
 // A malformed line is reported once, when the server starts listening, and
 // costs only itself.
 TEST_F(AllowedPeers, MalformedLineIsReportedOnceAndIgnored)

@@ -105,8 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, "127.0.1.1", GAVE_WAY}, {1, "127.0.1.2", GAVE_WAY}, {2, "127.0.1.3", GAVE_WAY},
                   {3, "127.0.1.2", GAVE_WAY}, {4, "127.0.1.4", UNLISTED}, {1004, "127.0.1.5", GAVE_WAY}},
                  {"Refused 127.0.1.1: its connection sent nothing and gave way to a newer one",
-                  "Refused 5 connections from 4 addresses; the most from 127.0.1.2 (2 times), the last because: " +
-                      std::string(GAVE_WAY)}},
+                  "Refused 5 connections from 4 addresses, most often 127.0.1.2 (2 times): " + std::string(GAVE_WAY)}},
+        FoldCase{"ManyAddressesOnceEachNameTheNewest",
+                 {{0, "127.0.1.1", GAVE_WAY}, {1, "127.0.1.2", GAVE_WAY}, {2, "127.0.1.4", UNLISTED},
+                  {3, "127.0.1.3", GAVE_WAY}, {1000, nullptr, nullptr}},
+                 {"Refused 127.0.1.1: its connection sent nothing and gave way to a newer one",
+                  "Refused 3 connections from 3 addresses, once each, the last from 127.0.1.3: " + std::string(GAVE_WAY)}},
         FoldCase{"TheTickBeforeASecondMakesNoLine", {{0, "192.0.2.9", UNLISTED}, {10, "192.0.2.9", UNLISTED}, {999, nullptr, nullptr}},
                  {"Refused 192.0.2.9: not in the allow list"}}),
     [](const auto &row) { return row.param.name; });
