@@ -9,8 +9,43 @@
 #include "station/actions.h"
 #include "station/applyconfig.h"
 #include "station/appstate.h"
+#include "station/config.h"
+
+#include <iterator>
+#include <string>
 
 namespace {
+
+// The message buttons M1 to M6 and the messages they send.
+struct MessageButton {
+    int id;
+    const char *text;
+};
+const MessageButton messageButtons[] = {
+    {IDC_M1, zarnf.msg1Buf}, {IDC_M2, zarnf.msg2Buf}, {IDC_M3, zarnf.msg3Buf},
+    {IDC_M4, zarnf.msg4Buf}, {IDC_M5, zarnf.msg5Buf}, {IDC_M6, zarnf.msg6Buf},
+};
+
+// A message button's tip says what it sends: the stored text as it is
+// keyed, Tab and line breaks as spaces, other non-printing bytes left out.
+std::string messageTip(const char *msg)
+{
+    std::string text;
+    for (const char *p = msg; p < msg + MSG_BUF_SIZE && *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '\t' || c == '\r' || c == '\n')
+            text += ' ';
+        else if (c >= 0x20 && c != 0x7F)
+            text += static_cast<char>(c);
+    }
+    return text.empty() ? "No message stored; the right button edits it" : "Sends: " + text;
+}
+
+void showMessageTip(Dialog *dlg, int number)
+{
+    const MessageButton &b = messageButtons[number - 1];
+    dlg_setTip(dlg, b.id, messageTip(b.text));
+}
 
 // A right click on a message button opens the message editor on its message;
 // the button never sees the press, so it does not start the message.
@@ -19,10 +54,17 @@ intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t 
     if (msg != DLG_RBUTTON)
         return dlg_callDefault(dlg, id, msg, wParam, lParam);
     dlg_run(&dlgMsgEdit, dlg, MsgEditDlgProc, number);
+    showMessageTip(dlg, number);
     return 0;
 }
 
 } // namespace
+
+void showMessageTips(Dialog *hwndDlg)
+{
+    for (int number = 1; number <= static_cast<int>(std::size(messageButtons)); ++number)
+        showMessageTip(hwndDlg, number);
+}
 
 intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
 {

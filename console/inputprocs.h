@@ -7,7 +7,8 @@
 //             which decides whether it is keyed and shown
 //   OutProc   echo line: typing is refused
 //   M1Proc .. M6Proc  message buttons: a right click opens the message
-//             editor on the button's message; it never starts the message
+//             editor on the button's message; it never starts the message.
+//             Each button's tip says what it sends, afresh after the editor
 //
 // Thread context: the main thread.
 #pragma once
@@ -16,6 +17,8 @@
 
 // Installs the nine procedures on the main window's controls.
 void subclassInputControls(Dialog *hwndDlg);
+// Gives each message button the tip that says what it sends.
+void showMessageTips(Dialog *hwndDlg);
 
 intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
 intptr_t KeyProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);

@@ -41,12 +41,21 @@ void watchLinkSocket(int fd, unsigned what)
     dlg_watchSocket(g_hMainDlg, fd, events);
 }
 
+// The speed arrows step between the pot's lowest and highest speeds.
+void showSpeedLimits(Dialog *hwndDlg)
+{
+    const ZarnSettings &zs = zarnf.zarnState;
+    dlg_setArrowRange(hwndDlg, IDC_WPM_ARROWS, zs.minwpm, zs.minwpm + zs.wpmrange);
+}
+
 // Start-up: input controls, configuration, speed box, state, labels and the
 // heartbeat timer.
 void initMainDialog(Dialog *hwndDlg)
 {
     subclassInputControls(hwndDlg);
     loadConfigFile();
+    showMessageTips(hwndDlg);
+    showSpeedLimits(hwndDlg);
     if (zarnf.zarnState.speed == 0) {
         dlg_enable(hwndDlg, IDC_WPM, false);
         g_potLock = 1;
@@ -120,6 +129,7 @@ void exitMainDialog(Dialog *hwndDlg)
 void runSetup(Dialog *hwndDlg)
 {
     dlg_run(&dlgSetup, hwndDlg, KeyerSetup, 0);
+    showSpeedLimits(hwndDlg);
     focusSendBox(hwndDlg);
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keyer setup dialog: its lists and the codings behind them, the opening,
-// the enabling reactions and Done.
+// The keyer setup dialog: its lists and the codings behind them (the keyer's
+// port among the serial devices present), the opening, the enabling
+// reactions and Done.
 #include "setupdlg.h"
 
 #include "keyer/zarnmgr.h"
+#include "platform/serialports.h"
 #include "resources/ids.h"
 #include "station/applyconfig.h"
 #include "station/appstate.h"
@@ -13,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,10 @@ const Output zarn2Outputs[] = {
     {"Port 1, Tone Off", 0x5}, {"Port 1, Tone On", 0x7}, {"Port 2, Tone Off", 0x9}, {"Port 2, Tone On", 0xB}};
 
 enum { PORTS = 16 };
+
+// The devices the port list offers after com1 to com16, as Setup found them
+// when it opened (main thread).
+std::vector<SerialDevice> listedDevices;
 
 struct NetMode {
     int radio;
@@ -250,11 +257,30 @@ void showDefaults(Dialog *hDlg)
     dlg_check(hDlg, IDC_SET_POTLOCK, ZARN_FIRST_START_SETTINGS.speed == 0);
 }
 
+bool numberedPort(int32_t port) { return port >= 1 && port <= PORTS; }
+
+// The stored port's entry: the device its link leads to when that device is
+// listed, else its number.
+int storedPortEntry()
+{
+    const std::string device = numberedPort(zarnf.comPort) ? zarn_portDevice(zarnf.comPort) : "";
+    for (size_t i = 0; !device.empty() && i < listedDevices.size(); ++i)
+        if (listedDevices[i].path == device)
+            return PORTS + static_cast<int>(i);
+    return zarnf.comPort - 1;
+}
+
+// The keyer's port: one of the numbered ports com1 to com16, or one of the
+// serial devices present, which the stored port's link is then made to lead
+// to (Done).
 void showPorts(Dialog *hDlg)
 {
     for (int n = 1; n <= PORTS; ++n)
         dlg_listAdd(hDlg, IDC_SET_PORT, "com" + std::to_string(n));
-    dlg_listSelect(hDlg, IDC_SET_PORT, zarnf.comPort - 1);
+    listedDevices = serialports_list(serialports_systemRoots());
+    for (const SerialDevice &d : listedDevices)
+        dlg_listAdd(hDlg, IDC_SET_PORT, serialports_label(d));
+    dlg_listSelect(hDlg, IDC_SET_PORT, storedPortEntry());
 }
 
 void showNetwork(Dialog *hDlg)
@@ -430,7 +456,9 @@ void storeSpeed(Dialog *hDlg, ZarnSettings *zs)
 }
 
 // What a Done stores only when every number was taken. A port list without
-// a selection keeps the stored port.
+// a selection keeps the stored port; a device chosen in it keeps the stored
+// port's number (com1 for a number out of range), whose link storePortDevice
+// makes.
 void storeChoices(Dialog *hDlg, StationConfig *cfg)
 {
     ZarnSettings *zs = &cfg->zarnState;
@@ -441,7 +469,7 @@ void storeChoices(Dialog *hDlg, StationConfig *cfg)
     storeOutputs(hDlg, zs);
     storeSidetone(hDlg, zs);
     if (const int port = dlg_listSelection(hDlg, IDC_SET_PORT); port >= 0)
-        cfg->comPort = port + 1;
+        cfg->comPort = port < PORTS ? port + 1 : numberedPort(cfg->comPort) ? cfg->comPort : 1;
     cfg->remoteComPort = 1;
     storeSpeed(hDlg, zs);
 }
@@ -483,6 +511,22 @@ bool readControls(Dialog *hDlg, StationConfig *cfg)
     return taken;
 }
 
+// A device chosen in the port list: port comPort's link leads to it from
+// now on (a link that already does stays untouched). False, with the reason
+// shown, when the link could not be made.
+bool storePortDevice(Dialog *hDlg, int32_t comPort)
+{
+    const int i = dlg_listSelection(hDlg, IDC_SET_PORT) - PORTS;
+    if (i < 0 || i >= static_cast<int>(listedDevices.size()))
+        return true;
+    const std::string &device = listedDevices[static_cast<size_t>(i)].path;
+    std::string why;
+    if (zarn_portDevice(comPort) == device || zarn_setPortDevice(comPort, device, &why))
+        return true;
+    dlg_messageBox(nullptr, why, "Keyer Port", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 void done(Dialog *hDlg)
 {
     StationConfig next = zarnf;
@@ -490,6 +534,8 @@ void done(Dialog *hDlg)
         station_applyConfig(next, ConfigReach::MEMORY); // the operator's input stays for another try
         return;
     }
+    if (!storePortDevice(hDlg, next.comPort))
+        return; // nothing is stored: the operator may choose another port
     station_applyConfig(next, ConfigReach::SAVED_AND_PUSHED);
     dlg_end(hDlg, 0);
 }

@@ -147,8 +147,18 @@ int zarn_directRx(uint8_t *ch);               // 1 with *ch set, else 0 and *ch 
 void zarn_closeComm();
 // The device path that port N maps to.
 std::string zarn_portPath(int comPort);
-// Why the last zarn_openComm failed, in words (for the connect log); empty
-// after a success.
+// Where port N's link in the configuration folder leads, as the link says
+// it; "" when port N has no link.
+std::string zarn_portDevice(int comPort);
+// Makes port N's link in the configuration folder lead to device (a path),
+// making the folder when needed. A link there is replaced in one step (a
+// new link renamed over it), so that an open at the same moment finds the
+// old link or the new one; something there that is no link is left alone.
+// A line already open stays on its device until the next open. True on
+// success; otherwise *why says what failed. Main thread.
+bool zarn_setPortDevice(int comPort, const std::string &device, std::string *why);
+// Why the last zarn_openComm failed, in words (for the connect log), naming
+// the device that the port's link leads to; empty after a success.
 std::string zarn_openError();
 // The device of the line last opened (for the connect log).
 std::string zarn_linePath();

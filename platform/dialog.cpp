@@ -347,6 +347,16 @@ void dlg_showRoundTrip(Dialog *dlg, int id, double ms)
     onControl(dlg, id, [&] { be->showRoundTrip(dlg, id, ms); });
 }
 
+void dlg_setTip(Dialog *dlg, int id, const std::string &tip)
+{
+    onControl(dlg, id, [&] { be->setTip(dlg, id, tip); });
+}
+
+void dlg_setArrowRange(Dialog *dlg, int id, int lowest, int highest)
+{
+    onControl(dlg, id, [&] { dlg->arrowRanges[id] = Dialog::Range{std::min(lowest, highest), std::max(lowest, highest)}; });
+}
+
 void dlg_setCaption(Dialog *dlg, const std::string &caption)
 {
     onControl(dlg, 0, [&] { be->setCaption(dlg, caption); });

@@ -90,6 +90,12 @@ enum : unsigned {
     CS_MOVE_X = 0x2000,
     CS_MOVE_Y = 0x4000,
     CS_QUIET = 0x8000,     // static with a name: what it shows is read on request, never announced (a blinking mark)
+    CS_LIVE = 0x10000,     // static with a name: a status, whose every change is announced wherever the focus is
+    // Scroll bar: the up and down arrows of the edit box just before it in
+    // the template. Assistive technology reads the box's number as their
+    // value, within the limits dlg_setArrowRange gives, and changes it by
+    // pressing them.
+    CS_SPIN = 0x20000,
 };
 
 // A bounded edit (CS_BOUNDED) keeps the newest part of its text, so that a
@@ -124,8 +130,9 @@ enum : unsigned {
 // text of the label or group box just before it in the template, so a label
 // is put in front of the box it names. A control that none of this names, or
 // a label whose text the program changes, has a name of its own; such a
-// label is read as its name and what it shows, and a change is announced
-// unless the label is CS_QUIET.
+// label is read as its name and what it shows. A CS_LIVE label is a live
+// status: each change of what it shows is announced, wherever the focus
+// is. A CS_QUIET label's changes are never announced.
 struct CtlTemplate {
     int id;
     CtlKind kind;
@@ -232,6 +239,16 @@ void dlg_watchSocket(Dialog *dlg, int fd, unsigned events);
 // operator sees it without changing the text of control id: the control's
 // tooltip in a window, an "rtt MS" line without one.
 void dlg_showRoundTrip(Dialog *dlg, int id, double ms);
+
+// A control's tip: a few words on what it does, shown where the mouse rests
+// on it (a tooltip) and read by a screen reader as its description; an
+// empty tip removes it. The headless backend shows it as a "tip" line.
+void dlg_setTip(Dialog *dlg, int id, const std::string &tip);
+
+// The lowest and highest numbers that the arrows of scroll bar id (CS_SPIN)
+// step through, for assistive technology; the procedure still decides what
+// a press does. Until set, the arrows tell no limits.
+void dlg_setArrowRange(Dialog *dlg, int id, int lowest, int highest);
 
 // The caption of the dialog's window.
 void dlg_setCaption(Dialog *dlg, const std::string &caption);

@@ -20,6 +20,10 @@ struct Dialog {
     DlgProc proc;
     Dialog *owner;
     std::map<int, CtlProc> ctlProcs; // subclassed controls
+    struct Range {
+        int lowest, highest;
+    };
+    std::map<int, Range> arrowRanges; // dlg_setArrowRange's limits, by scroll bar
     bool ended = false;
     int result = 0;
     void *impl = nullptr;            // the backend's own record
@@ -57,6 +61,7 @@ struct DlgBackend {
     void (*setTimer)(Dialog *dlg, int timerId, int periodMs);
     void (*watchSocket)(Dialog *dlg, int fd, unsigned events); // fd >= 0; events 0: the watch ends
     void (*showRoundTrip)(Dialog *dlg, int id, double ms);
+    void (*setTip)(Dialog *dlg, int id, const std::string &tip);
     void (*setCaption)(Dialog *dlg, const std::string &caption);
     int (*messageBox)(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
     bool (*openHelp)(const std::string &path);

@@ -104,7 +104,12 @@ void hlCheck(Dialog *dlg, int id, bool on)
 
 bool hlIsChecked(Dialog *dlg, int id) { return ctl(dlg, id).checked; }
 
-void hlListAdd(Dialog *dlg, int id, const std::string &entry) { ctl(dlg, id).entries.push_back(entry); }
+void hlListAdd(Dialog *dlg, int id, const std::string &entry)
+{
+    HlControl &c = ctl(dlg, id);
+    hl_out(prefix("entry", dlg, id) + std::to_string(c.entries.size()) + " " + headless_escape(entry));
+    c.entries.push_back(entry);
+}
 
 void hlListSelect(Dialog *dlg, int id, int index)
 {
@@ -165,6 +170,8 @@ void hlEditDropFront(Dialog *dlg, int id, int count)
 
 // The operator's typing shows no line: the program did not make it.
 void hlEditTyped(Dialog *dlg, int id, const std::string &text) { replaceSel(ctl(dlg, id), text); }
+
+void hlSetTip(Dialog *dlg, int id, const std::string &tip) { hl_out(prefix("tip", dlg, id) + headless_escape(tip)); }
 
 void hlShowRoundTrip(Dialog *, int, double ms)
 {
@@ -242,6 +249,7 @@ const DlgBackend headless = {
     .setTimer = hlloop_setTimer,
     .watchSocket = hlloop_watchSocket,
     .showRoundTrip = hlShowRoundTrip,
+    .setTip = hlSetTip,
     .setCaption = hlSetCaption,
     .messageBox = hlMessageBox,
     .openHelp = hlOpenHelp,

@@ -17,6 +17,7 @@
 // Output, one line an event, flushed at once:
 //   open DLG | end DLG RESULT | text DLG ID TEXT | append DLG ID TEXT |
 //   enable DLG ID 0/1 | check DLG ID 0/1 | select DLG ID N |
+//   entry DLG ID N TEXT (entry N of a list was added) | tip DLG ID TEXT |
 //   caption DLG TEXT | rtt MS | help PATH |
 //   msgbox CAPTION: TEXT | menu DLG ITEM TEXT (an item of a pop-up menu) |
 //   clipboard TEXT (the program copied it) |

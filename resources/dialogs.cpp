@@ -10,7 +10,9 @@ constexpr unsigned EDIT = CS_BORDER | CS_TABSTOP;
 constexpr unsigned BUTTON = CS_TABSTOP;
 
 // The send box is the first Tab stop, so the keyboard starts there; the echo
-// line only shows what the keyers echo. A larger window gives its room to
+// line only shows what the keyers echo. The three status labels are live:
+// a screen reader speaks their changes. The speed arrows step the number
+// in the speed box before them. A larger window gives its room to
 // the two: the controls below them keep to the bottom edge, the speed
 // controls and the buttons at the right to the right edge.
 const CtlTemplate mainControls[] = {
@@ -30,14 +32,14 @@ const CtlTemplate mainControls[] = {
     {IDC_OPEN, CTL_BUTTON, "Open", 92, 72, 24, 12, BUTTON | CS_MOVE_Y},
     {IDC_WPM_GROUP, CTL_GROUP, "WPM", 124, 48, 40, 32, CS_MOVE_Y | CS_MOVE_X},
     {IDC_WPM, CTL_EDIT, "", 128, 60, 20, 12, EDIT | CS_NUMBER | CS_MULTILINE | CS_AUTOHSCROLL | CS_WANTRETURN | CS_MOVE_Y | CS_MOVE_X},
-    {IDC_WPM_ARROWS, CTL_SCROLLBAR, "", 148, 56, 11, 20, CS_MOVE_Y | CS_MOVE_X, "WPM up and down"},
+    {IDC_WPM_ARROWS, CTL_SCROLLBAR, "", 148, 56, 11, 20, CS_SPIN | CS_MOVE_Y | CS_MOVE_X, "WPM up and down"},
     {IDC_HELP, CTL_BUTTON, "Help", 136, 84, 28, 12, BUTTON | CS_MOVE_Y | CS_MOVE_X},
-    {IDC_LOCAL_STATUS, CTL_STATIC, "", 4, 92, 92, 8, CS_MOVE_Y, "Local keyer"},
+    {IDC_LOCAL_STATUS, CTL_STATIC, "", 4, 92, 92, 8, CS_LIVE | CS_MOVE_Y, "Local keyer"},
     {IDC_BUSY, CTL_STATIC, "", 100, 92, 20, 8, CS_MOVE_Y, "Busy mark"},
     {IDC_SETUP, CTL_BUTTON, "Setup", 136, 100, 28, 12, BUTTON | CS_MOVE_Y | CS_MOVE_X},
-    {IDC_REMOTE_STATUS, CTL_STATIC, "", 4, 104, 92, 8, CS_MOVE_Y, "Remote keyer"},
+    {IDC_REMOTE_STATUS, CTL_STATIC, "", 4, 104, 92, 8, CS_LIVE | CS_MOVE_Y, "Remote keyer"},
     {IDC_WAIT, CTL_STATIC, "", 100, 104, 20, 8, CS_MOVE_Y, "Wait mark"},
-    {IDC_NET_STATUS, CTL_STATIC, "", 4, 116, 92, 8, CS_MOVE_Y, "Network"},
+    {IDC_NET_STATUS, CTL_STATIC, "", 4, 116, 92, 8, CS_LIVE | CS_MOVE_Y, "Network"},
     {IDC_PADDLE, CTL_STATIC, "", 100, 116, 16, 8, CS_CENTER | CS_MOVE_Y, "Paddles"},
     {IDC_HEARTBEAT, CTL_STATIC, "", 120, 116, 12, 8, CS_CENTER | CS_QUIET | CS_MOVE_Y, "Heartbeat"},
     // The keyer's break-in and tune states, in the free room right of the

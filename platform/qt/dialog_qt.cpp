@@ -12,6 +12,7 @@
 #include "qtwindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -20,7 +21,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -83,10 +86,18 @@ void qtEnable(Dialog *dlg, int id, bool on) { win(dlg)->control(id)->setEnabled(
 
 bool qtIsEnabled(Dialog *dlg, int id) { return win(dlg)->control(id)->isEnabled(); }
 
+// The program sets each radio button as it likes (it may clear them all, or
+// set two), which the group itself never does: the button leaves its group
+// for the moment.
 void qtCheck(Dialog *dlg, int id, bool on)
 {
-    if (QAbstractButton *b = button(dlg, id); b && b->isCheckable())
-        b->setChecked(on);
+    QAbstractButton *b = button(dlg, id);
+    if (!b || !b->isCheckable())
+        return;
+    const bool grouped = b->autoExclusive();
+    b->setAutoExclusive(false);
+    b->setChecked(on);
+    b->setAutoExclusive(grouped);
 }
 
 bool qtIsChecked(Dialog *dlg, int id)
@@ -109,6 +120,11 @@ void qtListAdd(Dialog *dlg, int id, const std::string &entry)
         c->setCurrentIndex(-1);
         c->setEditText(editText);
     }
+    // The dropped-down list shows every entry whole, also where the box is
+    // narrower than its longest entry (a serial device's name).
+    QAbstractItemView *list = c->view();
+    const int whole = list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth();
+    list->setMinimumWidth(std::max(list->minimumWidth(), whole));
 }
 
 void qtListSelect(Dialog *dlg, int id, int index)
@@ -164,6 +180,33 @@ void qtWatchSocket(Dialog *dlg, int fd, unsigned events) { win(dlg)->watchSocket
 void qtShowRoundTrip(Dialog *dlg, int id, double ms)
 {
     win(dlg)->control(id)->setToolTip(QStringLiteral("Round trip: %1 ms").arg(ms, 0, 'f', 2));
+}
+
+// A tooltip is broken into lines at spaces, so that a long tip never runs
+// across the screen; a screen reader gets the tip in one piece.
+QString tipLines(const QString &text)
+{
+    enum { LINE = 60 }; // characters a line holds before it breaks at a space
+    QString lines;
+    qsizetype lineStart = 0;
+    for (const QString &word : text.split(u' ')) {
+        if (!lines.isEmpty() && lines.size() - lineStart + 1 + word.size() > LINE) {
+            lines += u'\n';
+            lineStart = lines.size();
+        } else if (!lines.isEmpty()) {
+            lines += u' ';
+        }
+        lines += word;
+    }
+    return lines;
+}
+
+void qtSetTip(Dialog *dlg, int id, const std::string &tip)
+{
+    QWidget *w = win(dlg)->control(id);
+    const QString text = qttext_toWidget(tip);
+    w->setToolTip(tipLines(text));
+    w->setAccessibleDescription(text);
 }
 
 void qtSetCaption(Dialog *dlg, const std::string &caption) { win(dlg)->setWindowTitle(qttext_toWidget(caption)); }
@@ -249,6 +292,7 @@ const DlgBackend qtBackend = {
     .setTimer = qtSetTimer,
     .watchSocket = qtWatchSocket,
     .showRoundTrip = qtShowRoundTrip,
+    .setTip = qtSetTip,
     .setCaption = qtSetCaption,
     .messageBox = qtMessageBox,
     .openHelp = qtOpenHelp,

@@ -39,8 +39,13 @@
 //
 // Keyboard: the Tab order is the template's order of the controls with
 // CS_TABSTOP; a radio button without it is reached with Alt+1, Alt+2, ... in
-// its order among the dialog's radio buttons. Every control carries the
-// accessible name the template gives it (dialog.h).
+// its order among the dialog's radio buttons, and shows its number before
+// its text, underlined as a shortcut ("1 Network Off"). The dialog's radio
+// buttons are one group: the arrow keys move among them and choose the one
+// they reach, and once the keyboard has been in the group, Tab comes back
+// to its chosen button. Every control carries the accessible name the
+// template gives it (dialog.h), a radio button its text without the number;
+// a screen reader is told the number as its shortcut.
 //
 // Thread context: the main thread.
 #pragma once
@@ -85,6 +90,17 @@ public:
     // Latin-1 and control characters but Backspace left out.
     void typeText(int id, const QString &text);
 
+    // The template of the control that w is, or nullptr (also while the
+    // window is still making w).
+    const CtlTemplate *templateOf(const QObject *w) const;
+    // The layer's record of this dialog.
+    Dialog *dialog() const { return dlg; }
+    // The edit box whose arrows scroll bar id is (CS_SPIN), or 0.
+    int arrowsBox(int id) const;
+    // An arrow of scroll bar id pressed (DLG_SB_LINEUP, DLG_SB_LINEDOWN) or
+    // let go (DLG_SB_ENDSCROLL), as the mouse does it.
+    void pressArrow(int id, unsigned code);
+
     void setControlText(int id, const std::string &text);
     std::string controlText(int id) const;
     void setTimer(int timerId, int periodMs);
@@ -103,7 +119,8 @@ private:
     struct Control {
         const CtlTemplate *t;
         QWidget *w;
-        std::string text; // scroll bars and icons show no text but keep one
+        std::string text; // scroll bars and icons show no text but keep one; a numbered radio button its own
+        int number;       // a radio button's shortcut number (Alt+number); 0: none
     };
 
     int pixelsX(int units) const;
@@ -114,11 +131,12 @@ private:
     void placeControls();
     void nameControl(const CtlTemplate &t, const CtlTemplate *before);
     void setName(int id, const QString &name);
-    void giveShortcut(QAbstractButton *radio, int number);
     QWidget *makeWidget(const CtlTemplate &t);
     QAbstractButton *makeButton(const CtlTemplate &t);
     void clicked(int id);
     void showInLabel(const Control &c, const std::string &text);
+    void showOnRadio(Control &c, const std::string &text);
+    void followArrowsBox(int arrowsId, int boxId);
     void watchInput(QWidget *w, int id);
     bool keyEvent(int id, QEvent *event);
     bool mouseEvent(int id, QMouseEvent *event);
