@@ -184,13 +184,13 @@ TEST_F(RemoteSideAndPeer, SecondClientIsRefused)
     EXPECT_NE(box.find(refused), std::string::npos) << box;
 }
 
-// A control point that falls silent (no heartbeat for three periods) has
+// A control point that falls silent (no heartbeat for 10 s) has
 // lost the link: the remote side ends it and lets go of what it pressed.
 TEST_F(RemoteSideAndPeer, SilentControlPointIsDropped)
 {
     peer.sendBytes(packet(0x29, 1));
     ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}, mark));
-    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 12000));
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 16000));
     EXPECT_TRUE(peer.endsWithin(2000));
     EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, mark));
 }
@@ -281,7 +281,7 @@ TEST_P(PeerLetsGo, BufferedPttAndKeyDownGoOffAfterTheClear)
         break;
     }
     case PeerEnd::FALLS_SILENT:
-        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 12000));
+        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 16000));
         break;
     }
     const Bytes release = concat({{
@@ -731,12 +731,12 @@ TEST_F(ControlPointAndRawServer, PeerClosingClearsWhatItShowed)
     peerStateGone();
 }
 
-// Heartbeats without replies end the link after three of them.
+// Heartbeats without replies end the link 10 to 12 s after the last reply.
 TEST_F(ControlPointAndRawServer, UnansweredHeartbeatsEndTheLink)
 {
     peerStateShown();
-    ASSERT_TRUE(cp.st.expect("append 1001 4003 \\r\\nNo heartbeat reply from the remote side for 6 s: connection closed",
-                             15000));
+    ASSERT_TRUE(cp.st.expect("append 1001 4003 \\r\\nNo heartbeat reply from the remote side for 10 s: connection closed",
+                             18000));
     ASSERT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
     peerStateGone();
     EXPECT_TRUE(remote.endsWithin(5000));

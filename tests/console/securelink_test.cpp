@@ -88,7 +88,8 @@ TEST_P(Refusal, IsLoggedAndKeysNothing)
     if (r.clientLinks) {
         EXPECT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
     } else {
-        // A plain server drops the silent client after 6 to 8 s at most.
+        // The secure client's handshake ends at 5 s, before the plain server
+        // drops the silent client (10 to 12 s).
         EXPECT_TRUE(cp.st.expect("text 1001 4076 Failed to connect", 15000));
     }
     const std::string line = logLine(cp.st, r.clientLine);
