@@ -17,13 +17,11 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <thread>
 #include <unistd.h>
@@ -163,17 +161,6 @@ private:
     int timerFd_ = -1;
     std::thread thread_;
 };
-
-// The key both stations hold.
-const std::string BENCH_KEY = "bench 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n";
-
-void giveKey(const ConfigFolder &dir)
-{
-    dir.make();
-    const std::string path = dir.vantrelDir() + "/link.keys";
-    std::ofstream(path) << BENCH_KEY;
-    chmod(path.c_str(), 0600);
-}
 
 // The remote side's output, read by a thread of its own so that its pipe
 // never fills: counts its connect log lines, and the clients that left.
@@ -327,8 +314,8 @@ int main(int argc, char **argv)
 
     const int port = freeLoopbackPort();
     BenchStation remote, control;
-    giveKey(remote.dir);
-    giveKey(control.dir);
+    bench_giveKey(remote.dir);
+    bench_giveKey(control.dir);
     std::string why;
     if (!remote.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); }, &why))
         return fail(why);

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <regex>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -168,9 +169,11 @@ TEST(SecureServer, IdleConnectionsGiveWayAndTheirAddressIsNotBarred)
     KeyedStation rs, cp;
     const int port = freeLoopbackPort();
     ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
-    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT, ROLE_CONTROLPOINT, port); });
+    // No keyer of its own: its Open connects at once, within the second
+    // that would bar its address had giving way been a failure.
+    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port); });
     writeLinkKeys(cp.st.dir, HOME_KEY + "\n");
-    ASSERT_TRUE(cp.start());
+    ASSERT_TRUE(cp.st.start());
 
     RawPeer begun; // its peer has sent the first byte of a handshake record
     ASSERT_TRUE(begun.connectTo(port, "127.0.0.2"));
@@ -186,11 +189,54 @@ TEST(SecureServer, IdleConnectionsGiveWayAndTheirAddressIsNotBarred)
     EXPECT_TRUE(firstIdle.endsWithin(4000)); // it gave way to the last
     EXPECT_FALSE(begun.endsWithin(0));
 
-    ASSERT_TRUE(cp.open());
+    cp.st.send("click 4011");
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
     EXPECT_TRUE(cp.st.expect("text 1001 4069 Secure: home"));
     EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
-    EXPECT_EQ(rs.st.dump()[4003].find("its last handshake failed"), std::string::npos) << rs.st.dump()[4003];
+}
+
+// An address whose own handshake failed is refused for a second after it;
+// a secure client refused so is told that the server closed the connection
+// during the handshake, not that it does not speak the secure link.
+TEST(SecureServer, AnAddressWhoseHandshakeFailedWaitsASecond)
+{
+    KeyedStation rs, cp;
+    const int port = freeLoopbackPort();
+    ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
+    // No keyer of its own: its Open connects at once.
+    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port); });
+    writeLinkKeys(cp.st.dir, HOME_KEY + "\n");
+    ASSERT_TRUE(cp.st.start());
+    RawPeer plain;
+    ASSERT_TRUE(plain.connectTo(port, "127.0.0.1"));
+    plain.sendBytes(packet(0x21, 0));
+    const std::string failed = logLine(rs.st, "\\r\\nRefused 127.0.0.1: ");
+    ASSERT_NE(failed.find("the client does not speak the secure link"), std::string::npos) << failed;
+    cp.st.send("click 4011");
+    const std::string line = logLine(cp.st, "\\r\\nFailed to connect: ");
+    EXPECT_NE(line.find("the server closed the connection before the handshake was done"), std::string::npos) << line;
+    // Within a second of the first refusal, the second waits for the
+    // heartbeat tick's line.
+    EXPECT_NE(logLine(rs.st, "\\r\\nRefused 127.0.0.1: its last handshake failed less than a second ago"), "");
+}
+
+// A secure client whose server takes the connection and says nothing gives
+// up when its handshake's 5 s are over, and says what that may mean.
+TEST(SecureClient, GivesUpOnAServerThatDoesNotAnswer)
+{
+    KeyedStation cp;
+    const int port = freeLoopbackPort();
+    const int listening = loopbackListener(port);
+    ASSERT_GE(listening, 0);
+    ASSERT_NO_FATAL_FAILURE(startStation(cp, NETCFG_CLIENT, ROLE_CONTROLPOINT, port, HOME_KEY));
+    pollfd waiting{listening, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 5000), 1);
+    const int server = accept(listening, nullptr, nullptr);
+    EXPECT_GE(server, 0);
+    const std::string line = logLine(cp.st, "\\r\\nFailed to connect: ", 10000);
+    EXPECT_NE(line.find("no answer to the handshake within 5 s"), std::string::npos) << line;
+    close(server);
+    close(listening);
 }
 
 TEST(SecureServer, KeysThatOthersMayReadStopTheLink)
