@@ -26,11 +26,14 @@
 // (link/securelink.h), as server and as client; a file that is there but
 // cannot be used stops the link. A server's connection becomes its client
 // only once its handshake is done, so connections that say nothing hold no
-// slot: handshakes run side by side (at most 64, the oldest giving way), each
-// failing 5 s after its connection was made (checked on the heartbeat tick),
-// and an address whose handshake failed is refused for a second after it,
-// with one log line for the burst. A client's handshake has the same
-// deadline; its failure reads "Failed to connect" with the reason.
+// slot: handshakes run side by side (at most 64, 4 of one address; one that
+// sent nothing gives way to a new connection, one that began keeps its slot),
+// each failing 5 s after its connection was made (checked on the heartbeat
+// tick), and an address whose own handshake failed is refused for a second
+// after it. Refusals are logged folded by address, a line a second at most.
+// A client's handshake has the same deadline; its failure reads "Failed to
+// connect" with the reason. A plain client refused by a secure server says
+// that it needs a key.
 //
 // The work is done by parts with one job each (a server's listening, its
 // secure handshakes, a client's connecting and tries, the connection's
@@ -81,7 +84,6 @@ struct PeerLinkInfo {
 // The owner's part. Every function must be set.
 struct PeerHandler {
     void (*log)(const std::string &text);         // a connect log text ("\r\n..." or its continuation)
-    void (*logPeerCaused)(const std::string &line); // a log line a peer can cause at will
     void (*journal)(const std::string &line);     // a whole journal event line
     void (*watch)(int fd, unsigned what);         // PEER_WATCH_* bits; 0 ends the watch
     void (*state)(PeerState state);

@@ -185,7 +185,7 @@ void peerdial_tick(PeerClock::time_point now)
 {
     retryTick();
     if (session && now >= deadline)
-        connectFailed("the server does not speak the secure link (no handshake within 5 s)");
+        connectFailed("no answer to the handshake within 5 s (a plain server, or one too busy)");
 }
 
 void peerdial_linkLost()

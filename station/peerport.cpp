@@ -45,8 +45,8 @@ PeerSetup setupFromConfig()
 }
 
 const PeerHandler handler = {
-    show_logLine,        peerLog,
-    journal_event,       watchSocket,
+    show_logLine,        journal_event,
+    watchSocket,
     peerport_onState,     peerport_onConnected,
     peerport_onEnded,     peerport_onPacket,
     peerport_onHeartbeatReply, peerport_onRetryIn,

@@ -177,8 +177,7 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
     ASSERT_TRUE(rs.st.expect("Network: Connected to Client."));
     RawPeer third;
     ASSERT_TRUE(third.connectTo(port));
-    EXPECT_TRUE(rs.st.expect("Refused 127.0.0.1 port " + std::to_string(third.localPort()) +
-                             ": a client is connected already"));
+    EXPECT_TRUE(rs.st.expect("Refused 127.0.0.1: a client is connected already"));
     next.sendBytes(packet(0x29, 1)); // tune
     ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}));
     const size_t mark = rs.received().size();
