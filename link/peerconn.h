@@ -108,8 +108,9 @@ struct PeerSetup {
 };
 
 // Starts the link: the server listens, or the client's connection gets
-// under way (unattended, a failure schedules a try). 1 when it did, 0 on a
-// failure, which the connect log explains.
+// under way (unattended, a failure schedules a try, unless the address is
+// not legal: no try would go otherwise). 1 when it did, 0 on a failure,
+// which the connect log explains.
 int peer_start(const PeerSetup &setup, const PeerHandler &handler);
 // A watched socket is ready: accept, the connection's outcome, data, or the
 // end of the connection.
