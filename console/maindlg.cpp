@@ -111,10 +111,10 @@ void openOrClose(Dialog *hwndDlg)
 
 // Exit and the close box end the link (the peer sees it go) and the window;
 // the program then ends.
-void exitMainDialog(Dialog *hwndDlg)
+void exitMainDialog(Dialog *hwndDlg, int status = 0)
 {
     peerport_exit();
-    dlg_end(hwndDlg, 0);
+    dlg_end(hwndDlg, status);
 }
 
 void runSetup(Dialog *hwndDlg)
@@ -203,6 +203,8 @@ void onSpeedArrows(Dialog *hwndDlg, unsigned code)
 } // namespace
 
 void mainDlg_openAtStart() { openAtStart = true; }
+
+void mainDlg_end(int status) { exitMainDialog(g_hMainDlg, status); }
 
 intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t)
 {

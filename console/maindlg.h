@@ -11,5 +11,8 @@
 // The station opens as the main window starts (an unattended station).
 // Before the main window runs.
 void mainDlg_openAtStart();
+// Ends the main window as Exit does, with status as its result (the
+// program's exit status). While the main window runs.
+void mainDlg_end(int status);
 
 intptr_t MainDlgProc(Dialog *hwndDlg, unsigned uMsg, uintptr_t wParam, intptr_t lParam);

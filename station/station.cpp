@@ -12,6 +12,7 @@
 #include "peerport.h"
 #include "platform/mainthread.h"
 #include "release.h"
+#include "svcreport.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void tick()
     clock_arm(&heartbeat, HEARTBEAT_US, tick);
     peerport_heartbeat();
     backlog_tick();
+    svcreport_tick();
 }
 
 } // namespace

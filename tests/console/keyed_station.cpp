@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -36,6 +37,13 @@ void writeLinkKeys(const ConfigFolder &dir, const std::string &lines)
     const std::string path = dir.linkKeysFile();
     std::ofstream(path) << lines;
     chmod(path.c_str(), 0600);
+}
+
+void linkOnLoopback(StationConfig &c, int netCfg, int port)
+{
+    c.netCfg = netCfg;
+    std::strcpy(c.IPaddress, "127.0.0.1");
+    c.IPport = port;
 }
 
 void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)

@@ -23,7 +23,9 @@ bool StationProcess::start(const std::vector<std::string> &args, ChildInput inpu
     std::vector<std::string> argv = launcher;
     argv.push_back(programPath("vantrel-headless"));
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path};
+    // A station tells no service manager of the test's own environment
+    // unless the test gives it one.
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path, "NOTIFY_SOCKET="};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     serving = std::find(args.begin(), args.end(), "--serve") != args.end();
     // A serving station writes its journal, which begins with Open's connect log.
