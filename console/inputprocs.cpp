@@ -2,6 +2,7 @@
 // The main window's input controls.
 #include "inputprocs.h"
 
+#include "maindlg.h"
 #include "msgeditdlg.h"
 #include "view.h"
 #include "resources/dialogs.h"
@@ -9,16 +10,24 @@
 #include "station/actions.h"
 #include "station/applyconfig.h"
 #include "station/appstate.h"
+#include "station/config.h"
+
+#include <iterator>
+#include <string>
 
 namespace {
 
 // A right click on a message button opens the message editor on its message;
-// the button never sees the press, so it does not start the message.
+// the button never sees the press, so it does not start the message. When
+// the editor closes the keyboard goes back to the send box, not to the
+// button, where the next Space would send the message.
 intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     if (msg != DLG_RBUTTON)
         return dlg_callDefault(dlg, id, msg, wParam, lParam);
     dlg_run(&dlgMsgEdit, dlg, MsgEditDlgProc, number);
+    mainDlg_showMessageTips();
+    dlg_focus(g_hMainDlg, IDC_SEND);
     return 0;
 }
 

@@ -7,7 +7,9 @@
 //             which decides whether it is keyed and shown
 //   OutProc   echo line: typing is refused
 //   M1Proc .. M6Proc  message buttons: a right click opens the message
-//             editor on the button's message; it never starts the message
+//             editor on the button's message; it never starts the message,
+//             and the keyboard is back in the send box afterwards; each
+//             button's tip says what it sends again (maindlg.h)
 //
 // Thread context: the main thread.
 #pragma once

@@ -59,6 +59,7 @@ void openEditor(Dialog *hDlg, intptr_t number)
     char sbuf[16];
     std::snprintf(sbuf, sizeof sbuf, "Message %d", editMsg);
     dlg_setText(hDlg, IDC_MSG_TITLE, sbuf);
+    dlg_focus(hDlg, IDC_MSG_SAVE);
 }
 
 // The token goes in place of the selection, or at the caret.

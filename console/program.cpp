@@ -2,10 +2,12 @@
 // The program's run, shared by both front ends.
 #include "program.h"
 
+#include "keyedlog.h"
 #include "maindlg.h"
 #include "platform/paths.h"
 #include "platform/stopsignal.h"
 #include "resources/dialogs.h"
+#include "station/bringup.h"
 #include "station/config.h"
 #include "station/peerport.h"
 #include "station/station.h"
@@ -30,11 +32,13 @@ int runProgram(const ProgramOptions &opts)
     stopsig_catch();
     if (opts.serve) {
         peerport_keepTrying();
+        station_serveUnattended();
         mainDlg_openAtStart();
         svcreport_start(endForFailure);
     }
     station_start(consolePorts());
     const int result = dlg_run(&dlgMain, nullptr, MainDlgProc, 0);
+    keyedlog_flush();
     svcreport_stopping();
     station_stop();
     svcreport_end();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The secure link dialog: making, copying, pasting and adding the keys of
-// link.keys.
+// The secure link dialog: making, copying, pasting, adding and removing the
+// keys of link.keys.
 #include "securelinkdlg.h"
 
 #include "link/linkkeys.h"
@@ -88,6 +88,28 @@ void pasteLine(Dialog *hwnd)
     dlg_setText(hwnd, IDC_SEC_RESULT, "Pasted: Add key keeps it.");
 }
 
+// The key named in the Name box goes from link.keys.
+void removeKey(Dialog *hwnd)
+{
+    const std::string name = dlg_getText(hwnd, IDC_SEC_NAME);
+    std::string error;
+    if (!keys_remove(paths_linkKeys(), name, &error)) {
+        refuse(hwnd, error);
+        return;
+    }
+    showKeys(hwnd);
+    dlg_setText(hwnd, IDC_SEC_RESULT, "Removed the key " + name + ".");
+}
+
+// Enter in the Name box makes the key, as "Make key" does.
+intptr_t NameProc(Dialog *hwnd, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg != DLG_CHAR || wParam != DLG_CHAR_ENTER)
+        return dlg_callDefault(hwnd, id, msg, wParam, lParam);
+    makeKey(hwnd);
+    return 0;
+}
+
 // The box must hold one key line and nothing else.
 void addLine(Dialog *hwnd)
 {
@@ -109,6 +131,7 @@ intptr_t SecureLinkDlgProc(Dialog *hwnd, unsigned message, uintptr_t wParam, int
     switch (message) {
     case DLG_INIT:
         showKeys(hwnd);
+        dlg_subclass(hwnd, IDC_SEC_NAME, NameProc);
         dlg_focus(hwnd, IDC_SEC_NAME);
         return 1;
     case DLG_CLOSE:
@@ -117,6 +140,7 @@ intptr_t SecureLinkDlgProc(Dialog *hwnd, unsigned message, uintptr_t wParam, int
     case DLG_COMMAND:
         switch (wParam) {
         case IDC_SEC_MAKE: makeKey(hwnd); return 1;
+        case IDC_SEC_REMOVE: removeKey(hwnd); return 1;
         case IDC_SEC_COPY: copyLine(hwnd); return 1;
         case IDC_SEC_PASTE: pasteLine(hwnd); return 1;
         case IDC_SEC_ADD: addLine(hwnd); return 1;

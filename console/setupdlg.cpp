@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keyer setup dialog: its lists and the codings behind them, the opening,
-// the enabling reactions and Done.
+// The keyer setup dialog: its lists and the codings behind them (the keyer's
+// port among the serial devices present), the opening, the enabling
+// reactions and Done.
 #include "setupdlg.h"
 
 #include "keyer/zarnmgr.h"
+#include "platform/serialports.h"
 #include "resources/ids.h"
 #include "station/applyconfig.h"
 #include "station/appstate.h"
@@ -11,8 +13,10 @@
 #include "station/msgsender.h"
 #include "view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +105,10 @@ const Output zarn2Outputs[] = {
 
 enum { PORTS = 16 };
 
+// The devices the port list offers after com1 to com16, as Setup found them
+// when it opened (main thread).
+std::vector<SerialDevice> listedDevices;
+
 struct NetMode {
     int radio;
     int32_t mode; // netCfg bits 1-0
@@ -165,6 +173,32 @@ template <typename T, size_t N> void storeBoxes(Dialog *hDlg, const BitBox (&box
 
 int32_t netMode() { return zarnf.netCfg & NETCFG_MODE_MASK; }
 
+// What the controls whose coding depends on the keyer model showed when the
+// dialog opened. A Done stores their fields only when the operator changed
+// them: the lists of a model not yet known (no keyer attached in this run)
+// can name a stored value wrongly or not at all, and a Done with nothing
+// changed must store exactly what was there. "Defaults" makes each count as
+// changed.
+struct Shown {
+    int tone = -1;           // the sidetone list's selection
+    bool paddleOnly = false; // "Paddle Only"
+    int output = -1;         // the output set-up list's selection
+    bool potLock = false;    // "Pot Lock" (its own: "Defaults" leaves it as the reference)
+    bool asStored = false;   // the record is what the controls showed: false after "Defaults"
+};
+Shown shownAtOpening; // the dialog is modal: one opening at a time
+
+// Whether control id is as it was shown when the dialog opened.
+bool listAsShown(Dialog *hDlg, int id, int shown)
+{
+    return shownAtOpening.asStored && dlg_listSelection(hDlg, id) == shown;
+}
+
+bool tickAsShown(Dialog *hDlg, int id, bool shown)
+{
+    return shownAtOpening.asStored && dlg_isChecked(hDlg, id) == shown;
+}
+
 // ---- opening ----------------------------------------------------------------
 
 int keyerModeIndex(const ZarnSettings &zs)
@@ -193,19 +227,13 @@ void showNetworkMode(Dialog *hDlg)
             dlg_check(hDlg, m.radio, true);
 }
 
-// The sidetone; "Paddle Only" is offered for a Zarn2 only. A Zarn1 selects
-// its tone by the whole byte.
+// The sidetone, its tone from bits 6-0 on either model; "Paddle Only" is
+// offered for a Zarn2 only.
 void showSidetone(Dialog *hDlg, uint8_t st)
 {
-    if (!g_isZarn2) {
-        dlg_listSelect(hDlg, IDC_SET_FREQ, st - 1);
-        dlg_check(hDlg, IDC_SET_PADDLEONLY, false);
-        dlg_enable(hDlg, IDC_SET_PADDLEONLY, false);
-        return;
-    }
-    dlg_check(hDlg, IDC_SET_PADDLEONLY, st & STCONST_PADDLE_ONLY);
     dlg_listSelect(hDlg, IDC_SET_FREQ, (st & ~STCONST_PADDLE_ONLY) - 1);
-    dlg_enable(hDlg, IDC_SET_PADDLEONLY, true);
+    dlg_check(hDlg, IDC_SET_PADDLEONLY, g_isZarn2 && (st & STCONST_PADDLE_ONLY));
+    dlg_enable(hDlg, IDC_SET_PADDLEONLY, g_isZarn2);
 }
 
 // The "Output Setup" entry that pin selects for the current model.
@@ -242,19 +270,40 @@ void showKeyerSettings(Dialog *hDlg, const ZarnSettings &zs)
     dlg_listSelect(hDlg, IDC_SET_OUTPUT, outputIndex(zs.pincfg));
 }
 
-// "Defaults": the keyer settings of a first start, shown for Done to store;
-// the speed is the pot's no longer. Port and network stay as shown.
+// "Defaults": the keyer settings of a first start as the station keys them
+// (with a keying output), shown for Done to store; the speed is the pot's no
+// longer. Port and network stay as shown.
 void showDefaults(Dialog *hDlg)
 {
-    showKeyerSettings(hDlg, ZARN_FIRST_START_SETTINGS);
+    showKeyerSettings(hDlg, zarn_withKeyingOutput(ZARN_FIRST_START_SETTINGS));
     dlg_check(hDlg, IDC_SET_POTLOCK, ZARN_FIRST_START_SETTINGS.speed == 0);
+    shownAtOpening.asStored = false;
 }
 
+bool numberedPort(int32_t port) { return port >= 1 && port <= PORTS; }
+
+// The stored port's entry: the device its link leads to when that device is
+// listed, else its number.
+int storedPortEntry()
+{
+    const std::string device = numberedPort(zarnf.comPort) ? zarn_portDevice(zarnf.comPort) : "";
+    for (size_t i = 0; !device.empty() && i < listedDevices.size(); ++i)
+        if (listedDevices[i].path == device)
+            return PORTS + static_cast<int>(i);
+    return zarnf.comPort - 1;
+}
+
+// The keyer's port: one of the numbered ports com1 to com16, or one of the
+// serial devices present, which the stored port's link is then made to lead
+// to (Done).
 void showPorts(Dialog *hDlg)
 {
     for (int n = 1; n <= PORTS; ++n)
         dlg_listAdd(hDlg, IDC_SET_PORT, "com" + std::to_string(n));
-    dlg_listSelect(hDlg, IDC_SET_PORT, zarnf.comPort - 1);
+    listedDevices = serialports_list(serialports_systemRoots());
+    for (const SerialDevice &d : listedDevices)
+        dlg_listAdd(hDlg, IDC_SET_PORT, serialports_label(d));
+    dlg_listSelect(hDlg, IDC_SET_PORT, storedPortEntry());
 }
 
 void showNetwork(Dialog *hDlg)
@@ -271,15 +320,21 @@ void showNetwork(Dialog *hDlg)
 }
 
 // Without a keyer there is no pot to follow: "Pot Lock" keeps its tick but
-// cannot be changed.
+// cannot be changed. Opening the dialog changes nothing of the lock: only
+// Done does (a lock let go here would leave the speed 0 for the arrows to
+// step from).
 void showPotLock(Dialog *hDlg)
 {
-    if (!keyer_isOpen()) {
+    dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
+    if (!keyer_isOpen())
         dlg_enable(hDlg, IDC_SET_POTLOCK, false);
-        g_potLock = 0;
-    } else {
-        dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
-    }
+}
+
+// What the model-coded controls show now, for Done to compare with.
+void rememberShown(Dialog *hDlg)
+{
+    shownAtOpening = Shown{dlg_listSelection(hDlg, IDC_SET_FREQ), dlg_isChecked(hDlg, IDC_SET_PADDLEONLY),
+                           dlg_listSelection(hDlg, IDC_SET_OUTPUT), dlg_isChecked(hDlg, IDC_SET_POTLOCK), true};
 }
 
 void openSetup(Dialog *hDlg)
@@ -290,13 +345,14 @@ void openSetup(Dialog *hDlg)
     fillList(hDlg, IDC_SET_ROLE, roles);
     fillList(hDlg, IDC_SET_FREQ, tones);
     fillList(hDlg, IDC_SET_OUTPUT, outputsOfModel());
-    dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
     showNetworkMode(hDlg);
     dlg_listSelect(hDlg, IDC_SET_ROLE, roleIndex());
     showPotLock(hDlg);
     showKeyerSettings(hDlg, zarnf.zarnState);
     showPorts(hDlg);
     showNetwork(hDlg);
+    rememberShown(hDlg);
+    dlg_focus(hDlg, IDC_CANCEL);
 }
 
 // ---- reactions ----------------------------------------------------------------
@@ -394,23 +450,34 @@ void storeRoleAndEcho(Dialog *hDlg, StationConfig *cfg)
     zs->modereg = modeRegForRole(zs->modereg, roles[i].bits);
 }
 
+// The output set-up the list shows, unless it shows what was stored: the
+// stored bits then stay (bit 0 is "Enable PTT"'s, stored on every Done).
 void storeOutputs(Dialog *hDlg, ZarnSettings *zs)
 {
+    if (listAsShown(hDlg, IDC_SET_OUTPUT, shownAtOpening.output))
+        return;
     const int i = dlg_listSelection(hDlg, IDC_SET_OUTPUT);
     zs->pincfg &= 0xF0;
     if (i >= 0 && i < static_cast<int>(std::size(outputsOfModel())))
         zs->pincfg |= outputsOfModel()[i].bits;
 }
 
+// The tone the list shows (bits 6-0; none: 0) and "Paddle Only" (bit 7, a
+// Zarn2's only), each only when the operator changed it.
 void storeSidetone(Dialog *hDlg, ZarnSettings *zs)
 {
-    zs->stconst = static_cast<uint8_t>(dlg_listSelection(hDlg, IDC_SET_FREQ) + 1);
-    setBit(&zs->stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
+    if (!listAsShown(hDlg, IDC_SET_FREQ, shownAtOpening.tone)) {
+        const int tone = dlg_listSelection(hDlg, IDC_SET_FREQ) + 1;
+        zs->stconst = static_cast<uint8_t>((zs->stconst & STCONST_PADDLE_ONLY) | tone);
+    }
+    if (!tickAsShown(hDlg, IDC_SET_PADDLEONLY, shownAtOpening.paddleOnly))
+        setBit(&zs->stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
 }
 
-// "Pot Lock" ticked: the pot sets the speed. Otherwise the speed is the
-// pot's last report with a keyer, or stays (the lowest pot speed instead
-// of 0) without one.
+// "Pot Lock" ticked: the pot sets the speed. Let go of here (it was ticked
+// when the dialog opened), with a keyer: the speed is the pot's last report. Otherwise the speed stays (the lowest
+// pot speed instead of 0). A speed is kept within the pot's range, which
+// this Done may have changed.
 void storeSpeed(Dialog *hDlg, ZarnSettings *zs)
 {
     Dialog *main = g_hMainDlg;
@@ -421,16 +488,17 @@ void storeSpeed(Dialog *hDlg, ZarnSettings *zs)
         return;
     }
     g_potLock = 0;
-    if (keyer_isOpen())
+    if (keyer_isOpen() && shownAtOpening.potLock)
         zs->speed = g_zarnSpeedPot;
-    else if (zs->speed == 0)
-        zs->speed = zs->minwpm;
+    zs->speed = static_cast<uint8_t>(std::clamp<int>(zs->speed, zs->minwpm, zs->minwpm + zs->wpmrange));
     dlg_setUInt(main, IDC_WPM, zs->speed);
     dlg_enable(main, IDC_WPM, true);
 }
 
 // What a Done stores only when every number was taken. A port list without
-// a selection keeps the stored port.
+// a selection keeps the stored port; a device chosen in it keeps the stored
+// port's number (com1 for a number out of range), whose link storePortDevice
+// makes.
 void storeChoices(Dialog *hDlg, StationConfig *cfg)
 {
     ZarnSettings *zs = &cfg->zarnState;
@@ -441,7 +509,7 @@ void storeChoices(Dialog *hDlg, StationConfig *cfg)
     storeOutputs(hDlg, zs);
     storeSidetone(hDlg, zs);
     if (const int port = dlg_listSelection(hDlg, IDC_SET_PORT); port >= 0)
-        cfg->comPort = port + 1;
+        cfg->comPort = port < PORTS ? port + 1 : numberedPort(cfg->comPort) ? cfg->comPort : 1;
     cfg->remoteComPort = 1;
     storeSpeed(hDlg, zs);
 }
@@ -483,6 +551,22 @@ bool readControls(Dialog *hDlg, StationConfig *cfg)
     return taken;
 }
 
+// A device chosen in the port list: port comPort's link leads to it from
+// now on (a link that already does stays untouched). False, with the reason
+// shown, when the link could not be made.
+bool storePortDevice(Dialog *hDlg, int32_t comPort)
+{
+    const int i = dlg_listSelection(hDlg, IDC_SET_PORT) - PORTS;
+    if (i < 0 || i >= static_cast<int>(listedDevices.size()))
+        return true;
+    const std::string &device = listedDevices[static_cast<size_t>(i)].path;
+    std::string why;
+    if (zarn_portDevice(comPort) == device || zarn_setPortDevice(comPort, device, &why))
+        return true;
+    dlg_messageBox(nullptr, why, "Keyer Port", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 void done(Dialog *hDlg)
 {
     StationConfig next = zarnf;
@@ -490,6 +574,8 @@ void done(Dialog *hDlg)
         station_applyConfig(next, ConfigReach::MEMORY); // the operator's input stays for another try
         return;
     }
+    if (!storePortDevice(hDlg, next.comPort))
+        return; // nothing is stored: the operator may choose another port
     station_applyConfig(next, ConfigReach::SAVED_AND_PUSHED);
     dlg_end(hDlg, 0);
 }

@@ -7,6 +7,15 @@
 // the next Open. "Defaults" shows the keyer settings of a first start, for
 // Done to store.
 //
+// A Done that changes nothing stores exactly what was there. The sidetone,
+// "Paddle Only" and the output set-up are coded by the keyer's model, whose
+// lists (a Zarn1's until a keyer was attached in this run) may name a
+// stored value wrongly or not at all: their fields change only when the
+// operator changed the control. Opening the dialog changes nothing, the pot
+// lock included; the speed changes only with "Pot Lock" (ticked: the pot's;
+// let go of with a keyer attached: the pot's last report) and keeps within
+// the pot's range.
+//
 // A Done that fails keeps, in memory only, what it took up to the failure
 // (the boxes accepted before the failing one, a valid speed pair, the port
 // and network fields); it reaches the file with the next save by anyone.

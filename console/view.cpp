@@ -2,7 +2,10 @@
 // The station's view on the main window's controls.
 #include "view.h"
 
+#include "keyedlog.h"
+#include "platform/mainthread.h"
 #include "resources/ids.h"
+#include "sendbox.h"
 #include "station/display.h"
 
 #include <algorithm>
@@ -52,25 +55,55 @@ void pushbutton(int number, bool held)
     setText(ids[number - 1], held ? "X" : "M" + std::to_string(number));
 }
 
-void logText(const std::string &text) { dlg_editReplaceSel(g_hMainDlg, IDC_SEND, text); }
+// The send box's keyed text and connect log. Each change of the box and of
+// this record runs on the main thread as one (mt_call), whichever thread
+// asks: a message run's text and a log line never come between them.
+SendBoxRuns sendBoxRuns(dlg_tail(CS_MULTILINE).most);
 
-void sent(const std::string &text)
+void appendToSendBox(const std::string &text)
 {
     Dialog *main = g_hMainDlg;
     dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, DLG_SEL_END);
     dlg_editReplaceSel(main, IDC_SEND, text);
 }
 
+void logText(const std::string &text)
+{
+    mt_call([&] {
+        appendToSendBox(text);
+        sendBoxRuns.logged(text);
+        keyedlog_logText(text);
+    });
+}
+
+// Keyed text after a connect log line starts a line of its own.
+void sent(const std::string &text)
+{
+    mt_call([&] {
+        if (const std::string lineBreak = sendBoxRuns.beforeKeyed(); !lineBreak.empty())
+            appendToSendBox(lineBreak);
+        appendToSendBox(text);
+        sendBoxRuns.keyed(text);
+        keyedlog_sent(text);
+    });
+}
+
+// The newest keyed characters go, whatever log text came after them.
 void unsent(int count)
 {
-    Dialog *main = g_hMainDlg;
-    dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, 0);
-    int start = 0, end = 0;
-    dlg_editGetSel(main, IDC_SEND, &start, &end);
-    if (start != end) {
-        dlg_editSetSel(main, IDC_SEND, end > count ? end - count : 0, end);
+    mt_call([&] {
+        keyedlog_unsent(count);
+        const SendBoxRuns::Span span = sendBoxRuns.takeBack(count);
+        if (span.length == 0)
+            return;
+        Dialog *main = g_hMainDlg;
+        int start = 0, end = 0;
+        dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, 0);
+        dlg_editGetSel(main, IDC_SEND, &start, &end);
+        const int to = std::max(0, end - span.after);
+        dlg_editSetSel(main, IDC_SEND, std::max(0, to - span.length), to);
         dlg_editReplaceSel(main, IDC_SEND, "");
-    }
+    });
 }
 
 void messageBox(const std::string &text, const std::string &title, ViewBox look)
@@ -81,6 +114,7 @@ void messageBox(const std::string &text, const std::string &title, ViewBox look)
 const StationView mainWindowView = {
     localKeyer, remoteKeyer, network, mark, tuneButton, pauseButton, openButton, heartbeat,
     paddles, secureLink, echo, speed, roundTrip, pushbutton, logText, sent, unsent, messageBox,
+    keyedlog_tick,
 };
 
 // The clock's wake-up, as the main window's timer. Main thread.
@@ -112,3 +146,13 @@ const ClockPort windowClock = {STEADY_CLOCK.now, wakeAt};
 StationPorts consolePorts() { return {nullptr, nullptr, &mainWindowView, &windowClock}; }
 
 void consoleView_windowReady() { armTimer(wakeUp); }
+
+void consoleView_clearSendBox()
+{
+    mt_call([] {
+        Dialog *main = g_hMainDlg;
+        dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, 0);
+        dlg_editReplaceSel(main, IDC_SEND, "");
+        sendBoxRuns.cleared();
+    });
+}

@@ -3,6 +3,12 @@
 // call written into the control that shows it. The one place that knows
 // which control shows which part of the station's state.
 //
+// The send box holds the keyed text and the connect log, each appended at
+// its end. Keyed text that follows a connect log line starts a line of its
+// own; a take-back (Backspace) removes the newest keyed characters, also
+// when log text came after them (sendbox.h). The keyed log, when it is
+// kept, hears the same (keyedlog.h).
+//
 // Thread context: g_hMainDlg is set by the main window's start-up on the main
 // thread and read anywhere; the view's writes come from any thread (the
 // dialog layer carries them out on the main thread).
@@ -24,3 +30,5 @@ StationPorts consolePorts();
 void consoleView_windowReady();
 // The main window's timer id for the station's clock.
 enum { CLOCK_TIMER = 1 };
+// Empties the send box, keyed text and connect log alike (Clear). Any thread.
+void consoleView_clearSendBox();

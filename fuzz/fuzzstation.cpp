@@ -106,9 +106,12 @@ std::string fuzzstation_configFile() { return folder().configFile(); }
 void fuzzstation_run(const std::string &lines)
 {
     // A key that an earlier run made in the secure link dialog would make
-    // this run's link secure, and the file would grow run after run.
+    // this run's link secure, and the file would grow run after run; so
+    // would the keyed log that an earlier run turned on.
     std::remove(folder().linkKeysFile().c_str());
     const std::string dir = folder().vantrelDir();
+    for (const char *name : {"/console.conf", "/keyed.log"})
+        std::remove((dir + name).c_str());
     headless_install();
     headless_runUnattended(runnableLines(lines));
     ProgramOptions opts;

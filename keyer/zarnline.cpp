@@ -53,6 +53,32 @@ std::string reasonFor(const std::string &path, int err)
     return why;
 }
 
+// A port for a message: its path and, for a link, the device it leads to
+// (and the device behind that, when the target is a link itself, as the
+// names in /dev/serial/by-id are). A missing or busy device is then named,
+// not only the link in the configuration folder.
+std::string describedPort(const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec)
+        return path;
+    std::string text = path + " (a link to " + target.string();
+    const std::filesystem::path device = std::filesystem::canonical(path, ec);
+    if (!ec && device != target)
+        text += ", which is " + device.string();
+    return text + ")";
+}
+
+// A failure on the open line: "BEFORE PORT AFTER: reason", with errno read
+// before the port's description can change it.
+int lineFailed(int code, const std::string &path, const char *before, const char *after)
+{
+    const std::string reason = std::strerror(errno);
+    return openFailed(code, before + describedPort(path) + after + ": " + reason);
+}
+
+
 void signalFd(int fd)
 {
     const uint64_t one = 1;
@@ -69,18 +95,51 @@ void closeFd(std::atomic<int> &fd)
 
 } // namespace
 
+std::string zarn_portLink(int comPort) { return paths_configDir() + "/com" + std::to_string(comPort); }
+
 std::string zarn_portPath(int comPort)
 {
     // The link in the configuration folder wins whenever it is there, even
     // when it leads nowhere: a missing device is then reported by its name
     // instead of quietly opening another port.
-    const std::string link = paths_configDir() + "/com" + std::to_string(comPort);
+    const std::string link = zarn_portLink(comPort);
     std::error_code ec;
     if (std::filesystem::symlink_status(link, ec).type() != std::filesystem::file_type::not_found && !ec)
         return link;
     // The port number comes from the file unchecked; counting in 64 bits
     // keeps the lowest number from overflowing.
     return "/dev/ttyS" + std::to_string(static_cast<int64_t>(comPort) - 1);
+}
+
+std::string zarn_portDevice(int comPort)
+{
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(zarn_portLink(comPort), ec);
+    return ec ? std::string() : target.string();
+}
+
+bool zarn_setPortDevice(int comPort, const std::string &device, std::string *why)
+{
+    namespace fs = std::filesystem;
+    const std::string link = zarn_portLink(comPort);
+    const std::string fresh = link + ".new"; // renamed over the link once made
+    std::error_code ec;
+    const fs::file_type there = fs::symlink_status(link, ec).type();
+    if (there != fs::file_type::not_found && there != fs::file_type::symlink) {
+        *why = link + " is not a link: it stays as it is";
+        return false;
+    }
+    fs::create_directories(paths_configDir(), ec);
+    fs::remove(fresh, ec);
+    fs::create_symlink(device, fresh, ec);
+    if (!ec)
+        fs::rename(fresh, link, ec);
+    if (ec) {
+        *why = "cannot make " + link + " lead to " + device + ": " + ec.message();
+        fs::remove(fresh, ec);
+        return false;
+    }
+    return true;
 }
 
 std::string zarn_openError() { return openError; }
@@ -95,9 +154,10 @@ int zarn_openComm(int comPort)
     linePath = path;
     const int fd = serial_open(path.c_str());
     if (fd < 0) {
-        if (errno == EBUSY)
-            return openFailed(ZARN_ERR_OPEN, path + " is in use by another program");
-        return openFailed(ZARN_ERR_OPEN, "cannot open " + path + ": " + reasonFor(path, errno));
+        const int err = errno;
+        if (err == EBUSY)
+            return openFailed(ZARN_ERR_OPEN, describedPort(path) + " is in use by another program");
+        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(path, err));
     }
     hComm = fd;
     txAbortFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -105,21 +165,21 @@ int zarn_openComm(int comPort)
     if (txAbortFd < 0 || rxStopFd < 0) {
         const int err = errno;
         zarnline_release();
-        return openFailed(ZARN_ERR_OPEN, "cannot open " + path + ": " + reasonFor(path, err));
+        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(path, err));
     }
     handshaking = true;
 
     termios t;
     if (!serial_getSettings(fd, &t))
-        return openFailed(ZARN_ERR_GETSTATE, path + " is not a serial port: " + std::strerror(errno));
+        return lineFailed(ZARN_ERR_GETSTATE, path, "", " is not a serial port");
     if (!serial_setRaw(fd, &t, B1200))
-        return openFailed(ZARN_ERR_SETSTATE, path + " refused the line settings: " + std::strerror(errno));
+        return lineFailed(ZARN_ERR_SETSTATE, path, "", " refused the line settings");
     if (!serial_setModemLine(fd, TIOCM_DTR, true) || !serial_setModemLine(fd, TIOCM_RTS, false))
-        return openFailed(ZARN_ERR_SETSTATE, path + " refused the modem lines: " + std::strerror(errno));
+        return lineFailed(ZARN_ERR_SETSTATE, path, "", " refused the modem lines");
     serial_askLowLatency(fd);
     std::this_thread::sleep_for(SETTLE_TIME);
     if (!serial_flushInput(fd))
-        return openFailed(ZARN_ERR_PURGE, "cannot clear the input of " + path + ": " + std::strerror(errno));
+        return lineFailed(ZARN_ERR_PURGE, path, "cannot clear the input of ", "");
     return ZARN_OK;
 }
 

@@ -53,6 +53,22 @@ enum : uint8_t {
     PIN_PTT = 0x01,
 };
 
+// The keying outputs: a set-up that names neither keys nothing.
+inline constexpr uint8_t PIN_KEYING_MASK = PIN_KEY1 | PIN_KEY2;
+// What such a set-up is keyed with instead: output 1 with the sidetone, the
+// entry that both models' lists have ("Port 1, Tone On" of a Zarn2, "P3=Key,
+// P5=Tone" of a Zarn1); PTT and the other bits stay as they are.
+inline constexpr uint8_t PIN_FIRST_KEYING = PIN_KEY1 | PIN_SIDETONE;
+
+// zs with a keying output: as it is when it names one, else with
+// PIN_FIRST_KEYING. A first start's settings name none.
+constexpr ZarnSettings zarn_withKeyingOutput(ZarnSettings zs)
+{
+    if (!(zs.pincfg & PIN_KEYING_MASK))
+        zs.pincfg = static_cast<uint8_t>(zs.pincfg | PIN_FIRST_KEYING);
+    return zs;
+}
+
 // Bit 7 of stconst: sidetone for paddle keying only (Zarn2).
 enum : uint8_t { STCONST_PADDLE_ONLY = 0x80 };
 

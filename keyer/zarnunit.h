@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Buffered command codes: queued with their arguments, in order with the
 // text; the keyer carries them out at their place in its own buffer.
@@ -58,8 +59,16 @@ bool zarnunit_cancelsSpeed(const ZarnUnit &u);
 // The keyer spends time on the unit, and reports busy meanwhile: a
 // character, a wait, a merged sign, a key-down. Not: PTT, speeds, null.
 bool zarnunit_takesTime(const ZarnUnit &u);
-// How many characters the unit shows as in the send box (a zero byte shows
-// nothing).
+// The text that shows the unit in the send box: a character as itself, a
+// buffered command as the message token that makes it ([P], [N], [M] with
+// the two characters it merges, [X], and [Wnn], [Knn], [Snn], [Hnn] with
+// the argument in at least two digits), so that the operator reads what the
+// message said. A byte that is neither (a merged byte that is no
+// character, the null command) shows as its value in hexadecimal in
+// brackets, as [1F].
+std::string zarnunit_shownText(const ZarnUnit &u);
+// How many characters the send box shows for the unit: the length of its
+// shown text.
 int zarnunit_shownLength(const ZarnUnit &u);
 
 // Puts units together from a stream of bytes.

@@ -4,6 +4,7 @@
 
 #include "textfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -111,6 +112,48 @@ bool writeAll(int fd, const std::string &text)
     return true;
 }
 
+// text without the line that holds the key of that name, or false when no
+// line does. Every other line stays as it was, its line's end included.
+bool withoutKey(const std::string &text, const std::string &name, std::string *rest)
+{
+    LinkKeys seen;
+    bool found = false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, next - at);
+        LinkKey key;
+        const std::string entry = textfile_trimmed(text.substr(at, std::min(end, text.find('#', at)) - at));
+        const bool isKey = !entry.empty() && parseLine(entry, seen, &key).empty();
+        if (isKey)
+            seen.keys.push_back(key);
+        if (isKey && !found && key.name == name)
+            found = true;
+        else
+            *rest += line;
+        at = next;
+    }
+    return found;
+}
+
+// Replaces the file at path by one that holds text, with the permissions
+// mode: written beside it, then renamed over it.
+std::string replaceFile(const std::string &path, const std::string &text, mode_t mode)
+{
+    const std::string fresh = path + ".new";
+    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fresh + ": " + std::strerror(errno);
+    const bool written = fchmod(fd, mode & 07777) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+    const int writeErr = errno;
+    if (close(fd) != 0 || !written || rename(fresh.c_str(), path.c_str()) != 0) {
+        const int err = written ? errno : writeErr;
+        unlink(fresh.c_str());
+        return path + ": " + std::strerror(err);
+    }
+    return "";
+}
+
 // Whether the file that fd has open ends in a line's end (or is empty).
 bool endsInNewline(int fd)
 {
@@ -193,6 +236,29 @@ std::string keys_line(const LinkKey &key)
         line += digits[b & 0xF];
     }
     return line;
+}
+
+bool keys_remove(const std::string &path, const std::string &name, std::string *error)
+{
+    std::error_code ec;
+    const std::string file = std::filesystem::is_symlink(path, ec) ? std::filesystem::weakly_canonical(path, ec).string() : path;
+    std::string text;
+    mode_t mode = 0;
+    if (const int err = textfile_read(file, &text, &mode); err != 0) {
+        *error = path + ": " + textfile_reason(err);
+        return false;
+    }
+    if (mode & OTHERS_MAY_USE) {
+        *error = path + ": others may read or change it (mode " + modeText(mode) + "; chmod 600 " + path + ")";
+        return false;
+    }
+    std::string rest;
+    if (!withoutKey(text, name, &rest)) {
+        *error = path + ": it holds no key named " + name;
+        return false;
+    }
+    *error = replaceFile(file, rest, mode);
+    return error->empty();
 }
 
 bool keys_append(const std::string &path, const LinkKey &key, std::string *error)

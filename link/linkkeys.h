@@ -64,3 +64,12 @@ std::string keys_line(const LinkKey &key);
 // checks of keys_load and not hold the name already. False with *error
 // otherwise.
 bool keys_append(const std::string &path, const LinkKey &key, std::string *error);
+// Takes the key of that name out of the file at path: its line goes, and
+// every other line (comments, other keys, lines that are no keys) stays as
+// it was. The file must pass the checks of keys_load and hold the name. It
+// is replaced whole by a new file of the same permissions (through a
+// symbolic link in its place, the file the link leads to), so that a reader
+// finds the old keys or the new ones. A file left without a key refuses
+// every link, until a key is added or the file is removed. False with
+// *error otherwise.
+bool keys_remove(const std::string &path, const std::string &name, std::string *error);

@@ -42,7 +42,8 @@ void keepTail(Dialog *dlg, int id)
 // dialog's Enter.
 bool keepsEnter(const CtlTemplate &c) { return (c.style & CS_MULTILINE) && (c.style & CS_WANTRETURN); }
 
-bool takesText(CtlKind kind) { return kind == CTL_EDIT || kind == CTL_COMBO; }
+// A list box's edit field shows its entry; the operator types no text there.
+bool takesText(CtlKind kind) { return kind == CTL_EDIT; }
 
 // Whether the two bytes before position at of an edit are a line break.
 bool lineBreakBefore(Dialog *dlg, int id, int at)
@@ -194,6 +195,21 @@ void dlg_deliverChar(Dialog *dlg, int id, int ch)
         defaultChar(dlg, id, ch);
 }
 
+// A line break arrives once, however it is written.
+void dlg_deliverPaste(Dialog *dlg, int id, const std::string &text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        int ch = static_cast<unsigned char>(text[i]);
+        if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (ch == '\r' || ch == '\n' || ch == '\t')
+            ch = ' ';
+        if (ch < 0x20 || ch == DLG_CHAR_DELETE)
+            continue;
+        dlg_deliverChar(dlg, id, ch);
+    }
+}
+
 bool dlg_deliverDialogKey(Dialog *dlg, int ch)
 {
     const int command = ch == DLG_CHAR_ENTER ? IDOK : ch == DLG_CHAR_ESCAPE ? IDCANCEL : 0;
@@ -214,6 +230,11 @@ void dlg_deliverRButton(Dialog *dlg, int id)
     auto it = dlg->ctlProcs.find(id);
     if (it != dlg->ctlProcs.end())
         it->second(dlg, id, DLG_RBUTTON, 0, 0);
+}
+
+bool dlg_deliverKey(Dialog *dlg, unsigned key)
+{
+    return !dlg->ended && dlg->proc(dlg, DLG_KEY, key, 0) != 0;
 }
 
 void dlg_setText(Dialog *dlg, int id, const std::string &text)
@@ -347,9 +368,31 @@ void dlg_showRoundTrip(Dialog *dlg, int id, double ms)
     onControl(dlg, id, [&] { be->showRoundTrip(dlg, id, ms); });
 }
 
+void dlg_setTip(Dialog *dlg, int id, const std::string &tip)
+{
+    onControl(dlg, id, [&] { be->setTip(dlg, id, tip); });
+}
+
+void dlg_setArrowRange(Dialog *dlg, int id, int lowest, int highest)
+{
+    onControl(dlg, id, [&] { dlg->arrowRanges[id] = Dialog::Range{std::min(lowest, highest), std::max(lowest, highest)}; });
+}
+
 void dlg_setCaption(Dialog *dlg, const std::string &caption)
 {
     onControl(dlg, 0, [&] { be->setCaption(dlg, caption); });
+}
+
+bool dlg_getPlace(Dialog *dlg, DlgPlace *place)
+{
+    bool known = false;
+    onControl(dlg, 0, [&] { known = be->getPlace(dlg, place); });
+    return known;
+}
+
+void dlg_setPlace(Dialog *dlg, const DlgPlace &place)
+{
+    onControl(dlg, 0, [&] { be->setPlace(dlg, place); });
 }
 
 int dlg_messageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)

@@ -39,6 +39,19 @@ enum : unsigned {
     DLG_CLOSE,      // the window's close box (or Escape where the dialog takes it)
     DLG_SIZE,       // the window was resized
     DLG_SOCKET,     // wParam: a watched descriptor; lParam: DLG_SOCK_* bits it is ready for
+    DLG_KEY,        // wParam: a key of the dialog's (DLG_KEY_* below), pressed wherever its focus is;
+                    // the procedure returns 1 when it took the key, else the focused control has it
+};
+
+// The keys of DLG_KEY: the function keys and the page keys, which a dialog
+// may take as its own shortcuts before the focused control sees them.
+enum : unsigned {
+    DLG_KEY_F1 = 1, // F1 to F12 are 1 to 12
+    DLG_KEY_F12 = 12,
+    DLG_KEY_PAGE_UP,
+    DLG_KEY_PAGE_DOWN,
+    DLG_KEY_CTRL_UP,
+    DLG_KEY_CTRL_DOWN,
 };
 
 // The character codes of DLG_CHAR that are keys rather than text. Every
@@ -90,6 +103,12 @@ enum : unsigned {
     CS_MOVE_X = 0x2000,
     CS_MOVE_Y = 0x4000,
     CS_QUIET = 0x8000,     // static with a name: what it shows is read on request, never announced (a blinking mark)
+    CS_LIVE = 0x10000,     // static with a name: a status, whose every change is announced wherever the focus is
+    // Scroll bar: the up and down arrows of the edit box just before it in
+    // the template. Assistive technology reads the box's number as their
+    // value, within the limits dlg_setArrowRange gives, and changes it by
+    // pressing them.
+    CS_SPIN = 0x20000,
 };
 
 // A bounded edit (CS_BOUNDED) keeps the newest part of its text, so that a
@@ -124,8 +143,9 @@ enum : unsigned {
 // text of the label or group box just before it in the template, so a label
 // is put in front of the box it names. A control that none of this names, or
 // a label whose text the program changes, has a name of its own; such a
-// label is read as its name and what it shows, and a change is announced
-// unless the label is CS_QUIET.
+// label is read as its name and what it shows. A CS_LIVE label is a live
+// status: each change of what it shows is announced, wherever the focus
+// is. A CS_QUIET label's changes are never announced.
 struct CtlTemplate {
     int id;
     CtlKind kind;
@@ -163,14 +183,27 @@ enum : int { IDOK = 1, IDCANCEL = 2 };
 // a line break, other controls ignore it.
 
 // Typing. A character typed into a control goes to the control's procedure
-// when it has one, else to the control. An edit box (or a combo box's edit
-// field) takes it alike in every backend: a character from 0x20 (but
-// DLG_CHAR_DELETE) replaces the selection or goes in at the caret, in a
-// digits-only edit (CS_NUMBER) only a digit; Backspace takes the selection,
-// or else what is before the caret, a line break "\r\n" as a whole; an Enter
-// that the edit keeps is a line break "\r\n". Other codes change nothing.
-// The caret ends behind the change. What the operator types is no change
-// the program makes: the headless backend shows no line for it.
+// when it has one, else to the control. An edit box takes it alike in every
+// backend: a character from 0x20 (but DLG_CHAR_DELETE) replaces the
+// selection or goes in at the caret, in a digits-only edit (CS_NUMBER) only
+// a digit; Backspace takes the selection, or else what is before the caret,
+// a line break "\r\n" as a whole; an Enter that the edit keeps is a line
+// break "\r\n". Other codes change nothing. The caret ends behind the
+// change. A list box (CTL_COMBO) takes no typed text: the operator chooses
+// one of its entries. What the operator types is no change the program
+// makes: the headless backend shows no line for it.
+//
+// Pasting. Text the operator pastes into a control (the clipboard, with the
+// keyboard or the edit box's menu; a drop; the selection with the middle
+// button) arrives as typing: each character goes the way of a typed one,
+// through the control's procedure, so that the send box keys and shows only
+// what the window takes and a digits-only box keeps only the digits. A line
+// break ("\r\n", "\n" or "\r") or a tab arrives as a blank, never as Enter
+// (which would be the dialog's); other control characters are left out.
+//
+// Undo. A bounded edit (CS_BOUNDED) keeps no undo history: what it shows is
+// the program's record (what was keyed, the connect log), which neither
+// undo nor redo may take back or bring again.
 
 // Runs dlg modally with procedure proc until dlg_end(); returns its result.
 int dlg_run(const DlgTemplate *tpl, Dialog *owner, DlgProc proc, intptr_t initParam);
@@ -233,8 +266,33 @@ void dlg_watchSocket(Dialog *dlg, int fd, unsigned events);
 // tooltip in a window, an "rtt MS" line without one.
 void dlg_showRoundTrip(Dialog *dlg, int id, double ms);
 
+// A control's tip: a few words on what it does, shown where the mouse rests
+// on it (a tooltip) and read by a screen reader as its description; plain
+// text in which "\n" breaks a line; an empty tip removes it. The headless
+// backend shows it as a "tip" line.
+void dlg_setTip(Dialog *dlg, int id, const std::string &tip);
+
+// The lowest and highest numbers that the arrows of scroll bar id (CS_SPIN)
+// step through, for assistive technology; the procedure still decides what
+// a press does. Until set, the arrows tell no limits.
+void dlg_setArrowRange(Dialog *dlg, int id, int lowest, int highest);
+
 // The caption of the dialog's window.
 void dlg_setCaption(Dialog *dlg, const std::string &caption);
+
+// A window's place on the desktop: its inside's position and size in
+// pixels, as when it is not maximised, and whether it is maximised.
+struct DlgPlace {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool maximised = false;
+};
+// The dialog's place; false when it has none (the headless backend).
+bool dlg_getPlace(Dialog *dlg, DlgPlace *place);
+// Puts the dialog at place: no smaller than its template, and on a screen
+// (a place that is on none, a screen since gone, is given up for the
+// desktop's own). Before it shows, from its DLG_INIT; the headless backend
+// does nothing.
+void dlg_setPlace(Dialog *dlg, const DlgPlace &place);
 
 // A modal message box with one OK button; returns IDOK.
 int dlg_messageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);

@@ -20,6 +20,10 @@ struct Dialog {
     DlgProc proc;
     Dialog *owner;
     std::map<int, CtlProc> ctlProcs; // subclassed controls
+    struct Range {
+        int lowest, highest;
+    };
+    std::map<int, Range> arrowRanges; // dlg_setArrowRange's limits, by scroll bar
     bool ended = false;
     int result = 0;
     void *impl = nullptr;            // the backend's own record
@@ -57,7 +61,10 @@ struct DlgBackend {
     void (*setTimer)(Dialog *dlg, int timerId, int periodMs);
     void (*watchSocket)(Dialog *dlg, int fd, unsigned events); // fd >= 0; events 0: the watch ends
     void (*showRoundTrip)(Dialog *dlg, int id, double ms);
+    void (*setTip)(Dialog *dlg, int id, const std::string &tip);
     void (*setCaption)(Dialog *dlg, const std::string &caption);
+    bool (*getPlace)(Dialog *dlg, DlgPlace *place);
+    void (*setPlace)(Dialog *dlg, const DlgPlace &place);
     int (*messageBox)(Dialog *owner, const std::string &text, const std::string &caption, unsigned style);
     bool (*openHelp)(const std::string &path);
     int (*popupMenu)(Dialog *dlg, const DlgMenuItem *items, int count); // count > 0
@@ -75,8 +82,13 @@ const CtlTemplate *dlg_control(const Dialog *dlg, int id);
 // the control's procedure when it has one, else edited as dialog.h says;
 // Escape goes to the dialog.
 void dlg_deliverChar(Dialog *dlg, int id, int ch);
+// Text the operator pasted into control id (Latin-1 bytes), as typing
+// (dialog.h, pasting).
+void dlg_deliverPaste(Dialog *dlg, int id, const std::string &text);
 // Enter or Escape that no control took, as the dialog's command (dialog.h);
 // false for an Enter that the dialog has no control IDOK for.
 bool dlg_deliverDialogKey(Dialog *dlg, int ch);
 // A right-button press on control id (0: the surface).
 void dlg_deliverRButton(Dialog *dlg, int id);
+// A key of the dialog's (DLG_KEY_*) pressed: true when its procedure took it.
+bool dlg_deliverKey(Dialog *dlg, unsigned key);

@@ -104,7 +104,12 @@ void hlCheck(Dialog *dlg, int id, bool on)
 
 bool hlIsChecked(Dialog *dlg, int id) { return ctl(dlg, id).checked; }
 
-void hlListAdd(Dialog *dlg, int id, const std::string &entry) { ctl(dlg, id).entries.push_back(entry); }
+void hlListAdd(Dialog *dlg, int id, const std::string &entry)
+{
+    HlControl &c = ctl(dlg, id);
+    hl_out(prefix("entry", dlg, id) + std::to_string(c.entries.size()) + " " + headless_escape(entry));
+    c.entries.push_back(entry);
+}
 
 void hlListSelect(Dialog *dlg, int id, int index)
 {
@@ -166,6 +171,8 @@ void hlEditDropFront(Dialog *dlg, int id, int count)
 // The operator's typing shows no line: the program did not make it.
 void hlEditTyped(Dialog *dlg, int id, const std::string &text) { replaceSel(ctl(dlg, id), text); }
 
+void hlSetTip(Dialog *dlg, int id, const std::string &tip) { hl_out(prefix("tip", dlg, id) + headless_escape(tip)); }
+
 void hlShowRoundTrip(Dialog *, int, double ms)
 {
     char text[std::numeric_limits<double>::max_exponent10 + 8]; // sign, every digit, point, two decimals
@@ -177,6 +184,11 @@ void hlSetCaption(Dialog *dlg, const std::string &caption)
 {
     hl_out("caption " + std::to_string(dlg_templateId(dlg)) + " " + headless_escape(caption));
 }
+
+// Lines on standard output have no place on a desktop.
+bool hlGetPlace(Dialog *, DlgPlace *) { return false; }
+
+void hlSetPlace(Dialog *, const DlgPlace &) {}
 
 int hlMessageBox(Dialog *, const std::string &text, const std::string &caption, unsigned)
 {
@@ -242,7 +254,10 @@ const DlgBackend headless = {
     .setTimer = hlloop_setTimer,
     .watchSocket = hlloop_watchSocket,
     .showRoundTrip = hlShowRoundTrip,
+    .setTip = hlSetTip,
     .setCaption = hlSetCaption,
+    .getPlace = hlGetPlace,
+    .setPlace = hlSetPlace,
     .messageBox = hlMessageBox,
     .openHelp = hlOpenHelp,
     .popupMenu = hlPopupMenu,
@@ -267,6 +282,8 @@ void hl_pickInNextMenu(int item)
 bool hl_menuOpened() { return menuOpened; }
 
 void hl_putOnClipboard(const std::string &text) { clipboard = text; }
+
+std::string hl_clipboardText() { return hlClipboardText(); }
 
 void hl_out(const std::string &line)
 {

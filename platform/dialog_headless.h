@@ -4,11 +4,15 @@
 // standard output.
 //
 // Input, one command a line, addressed to the topmost dialog:
-//   click ID | rclick ID [ITEM] | key ID TEXT | set ID TEXT | select ID N |
-//   scroll ID up|down|end | close | dump | clipboard TEXT | sleep MS
+//   click ID | rclick ID [ITEM] | key ID TEXT | set ID TEXT | paste ID |
+//   press KEY | select ID N | scroll ID up|down|end | close | dump |
+//   clipboard TEXT | sleep MS
 // A right click that opens a pop-up menu picks ITEM in it (without ITEM the
 // menu is dismissed); "clipboard" puts TEXT on the clipboard, as another
-// program's copy would.
+// program's copy would; "paste" pastes the clipboard's text into an edit,
+// as typing (dialog.h); "set" makes TEXT an edit's text at once; "press"
+// presses a key of the dialog's (F1 to F12, PageUp, PageDown, Ctrl+Up,
+// Ctrl+Down: DLG_KEY).
 // TEXT takes the escapes \r \n \b \\ \xHH. End of input acts as close. An
 // unknown or malformed command, or a line longer than 64 KB, gets one error
 // line on standard error and changes nothing. Unattended, the input is a
@@ -17,6 +21,7 @@
 // Output, one line an event, flushed at once:
 //   open DLG | end DLG RESULT | text DLG ID TEXT | append DLG ID TEXT |
 //   enable DLG ID 0/1 | check DLG ID 0/1 | select DLG ID N |
+//   entry DLG ID N TEXT (entry N of a list was added) | tip DLG ID TEXT |
 //   caption DLG TEXT | rtt MS | help PATH |
 //   msgbox CAPTION: TEXT | menu DLG ITEM TEXT (an item of a pop-up menu) |
 //   clipboard TEXT (the program copied it) |

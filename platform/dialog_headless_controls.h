@@ -36,6 +36,8 @@ void hl_pickInNextMenu(int item);
 bool hl_menuOpened();
 // What another program copied: the text the clipboard holds from now on.
 void hl_putOnClipboard(const std::string &text);
+// The text the clipboard holds.
+std::string hl_clipboardText();
 
 // One output line, flushed at once; nothing while a journal is kept.
 void hl_out(const std::string &line);

@@ -80,7 +80,7 @@ HlControl *textTarget(Dialog *dlg, const Args &a, const std::string &idText, std
     return target(dlg, idText, a.word);
 }
 
-bool takesText(const HlControl &c) { return c.t->kind == CTL_EDIT || c.t->kind == CTL_COMBO; }
+bool takesText(const HlControl &c) { return c.t->kind == CTL_EDIT; }
 
 const char *kindName(CtlKind k)
 {
@@ -166,6 +166,42 @@ void pasteText(Dialog *dlg, Args a)
     c->selStart = c->selEnd = static_cast<int>(text.size());
 }
 
+// "paste ID": the clipboard's text pasted into control ID, as typing.
+void pasteClipboard(Dialog *dlg, Args a)
+{
+    const std::string idText = nextWord(&a.rest);
+    if (!a.rest.empty()) {
+        hl_complain("paste: takes one control id");
+        return;
+    }
+    if (const HlControl *c = target(dlg, idText, a.word))
+        dlg_deliverPaste(dlg, c->t->id, hl_clipboardText());
+}
+
+// "press KEY": one of the dialog's keys (F1 to F12, PageUp, PageDown,
+// Ctrl+Up, Ctrl+Down), wherever the focus is; a key the dialog does not
+// take does nothing here.
+void pressKey(Dialog *dlg, Args a)
+{
+    static const struct {
+        const char *name;
+        unsigned key;
+    } keys[] = {{"PageUp", DLG_KEY_PAGE_UP}, {"PageDown", DLG_KEY_PAGE_DOWN}, {"Ctrl+Up", DLG_KEY_CTRL_UP},
+                {"Ctrl+Down", DLG_KEY_CTRL_DOWN}};
+    int f = 0;
+    if (a.rest.size() > 1 && a.rest[0] == 'F' && parseInt(a.rest.substr(1), &f) && f >= 1 && f <= 12) {
+        dlg_deliverKey(dlg, DLG_KEY_F1 + static_cast<unsigned>(f - 1));
+        return;
+    }
+    for (const auto &k : keys) {
+        if (a.rest == k.name) {
+            dlg_deliverKey(dlg, k.key);
+            return;
+        }
+    }
+    hl_complain("press: no key '" + a.rest + "' (F1 to F12, PageUp, PageDown, Ctrl+Up, Ctrl+Down)");
+}
+
 void chooseEntry(Dialog *dlg, Args a)
 {
     const std::string idText = nextWord(&a.rest);
@@ -239,6 +275,8 @@ const Command commands[] = {
     {"rclick", rightClick},   // rclick ID [ITEM], ID 0 for the window's surface
     {"key", typeText},        // key ID TEXT
     {"set", pasteText},       // set ID TEXT
+    {"paste", pasteClipboard}, // paste ID
+    {"press", pressKey},      // press KEY
     {"select", chooseEntry},  // select ID N
     {"scroll", scrollBar},    // scroll ID up|down|end
     {"close", closeDialog},   // close

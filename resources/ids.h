@@ -49,6 +49,7 @@ enum : int {
 enum : int {
     IDM_ABOUT = 4201,
     IDM_SECURE_LINK = 4202,
+    IDM_KEYED_LOG = 4203,   // keeps the keyed log, or stops it
 };
 
 // The ids a dialog manager sends for Enter and Escape.
@@ -163,4 +164,5 @@ enum : int {
     IDC_SEC_RESULT = 4112,        // what the last button did
     IDC_SEC_HINT1 = 4113,
     IDC_SEC_HINT2 = 4114,
+    IDC_SEC_REMOVE = 4115,        // takes the key named in the Name box out of link.keys
 };

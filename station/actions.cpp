@@ -4,12 +4,17 @@
 
 #include "appstate.h"
 #include "backlog.h"
+#include "config.h"
+#include "dispatcher.h"
 #include "display.h"
 #include "keyedtext.h"
+#include "keyerstate.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
 #include "ports.h"
 #include "routing.h"
+
+#include <atomic>
 
 namespace {
 
@@ -28,15 +33,40 @@ void act_tuneAndPauseReadOff()
 
 bool act_gateOpen() { return route_gateOpen(route_now()); }
 
-void act_keyByte(uint8_t ch)
+namespace {
+
+std::atomic<bool> awayTold{false}; // the keyer being away was told in the connect log
+
+// The keyer that text keyed now would go to: the peer's at a connected
+// control point, else this station's own. A keyer away from the line (gone
+// and waited for, or being attached) keys nothing, and text for it is not
+// kept for its return: the operator is told once each time it goes.
+bool refusedForAKeyerAway()
+{
+    const RouteState s = route_now();
+    const bool peers = s.connected && s.role == ROLE_CONTROLPOINT;
+    const bool away = peers ? dispatcher_peerKeyerAway() : keyer_isGone() || keyer_state() == KEYER_OPENING;
+    if (!away) {
+        awayTold = false;
+        return false;
+    }
+    if (!awayTold.exchange(true))
+        show_logLine(peers ? "\r\nNot keyed: the remote side's keyer is away, and nothing is kept for it"
+                           : "\r\nNot keyed: the keyer is away, and nothing is kept for it");
+    return true;
+}
+
+} // namespace
+
+std::string act_keyByte(uint8_t ch)
 {
     route_do(event(RT_KEY_BYTE, ch));
-    keyed_add(ch);
+    return keyed_add(ch);
 }
 
 void act_typed(uint8_t ch)
 {
-    if (!act_gateOpen())
+    if (!act_gateOpen() || refusedForAKeyerAway())
         return;
     ch = keyCase(ch);
     if (ch == CHAR_BACKSPACE) {
@@ -47,8 +77,7 @@ void act_typed(uint8_t ch)
         return;
     if (activeMsg != 0)
         stopMessageRun(); // typing takes over from a running message
-    act_keyByte(ch);
-    show_sent(ch);
+    show_sent(act_keyByte(ch));
 }
 
 void act_backspace()
@@ -108,7 +137,7 @@ void act_togglePause()
 
 void act_startMessage(int number, const char *msgBuf)
 {
-    if (activeMsg == 0 && act_gateOpen())
+    if (activeMsg == 0 && act_gateOpen() && !refusedForAKeyerAway())
         startMessageRun(number, msgBuf);
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Typing, the message buttons, Tune and the keyer's pushbuttons act only
 // while the link is down or the station is the control point.
@@ -18,8 +19,10 @@ bool act_gateOpen();
 // Keys one byte of typed text or of a message: to the peer while connected,
 // and to the local keyer's backlog (also while connected); it counts as
 // keyed for a Backspace (keyedtext.h). It waits for no other thread; the
-// caller shows it in the send box.
-void act_keyByte(uint8_t ch);
+// caller shows what it returns in the send box: the text of the unit the
+// byte completed (a character, or a buffered command as its token), or ""
+// while the unit waits for its arguments.
+std::string act_keyByte(uint8_t ch);
 // A character typed into the send box: through the gate, upper-cased; a
 // backspace takes back the last unit keyed (act_backspace); a character is
 // keyed and shown unless flow is stopped, and ends a running message;

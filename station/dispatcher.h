@@ -27,6 +27,12 @@ ZarnSettings remoteSideSettings();
 // Ver:N"; a PKT_VERSION 255 that comes unasked says that the peer's keyer
 // went away, and shows as "Remote Zarn Closed".
 void peerVersionAsked();
+// The peer said, with an unasked version 255, that its keyer went away, and
+// has not said since that it is back: text sent to it would be keyed by
+// none. Any thread.
+bool dispatcher_peerKeyerAway();
+// The connection ended: the next peer has said nothing yet.
+void dispatcher_linkEnded();
 
 // Loads the configured keyer settings into the local keyer, adjusted to the
 // station's role while connected, and, at a connected control point, sends

@@ -98,8 +98,14 @@ void show_logLine(const std::string &text)
     journal_log(text);
 }
 
-void show_sent(uint8_t ch) { toView(&StationView::sent, charText(ch)); }
+void show_sent(const std::string &text)
+{
+    if (!text.empty())
+        toView(&StationView::sent, text);
+}
 void show_unsent(int count) { toView(&StationView::unsent, count); }
+
+void show_tick() { toView(&StationView::tick); }
 
 void show_messageBox(const std::string &text, const std::string &title, ViewBox look)
 {

@@ -42,6 +42,7 @@ struct StationView {
     void (*sent)(const std::string &text);
     void (*unsent)(int count);
     void (*messageBox)(const std::string &text, const std::string &title, ViewBox look);
+    void (*tick)(); // the station's 2 s tick, for the view's own slow work
 };
 
 // What the routing table shows, on a given view (nullptr: nothing): the
@@ -75,17 +76,21 @@ void show_secureLink(const std::string &key);    // the secure link's key name; 
 // Caption of message button number (1 to 4) while its keyer pushbutton is
 // held ("X"), or its own again.
 void show_pushbutton(int number, bool held);
-// The connect log: text inserted at the send box's insertion point; a text
-// that begins with "\r\n" starts a new line, any other continues the current
-// one. It goes to the journal too.
+// The connect log: text appended to the send box; a text that begins with
+// "\r\n" starts a new line, any other continues the current one. It goes to
+// the journal too.
 void show_logLine(const std::string &text);
-// One keyed byte, appended at the end of the send box.
-void show_sent(uint8_t ch);
+// Keyed text, appended at the end of the send box: the shown text of the
+// units keyed (a character, a buffered command as its token, see
+// keyer/zarnunit.h). An empty text shows nothing.
+void show_sent(const std::string &text);
 // The last count characters of the send box taken back, as far as it has
 // them.
 void show_unsent(int count);
 // A message box with an "Error"-like title; the caller waits for the
 // operator's answer.
+// The station's 2 s tick reaches the view.
+void show_tick();
 void show_messageBox(const std::string &text, const std::string &title, ViewBox look);
 
 // The text that shows one byte: empty for the zero byte, which shows nothing.

@@ -19,15 +19,16 @@ ZarnUnitReader reader;      // the unit being put together; keyedLock
 
 } // namespace
 
-void keyed_add(uint8_t b)
+std::string keyed_add(uint8_t b)
 {
     std::lock_guard<std::mutex> g(keyedLock);
     ZarnUnit u;
     if (zarnunit_feed(&reader, b, &u) != ZARN_UNIT_WHOLE)
-        return;
+        return "";
     if (keyed.size() == KEPT_UNITS)
         keyed.pop_front();
     keyed.push_back(u);
+    return zarnunit_shownText(u);
 }
 
 int keyed_takeBack()

@@ -14,9 +14,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// One byte of this station's own stream, as it is keyed.
-void keyed_add(uint8_t b);
+// One byte of this station's own stream, as it is keyed. Returns the text
+// that shows the unit the byte completed (keyer/zarnunit.h), or "" while
+// the unit waits for its arguments: the send box shows each unit whole, so
+// that a Backspace takes back exactly what it shows.
+std::string keyed_add(uint8_t b);
 // Takes back the newest unit keyed: how many characters it shows as in the
 // send box (at least 1), or 0 when there is none or it must not be taken
 // back.

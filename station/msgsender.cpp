@@ -33,12 +33,14 @@ std::mutex startLock;             // starts, the end of a run, reaping, closing,
 std::list<MtWorker> senders;      // sender threads: the running one, and stopped ones finishing a character
 std::atomic<unsigned> currentRun{0}; // the run whose thread may go on; a thread of an older run stops
 bool senderClosed = false;        // no run may start (the program is ending)
-std::atomic<void (*)(uint8_t)> keyOneByte{nullptr}; // where a run's bytes go (openMessageSender)
+std::atomic<MsgKeyByte> keyOneByte{nullptr}; // where a run's bytes go (openMessageSender)
 
-// The bytes of one step, keyed under keyLock and shown after it.
+// The bytes of one step, keyed under keyLock, and what they show, shown
+// after it.
 struct Step {
     uint8_t bytes[2];
     uint8_t count = 0;
+    std::string shown;           // the units the step completed, as the send box shows them
     const char *error = nullptr; // the text of an error box the step calls for
 };
 
@@ -74,19 +76,18 @@ void endRun(unsigned run)
 }
 
 // Keys the bytes of a step where openMessageSender said. keyLock held.
-void keyStep(const Step &s)
+void keyStep(Step *s)
 {
     if (auto key = keyOneByte.load())
-        for (int i = 0; i < s.count; ++i)
-            key(s.bytes[i]);
+        for (int i = 0; i < s->count; ++i)
+            s->shown += key(s->bytes[i]);
 }
 
 // Shows a step in the send box and its error box, without keyLock: both wait
 // for the main thread (and the box for the operator).
 void showStep(const Step &s)
 {
-    for (int i = 0; i < s.count; ++i)
-        show_sent(s.bytes[i]);
+    show_sent(s.shown);
     if (s.error)
         badToken(s.error);
 }
@@ -120,7 +121,7 @@ bool runStep(unsigned run, uint8_t ch, RunUnits *units, Step *s)
         return false;
     parseStep(ch, &s->bytes[0], &s->bytes[1], &s->count, &s->error);
     followUnits(units, *s);
-    keyStep(*s);
+    keyStep(s);
     return true;
 }
 
@@ -135,7 +136,7 @@ void runEnd(unsigned run, const RunUnits &units)
         if (units.speedHeld && !zarnunit_pending(units.reader) && runGoesOn(run)) {
             s.bytes[0] = ZARN_BUF_CANCEL_WPM;
             s.count = 1;
-            keyStep(s);
+            keyStep(&s);
         }
     }
     showStep(s);
@@ -262,7 +263,7 @@ void stopMessageRun()
 
 uint8_t keyCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch; }
 
-void openMessageSender(void (*keyByte)(uint8_t))
+void openMessageSender(MsgKeyByte keyByte)
 {
     std::lock_guard<std::mutex> g(startLock);
     keyOneByte = keyByte;

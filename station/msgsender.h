@@ -7,8 +7,9 @@
 // buffered speed, [Hnn] high-speed CW. The sender upper-cases each
 // character (a line break or tab becomes a space, any other control byte is
 // skipped), turns it into bytes with processMsg, keys each byte as typed
-// text is keyed (the function openMessageSender was given) and shows it in
-// the send box. It paces itself by flow control only, and stops when anyone
+// text is keyed (the function openMessageSender was given) and shows in the
+// send box each unit the bytes complete: a character as itself, a buffered
+// command as its token ([W03]). It paces itself by flow control only, and stops when anyone
 // calls stopMessageRun. A run that reaches the end of its text with a
 // buffered speed of its own still in force ([S..] without [X] after it)
 // ends with a cancel (1E), so that the keyer keys at the shown speed again.
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 // The run flag: the number of the running message, 0 for none. Read it
 // anywhere; stop a run with stopMessageRun().
@@ -58,8 +60,10 @@ void stopMessageRun();
 
 // Runs may start (the program's start); each byte of a run goes to keyByte
 // (actions.h: act_keyByte), on the sender's thread; keyByte must not wait
-// for the main thread (the sender shows each byte itself afterwards).
-void openMessageSender(void (*keyByte)(uint8_t));
+// for the main thread. It returns the text that shows what the byte
+// completed, which the sender shows in the send box itself afterwards.
+using MsgKeyByte = std::string (*)(uint8_t);
+void openMessageSender(MsgKeyByte keyByte);
 // No run may start from now on, and the running one stops (the program's
 // end). Its thread may still be finishing a character: see below.
 void closeMessageSender();

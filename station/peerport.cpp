@@ -74,6 +74,7 @@ void peerStateGone()
 {
     backlog_endStream(BACKLOG_PEER);
     act_ownStreamEnded();
+    dispatcher_linkEnded();
     show_remoteKeyer("Remote Zarn Closed");
     show_marksCleared();
     show_heartbeat(false);

@@ -139,6 +139,22 @@ Route keyerGone(const RouteState &s)
     return r;
 }
 
+// The local keyer came back and is loaded with the configured settings: a
+// station whose peer sent it settings on this connection takes them again,
+// and one that keys for its peer tells it the keyer's revision and the flow
+// that goes again.
+Route keyerBack(const RouteState &s)
+{
+    if (!s.connected)
+        return NOTHING;
+    Route r = does(FX_PEER_SETTINGS_AGAIN);
+    if (reportsStatus(s)) {
+        r.send[0] = {PKT_STATUS, PARAM_STATUS};
+        r.send[1] = {PKT_VERSION, PARAM_KEYER_VERSION};
+    }
+    return r;
+}
+
 // A control point (a station of that role with the network on) never drives
 // the transmitter: its keyer's records, its own and one from the peer
 // alike, lose PTT and both key outputs; so does a converse station's own
@@ -169,7 +185,8 @@ Route connected(const RouteState &s)
 {
     RouteState linked = s;
     linked.connected = true;
-    const Route own = settings(linked);
+    Route own = settings(linked);
+    own.effects |= FX_PEER_SETTINGS_FORGOTTEN;
     if (s.server)
         return own;
     return {own.effects | FX_VERSION_ASKED | FX_GREETING_LATER,
@@ -202,6 +219,11 @@ enum : uint8_t { NO_KEYER_VERSION = 255 };
 constexpr int64_t GREETING_SETTLE_US = clock_ms(250);
 StationTimer greetingTimer; // a client's greeting's end (FX_GREETING_LATER); main thread
 
+// The peer's settings as last taken on this connection, for a keyer that
+// comes back; main thread.
+StationEvent keptPeerSettings{RT_PEER_SETTINGS};
+bool peerSettingsKept = false;
+
 // The settings record of an event's data area.
 ZarnSettings recordOf(const StationEvent &ev)
 {
@@ -221,8 +243,15 @@ void doEffects(unsigned effects, const StationEvent &ev)
         link_setRemoteXoff(p & ZARN_ST_XOFF);
     if (effects & (FX_OWN_SETTINGS | FX_NO_TRANSMITTER))
         loadKeyerSettings(zarnf.zarnState, effects & FX_OWN_SETTINGS);
-    if (effects & (FX_PEER_SETTINGS | FX_PEER_NO_TRANSMITTER))
+    if (effects & FX_PEER_SETTINGS_FORGOTTEN)
+        peerSettingsKept = false;
+    if (effects & (FX_PEER_SETTINGS | FX_PEER_NO_TRANSMITTER)) {
         loadKeyerSettings(recordOf(ev), effects & FX_PEER_SETTINGS);
+        keptPeerSettings = ev;
+        peerSettingsKept = true;
+    }
+    if ((effects & FX_PEER_SETTINGS_AGAIN) && peerSettingsKept)
+        route_do(keptPeerSettings);
     if (effects & FX_TUNE_PAUSE_OFF)
         act_releaseTuneAndPause();
     if (effects & FX_VERSION_ASKED)
@@ -330,6 +359,7 @@ Route route(RouteEvent ev, const RouteState &s)
     case RT_TUNE: return operatorAction(s, P(PKT_KEY), KEYER_KEY, ONLY_UNLINKED);
     case RT_PAUSE: return pause(s);
     case RT_KEYER_GONE: return keyerGone(s);
+    case RT_KEYER_BACK: return keyerBack(s);
     case RT_KEYER_STATUS: return keyerStatus(s);
     case RT_KEYER_SPEEDPOT: return keyerSpeedPot(s);
     case RT_KEYER_ECHO: return keyerEcho(s);

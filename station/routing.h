@@ -35,6 +35,7 @@ enum RouteEvent : uint8_t {
     RT_TUNE,       // Tune on (1) or off (0)
     RT_PAUSE,      // Pause on (1) or off (0)
     RT_KEYER_GONE, // the local keyer went away
+    RT_KEYER_BACK, // the local keyer came back after it went away, and is loaded
     // The local keyer's reports; the parameter is the report's value.
     RT_KEYER_STATUS,   // status bits (but a Zarn2's pushbuttons)
     RT_KEYER_SPEEDPOT, // the pot's speed, while the pot sets the speed
@@ -137,6 +138,8 @@ enum : unsigned {
     FX_GREETING_LATER = 0x100,         // RT_GREETING_SPEED comes a while later
     FX_STATUS_FORGOTTEN = 0x200,       // the next status with a flow change goes, whatever went before
     FX_NOT_THE_SERVER = 0x400,         // a version request reached a client: logged
+    FX_PEER_SETTINGS_AGAIN = 0x800,    // the peer's record last taken on this connection, to this keyer again
+    FX_PEER_SETTINGS_FORGOTTEN = 0x1000, // a new connection: no record of the peer's is taken yet
 };
 // What the station shows, after the packets have gone out and before the
 // keyer is asked.

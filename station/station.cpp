@@ -6,6 +6,8 @@
 #include "backlog.h"
 #include "bringup.h"
 #include "clock.h"
+#include "display.h"
+#include "keyerheal.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
 #include "peerflow.h"
@@ -24,6 +26,8 @@ void tick()
     clock_arm(&heartbeat, HEARTBEAT_US, tick);
     peerport_heartbeat();
     backlog_tick();
+    keyerheal_tick();
+    show_tick();
     svcreport_tick();
 }
 

@@ -7,7 +7,7 @@
 // Clears, and now and then a drop of the link.
 //
 // The drop. The control point reaches the remote side through a TCP relay in
-// this process (linkrelay.h), which at random moments closes both of its
+// this process (support/linkrelay.h), which at random moments closes both of its
 // sockets, with an orderly close or a reset. Each station then sees a real
 // connection loss on its own socket, as when a router or a host between them
 // gives up: the remote side throws away the text it has not yet put on its
@@ -61,7 +61,7 @@
 #include "benchrun.h"
 #include "benchsim.h"
 #include "benchstation.h"
-#include "linkrelay.h"
+#include "support/linkrelay.h"
 #include "soakcheck.h"
 #include "platform/dialog_headless.h"
 #include "resources/ids.h"

@@ -21,7 +21,7 @@
 // the link stayed up, so nothing of it may be missing.
 #pragma once
 
-#include "linkrelay.h"
+#include "support/linkrelay.h"
 #include "support/bytes.h"
 
 #include <string>

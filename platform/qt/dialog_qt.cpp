@@ -12,6 +12,7 @@
 #include "qtwindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -20,7 +21,11 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QScreen>
+#include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -83,10 +88,18 @@ void qtEnable(Dialog *dlg, int id, bool on) { win(dlg)->control(id)->setEnabled(
 
 bool qtIsEnabled(Dialog *dlg, int id) { return win(dlg)->control(id)->isEnabled(); }
 
+// The program sets each radio button as it likes (it may clear them all, or
+// set two), which the group itself never does: the button leaves its group
+// for the moment.
 void qtCheck(Dialog *dlg, int id, bool on)
 {
-    if (QAbstractButton *b = button(dlg, id); b && b->isCheckable())
-        b->setChecked(on);
+    QAbstractButton *b = button(dlg, id);
+    if (!b || !b->isCheckable())
+        return;
+    const bool grouped = b->autoExclusive();
+    b->setAutoExclusive(false);
+    b->setChecked(on);
+    b->setAutoExclusive(grouped);
 }
 
 bool qtIsChecked(Dialog *dlg, int id)
@@ -109,6 +122,11 @@ void qtListAdd(Dialog *dlg, int id, const std::string &entry)
         c->setCurrentIndex(-1);
         c->setEditText(editText);
     }
+    // The dropped-down list shows every entry whole, also where the box is
+    // narrower than its longest entry (a serial device's name).
+    QAbstractItemView *list = c->view();
+    const int whole = list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth();
+    list->setMinimumWidth(std::max(list->minimumWidth(), whole));
 }
 
 void qtListSelect(Dialog *dlg, int id, int index)
@@ -166,7 +184,43 @@ void qtShowRoundTrip(Dialog *dlg, int id, double ms)
     win(dlg)->control(id)->setToolTip(QStringLiteral("Round trip: %1 ms").arg(ms, 0, 'f', 2));
 }
 
+// A tooltip shows plain text, its lines as the tip breaks them: one that Qt
+// would take for markup (a message's "<B>") is given as its markup. A
+// screen reader gets the tip in one piece, its line breaks as blanks.
+void qtSetTip(Dialog *dlg, int id, const std::string &tip)
+{
+    QWidget *w = win(dlg)->control(id);
+    const QString text = QString::fromLatin1(tip);
+    w->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
+    w->setAccessibleDescription(QString(text).replace(u'\n', u' '));
+}
+
 void qtSetCaption(Dialog *dlg, const std::string &caption) { win(dlg)->setWindowTitle(qttext_toWidget(caption)); }
+
+bool qtGetPlace(Dialog *dlg, DlgPlace *place)
+{
+    DialogWindow *w = win(dlg);
+    const QRect r = w->isMaximized() ? w->normalGeometry() : w->geometry();
+    *place = DlgPlace{r.x(), r.y(), r.width(), r.height(), w->isMaximized()};
+    return r.isValid();
+}
+
+// A place on no screen (one unplugged since) is given up: the window opens
+// where the desktop puts it.
+void qtSetPlace(Dialog *dlg, const DlgPlace &place)
+{
+    DialogWindow *w = win(dlg);
+    const QRect r = QRect(place.x, place.y, place.w, place.h);
+    bool onAScreen = false;
+    for (const QScreen *s : QGuiApplication::screens())
+        onAScreen = onAScreen || s->availableGeometry().intersects(r);
+    if (onAScreen)
+        w->setGeometry(QRect(r.topLeft(), r.size().expandedTo(w->minimumSize())));
+    else
+        w->resize(r.size().expandedTo(w->minimumSize()));
+    if (place.maximised)
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
 
 int qtMessageBox(Dialog *owner, const std::string &text, const std::string &caption, unsigned style)
 {
@@ -249,7 +303,10 @@ const DlgBackend qtBackend = {
     .setTimer = qtSetTimer,
     .watchSocket = qtWatchSocket,
     .showRoundTrip = qtShowRoundTrip,
+    .setTip = qtSetTip,
     .setCaption = qtSetCaption,
+    .getPlace = qtGetPlace,
+    .setPlace = qtSetPlace,
     .messageBox = qtMessageBox,
     .openHelp = qtOpenHelp,
     .popupMenu = qtPopupMenu,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The accessible interface of the layer's edit boxes: reading as the
-// layer's bytes, editing through the typing path.
+// The accessible interfaces of the layer's edit boxes (reading as the
+// layer's bytes, editing through the typing path), live status labels and
+// arrows.
 #include "qtaccessible.h"
 
 #include "qttext.h"
@@ -8,8 +9,10 @@
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <algorithm>
 
@@ -152,15 +155,168 @@ private:
     QPlainTextEdit *plain;
 };
 
-// An edit box of a dialog window gets the interface above, also when Qt
-// asks while the window is still making it; everything else Qt's own.
-QAccessibleInterface *editFactory(const QString &, QObject *object)
+// A live status label: a status bar whose text is what it shows, read
+// only, with neither caret nor selection.
+class StatusAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit StatusAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? shown() : QAccessibleWidget::text(t);
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const int a = clamped(startOffset), b = clamped(endOffset);
+        return shown().mid(std::min(a, b), std::abs(b - a));
+    }
+    int characterCount() const override { return static_cast<int>(shown().size()); }
+    // Measured from the left of the label, on its first line.
+    QRect characterRect(int offset) const override
+    {
+        const QFontMetrics fm(widget()->font());
+        const QString all = shown();
+        const int at = clamped(offset);
+        const int width = at < all.size() ? fm.horizontalAdvance(all[at]) : 1;
+        const QPoint left(widget()->contentsRect().left() + fm.horizontalAdvance(all.left(at)), widget()->contentsRect().top());
+        return QRect(widget()->mapToGlobal(left), QSize(width, fm.height()));
+    }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QString shown() const { return static_cast<QLabel *>(widget())->text(); }
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+};
+
+// The arrows of a dialog window's scroll bar. Which box they belong to is
+// looked up when asked: Qt may ask for this interface while the window is
+// still making the scroll bar, before it has its id.
+class ArrowsAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    ArrowsAccessible(QWidget *bar, DialogWindow *window) : QAccessibleWidget(bar, QAccessible::SpinBox), win(window) {}
+
+    QAccessible::Role role() const override { return box() ? QAccessible::SpinBox : QAccessible::ScrollBar; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value && box())
+            return QString::number(number());
+        return QAccessibleWidget::text(t);
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface && box())
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t); // its actions are the widget's own (below)
+    }
+
+    // ---- the value: the box's number
+
+    QVariant currentValue() const override { return number(); }
+    QVariant minimumValue() const override { return limit(&Dialog::Range::lowest); }
+    QVariant maximumValue() const override { return limit(&Dialog::Range::highest); }
+    QVariant minimumStepSize() const override { return 1; }
+    // The arrow towards value is held until the box holds it, or the
+    // program stops changing it (a limit, or the arrows do nothing now).
+    void setCurrentValue(const QVariant &value) override
+    {
+        const int id = arrowsId();
+        if (!box() || !id)
+            return;
+        const long long wanted = value.toLongLong();
+        for (long long now = number(); now != wanted;) {
+            win->pressArrow(id, wanted > now ? DLG_SB_LINEUP : DLG_SB_LINEDOWN);
+            const long long after = number();
+            if (after == now)
+                break;
+            now = after;
+        }
+        win->pressArrow(id, DLG_SB_ENDSCROLL);
+    }
+
+    // ---- the actions: one press of an arrow
+
+    QStringList actionNames() const override
+    {
+        return widget()->isEnabled() ? QStringList{increaseAction(), decreaseAction()} : QStringList{};
+    }
+    void doAction(const QString &actionName) override
+    {
+        const int id = arrowsId();
+        if (!id || !widget()->isEnabled())
+            return;
+        if (actionName != increaseAction() && actionName != decreaseAction())
+            return;
+        win->pressArrow(id, actionName == increaseAction() ? DLG_SB_LINEUP : DLG_SB_LINEDOWN);
+        win->pressArrow(id, DLG_SB_ENDSCROLL);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    int arrowsId() const
+    {
+        const CtlTemplate *t = win->templateOf(widget());
+        return t ? t->id : 0;
+    }
+    int box() const { return arrowsId() ? win->arrowsBox(arrowsId()) : 0; }
+    long long number() const { return box() ? dlg_getUInt(win->dialog(), box()) : 0; }
+    QVariant limit(int Dialog::Range::*end) const
+    {
+        const auto &ranges = win->dialog()->arrowRanges;
+        const auto it = ranges.find(arrowsId());
+        return it != ranges.end() ? QVariant(it->second.*end) : QVariant();
+    }
+
+    DialogWindow *win; // the scroll bar's window, its parent: it outlives this interface
+};
+
+// The controls of a dialog window that get an interface above, also when
+// Qt asks while the window is still making them: its edit boxes and scroll
+// bars, which are known by their kind alone, and its live status labels,
+// which are asked for only once they have their ids. Everything else gets
+// Qt's own.
+QAccessibleInterface *windowFactory(const QString &, QObject *object)
 {
     auto *w = qobject_cast<QWidget *>(object);
-    if (!qobject_cast<QLineEdit *>(object) && !qobject_cast<QPlainTextEdit *>(object))
+    auto *win = w ? dynamic_cast<DialogWindow *>(w->parentWidget()) : nullptr;
+    if (!win)
         return nullptr;
-    auto *win = dynamic_cast<DialogWindow *>(w->parentWidget());
-    return win ? new EditAccessible(w, win) : nullptr;
+    if (qobject_cast<QLineEdit *>(object) || qobject_cast<QPlainTextEdit *>(object))
+        return new EditAccessible(w, win);
+    if (qobject_cast<QScrollBar *>(object))
+        return new ArrowsAccessible(w, win);
+    if (auto *label = qobject_cast<QLabel *>(object)) {
+        const CtlTemplate *t = win->templateOf(label);
+        if (t && (t->style & CS_LIVE) && t->name)
+            return new StatusAccessible(label);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -169,6 +325,18 @@ void qtaccessible_install()
 {
     static bool installed = false;
     if (!installed)
-        QAccessible::installFactory(editFactory);
+        QAccessible::installFactory(windowFactory);
     installed = true;
+}
+
+void qtaccessible_statusChanged(QLabel *label, const QString &before)
+{
+    QAccessibleTextUpdateEvent event(label, 0, before, label->text());
+    QAccessible::updateAccessibility(&event);
+}
+
+void qtaccessible_arrowsChanged(QWidget *arrows, unsigned value)
+{
+    QAccessibleValueChangeEvent event(arrows, value);
+    QAccessible::updateAccessibility(&event);
 }

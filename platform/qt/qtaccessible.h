@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader and other assistive technology see of the layer's
-// edit boxes, and what they may do to them.
+// edit boxes, live status labels and arrows, and what they may do to them.
 //
 // Qt's own interface for an edit widget changes its text directly when
 // assistive technology inserts, deletes or replaces text (an on-screen
@@ -14,9 +14,32 @@
 // The text is read as the layer's bytes, so a line break reads as "\r\n"
 // and not as the invisible characters the widget holds for it (qttext.h).
 //
+// A live status label (CS_LIVE) is a status bar whose text is what it
+// shows. Each change is told as an update of that text, which a screen
+// reader speaks as a changed status, also while the focus is elsewhere.
+// (Its name changes as well, as every named label's does: qtwindow.h.)
+//
+// The arrows of a box (a scroll bar with CS_SPIN) are a spin button: their
+// value is the number in the box before them, with the limits the program
+// gave (dlg_setArrowRange) and a step of 1; Increase and Decrease press the
+// top and the bottom arrow, and setting a value presses the arrow towards
+// it until the box holds it or stops changing, as holding the arrow down
+// would. Every press reaches the dialog procedure as the mouse's does, so
+// the program keeps its limits and what a press does. Each change of the
+// box's number is told as a change of the arrows' value.
+//
 // Thread context: the main thread.
 #pragma once
 
-// Installs the interface for the edit boxes of every dialog window; once is
+class QLabel;
+class QString;
+class QWidget;
+
+// Installs the interfaces for the controls of every dialog window; once is
 // enough, more calls change nothing.
 void qtaccessible_install();
+
+// A live status label now shows another text than before.
+void qtaccessible_statusChanged(QLabel *label, const QString &before);
+// The number that the arrows' box holds has changed.
+void qtaccessible_arrowsChanged(QWidget *arrows, unsigned value);

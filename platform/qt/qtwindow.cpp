@@ -3,6 +3,8 @@
 // in dialog units, and input turned into the layer's messages.
 #include "qtwindow.h"
 
+#include "qtaccessible.h"
+#include "qtedit.h"
 #include "qttext.h"
 
 #include <QCheckBox>
@@ -15,7 +17,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QInputMethodEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,6 +60,25 @@ int charCode(const QKeyEvent &e)
 // Shift+F10, which desktops give the same meaning as the menu key.
 bool isMenuShortcut(const QKeyEvent &e) { return e.key() == Qt::Key_F10 && e.modifiers() == Qt::ShiftModifier; }
 
+// The layer's DLG_KEY code of a key, or 0 when it is none of the dialog's
+// keys (dialog.h): F1 to F12 alone, Page Up and Page Down alone, Ctrl+Up
+// and Ctrl+Down.
+unsigned dialogKey(const QKeyEvent &e)
+{
+    const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier && e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12)
+        return DLG_KEY_F1 + static_cast<unsigned>(e.key() - Qt::Key_F1);
+    if (mods == Qt::NoModifier && e.key() == Qt::Key_PageUp)
+        return DLG_KEY_PAGE_UP;
+    if (mods == Qt::NoModifier && e.key() == Qt::Key_PageDown)
+        return DLG_KEY_PAGE_DOWN;
+    if (mods == Qt::ControlModifier && e.key() == Qt::Key_Up)
+        return DLG_KEY_CTRL_UP;
+    if (mods == Qt::ControlModifier && e.key() == Qt::Key_Down)
+        return DLG_KEY_CTRL_DOWN;
+    return 0;
+}
+
 Qt::WindowFlags flagsFor(unsigned style)
 {
     Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -69,15 +89,18 @@ Qt::WindowFlags flagsFor(unsigned style)
     return f;
 }
 
-QWidget *makeEdit(const CtlTemplate &t, QWidget *parent)
+// A bounded edit keeps no undo history (dialog.h).
+QWidget *makeEdit(const CtlTemplate &t, QWidget *parent, const PasteHandler &paste)
 {
+    const bool undo = !(t.style & CS_BOUNDED);
     if (!(t.style & CS_MULTILINE)) {
-        auto *e = new QLineEdit(parent);
+        auto *e = new LayerLineEdit(parent, paste, undo);
         e->setFrame(t.style & CS_BORDER);
         e->setReadOnly(t.style & CS_READONLY);
         return e;
     }
-    auto *e = new QPlainTextEdit(parent);
+    auto *e = new LayerPlainEdit(parent, paste);
+    e->setUndoRedoEnabled(undo);
     e->setReadOnly(t.style & CS_READONLY);
     e->setLineWrapMode((t.style & CS_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     e->setVerticalScrollBarPolicy((t.style & CS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -130,11 +153,14 @@ QScrollBar *makeArrows(QWidget *parent)
     return bar;
 }
 
+// The edit field shows the chosen entry (and carries the list's name for a
+// screen reader); it takes no text of the operator's.
 QComboBox *makeCombo(QWidget *parent)
 {
     auto *c = new QComboBox(parent);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    c->lineEdit()->setReadOnly(true);
     return c;
 }
 
@@ -168,11 +194,12 @@ DialogWindow::DialogWindow(Dialog *d, DialogWindow *owner)
         const CtlTemplate &c = t.controls[i];
         QWidget *w = makeControl(c);
         w->setObjectName(QString::number(c.id));
-        controls[c.id] = Control{&c, w, {}};
+        const bool numbered = c.kind == CTL_RADIO && !(c.style & CS_TABSTOP) && radios < MAX_RADIO_SHORTCUT;
+        controls[c.id] = Control{&c, w, {}, numbered ? ++radios : 0};
         setControlText(c.id, c.text ? c.text : "");
         nameControl(c, i > 0 ? &t.controls[i - 1] : nullptr);
-        if (c.kind == CTL_RADIO && !(c.style & CS_TABSTOP))
-            giveShortcut(static_cast<QAbstractButton *>(w), ++radios);
+        if (const int box = c.kind == CTL_SCROLLBAR ? arrowsBox(c.id) : 0)
+            followArrowsBox(c.id, box);
     }
     widenForIndicators();
     templateSize = QSize(pixelsX(t.w), pixelsY(t.h));
@@ -264,18 +291,22 @@ void DialogWindow::setName(int id, const QString &name)
         edit->setAccessibleName(name);
 }
 
-// A radio button outside the Tab chain is reached with Alt and its number
-// among the dialog's radio buttons, which also clicks it.
-void DialogWindow::giveShortcut(QAbstractButton *radio, int number)
+// The number that the box before the arrows holds is their value: each
+// change of the box's text is told to assistive technology.
+void DialogWindow::followArrowsBox(int arrowsId, int boxId)
 {
-    if (number <= MAX_RADIO_SHORTCUT)
-        radio->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + number)));
+    QWidget *arrows = control(arrowsId);
+    auto changed = [this, arrows, boxId] { qtaccessible_arrowsChanged(arrows, dlg_getUInt(dlg, boxId)); };
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(control(boxId)))
+        connect(plain, &QPlainTextEdit::textChanged, this, changed);
+    else if (auto *line = qobject_cast<QLineEdit *>(control(boxId)))
+        connect(line, &QLineEdit::textChanged, this, changed);
 }
 
 QWidget *DialogWindow::makeWidget(const CtlTemplate &t)
 {
     switch (t.kind) {
-    case CTL_EDIT: return makeEdit(t, this);
+    case CTL_EDIT: return makeEdit(t, this, [this, id = t.id](const QString &text) { pasteText(id, text); });
     case CTL_BUTTON:
     case CTL_CHECK:
     case CTL_RADIO: return makeButton(t);
@@ -302,22 +333,25 @@ QAbstractButton *DialogWindow::makeButton(const CtlTemplate &t)
     } else if (t.kind == CTL_CHECK) {
         b = new QCheckBox(this);
     } else {
+        // The dialog's radio buttons are one group: a click or an arrow key
+        // chooses one and clears the others, and a screen reader hears them
+        // as radio buttons of one group.
         b = new QRadioButton(this);
-        b->setAutoExclusive(false); // clicked() groups them; the program sets each as it likes
+        b->setAutoExclusive(true);
     }
     connect(b, &QAbstractButton::clicked, this, [this, id = t.id] { clicked(id); });
     return b;
 }
 
 // A click as the control reports it: a check box has already changed; a
-// radio button checks itself and clears the other radio buttons of the
-// dialog, which form one group.
+// radio button is chosen and clears the other radio buttons of the dialog,
+// also those that the program had set beside it.
 void DialogWindow::clicked(int id)
 {
     if (controls.at(id).t->kind == CTL_RADIO)
         for (const auto &[otherId, c] : controls)
-            if (c.t->kind == CTL_RADIO)
-                static_cast<QRadioButton *>(c.w)->setChecked(otherId == id);
+            if (c.t->kind == CTL_RADIO && otherId != id)
+                static_cast<QRadioButton *>(c.w)->setChecked(false);
     send(DLG_COMMAND, static_cast<uintptr_t>(id), 0);
 }
 
@@ -351,6 +385,31 @@ QWidget *DialogWindow::editOf(int id) const
     return c.t->kind == CTL_EDIT ? c.w : nullptr;
 }
 
+const CtlTemplate *DialogWindow::templateOf(const QObject *w) const
+{
+    const auto it = controls.find(w->objectName().toInt());
+    return it != controls.end() && it->second.w == w ? it->second.t : nullptr;
+}
+
+int DialogWindow::arrowsBox(int id) const
+{
+    const DlgTemplate &t = *dlg->tpl;
+    for (int i = 1; i < t.count; ++i)
+        if (t.controls[i].id == id)
+            return (t.controls[i].style & CS_SPIN) && t.controls[i - 1].kind == CTL_EDIT ? t.controls[i - 1].id : 0;
+    return 0;
+}
+
+void DialogWindow::pressArrow(int id, unsigned code)
+{
+    if (code == DLG_SB_ENDSCROLL) {
+        endScrolling(id);
+        return;
+    }
+    scrollingBar = id;
+    send(DLG_VSCROLL, code, id);
+}
+
 int DialogWindow::editId(const QWidget *w) const
 {
     const auto it = controls.find(w->objectName().toInt());
@@ -362,6 +421,8 @@ void DialogWindow::setControlText(int id, const std::string &text)
     Control &c = controls.at(id);
     if (QWidget *e = editOf(id))
         qttext_setEditText(e, text);
+    else if (c.number)
+        showOnRadio(c, text);
     else if (auto *b = qobject_cast<QAbstractButton *>(c.w))
         b->setText(qttext_toWidget(text));
     else if (auto *g = qobject_cast<QGroupBox *>(c.w))
@@ -379,7 +440,11 @@ void DialogWindow::setControlText(int id, const std::string &text)
 void DialogWindow::showInLabel(const Control &c, const std::string &text)
 {
     const QString shown = qttext_toWidget(text);
-    static_cast<QLabel *>(c.w)->setText(shown);
+    auto *label = static_cast<QLabel *>(c.w);
+    const QString before = label->text();
+    label->setText(shown);
+    if ((c.t->style & CS_LIVE) && c.t->name && shown != before)
+        qtaccessible_statusChanged(label, before);
     if (!c.t->name)
         return;
     const QString name = qttext_toWidget(c.t->name);
@@ -392,11 +457,23 @@ void DialogWindow::showInLabel(const Control &c, const std::string &text)
     }
 }
 
+// A numbered radio button shows its number before its text, as the
+// shortcut Alt+number ("&1 Network Off"); its name is the text alone.
+void DialogWindow::showOnRadio(Control &c, const std::string &text)
+{
+    const QString shown = qttext_toWidget(text);
+    c.text = text;
+    c.w->setAccessibleName(shown);
+    static_cast<QAbstractButton *>(c.w)->setText(QStringLiteral("&%1 ").arg(c.number) + QString(shown).replace(u'&', QStringLiteral("&&")));
+}
+
 std::string DialogWindow::controlText(int id) const
 {
     const Control &c = controls.at(id);
     if (QWidget *e = editOf(id))
         return qttext_editText(e);
+    if (c.number)
+        return c.text;
     if (auto *b = qobject_cast<QAbstractButton *>(c.w))
         return qttext_fromWidget(b->text());
     if (auto *g = qobject_cast<QGroupBox *>(c.w))
@@ -459,15 +536,10 @@ bool DialogWindow::typed(int id, const QKeyEvent *event)
 void DialogWindow::scrolled(int id, int action)
 {
     static_cast<QScrollBar *>(control(id))->setSliderPosition(ARROWS_MIDDLE);
-    unsigned code;
     if (action == QAbstractSlider::SliderSingleStepSub)
-        code = DLG_SB_LINEUP;
+        pressArrow(id, DLG_SB_LINEUP);
     else if (action == QAbstractSlider::SliderSingleStepAdd)
-        code = DLG_SB_LINEDOWN;
-    else
-        return;
-    scrollingBar = id;
-    send(DLG_VSCROLL, code, id);
+        pressArrow(id, DLG_SB_LINEDOWN);
 }
 
 bool DialogWindow::eventFilter(QObject *watched, QEvent *event)
@@ -495,8 +567,17 @@ bool DialogWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+// The dialog's own keys come first; a key it does not take goes on.
+bool DialogWindow::dialogTakesKey(const QKeyEvent &event)
+{
+    const unsigned key = dialogKey(event);
+    return key != 0 && !dlg->ended && dlg_deliverKey(dlg, key);
+}
+
 bool DialogWindow::keyEvent(int id, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && dialogTakesKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && isMenuShortcut(*static_cast<QKeyEvent *>(event))) {
         QWidget *w = control(id);
         const QPoint at = w->rect().center();
@@ -516,6 +597,15 @@ bool DialogWindow::keyEvent(int id, QEvent *event)
         return false;
     typeText(id, static_cast<QInputMethodEvent *>(event)->commitString());
     return true;
+}
+
+void DialogWindow::pasteText(int id, const QString &text)
+{
+    std::string bytes;
+    for (QChar q : text)
+        if (q.unicode() <= 0xFF)
+            bytes += static_cast<char>(q.unicode());
+    dlg_deliverPaste(dlg, id, bytes);
 }
 
 void DialogWindow::typeText(int id, const QString &text)
@@ -570,6 +660,10 @@ void DialogWindow::closeEvent(QCloseEvent *event)
 
 void DialogWindow::keyPressEvent(QKeyEvent *event)
 {
+    if (dialogTakesKey(*event)) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
         dlg_deliverDialogKey(dlg, DLG_CHAR_ESCAPE);

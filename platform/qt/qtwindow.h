@@ -23,7 +23,9 @@
 //     Latin-1): dlg_deliverChar(), which also edits an edit box (dialog.h).
 //     Edit boxes and combo boxes take typed characters only this way; keys
 //     that are not characters (arrows, Delete, Tab, Escape, shortcuts with
-//     Ctrl or Alt) go to the widget as usual;
+//     Ctrl or Alt) go to the widget as usual, but a paste, in any of its
+//     ways, arrives as typing too (qtedit.h), and a bounded edit has no
+//     undo;
 //   - right button pressed on a control: dlg_deliverRButton(id); on the
 //     window's surface, its labels, group boxes and icons (which take no
 //     input but show their tooltips): dlg_deliverRButton(0);
@@ -34,13 +36,21 @@
 //     then DLG_SB_ENDSCROLL when the button (or key) is released;
 //   - close box: DLG_CLOSE (the window stays until the procedure ends it);
 //     Escape and Enter: the dialog's keys (dlg_deliverDialogKey, dialog.h);
+//   - F1 to F12, Page Up, Page Down, Ctrl+Up and Ctrl+Down, wherever the
+//     focus is: DLG_KEY first (dlg_deliverKey); a key the procedure does not
+//     take goes on to the focused control;
 //   - resize: DLG_SIZE; timers: DLG_TIMER with the timer id;
 //   - a watched descriptor that is ready: DLG_SOCKET (qtsockets.h).
 //
 // Keyboard: the Tab order is the template's order of the controls with
 // CS_TABSTOP; a radio button without it is reached with Alt+1, Alt+2, ... in
-// its order among the dialog's radio buttons. Every control carries the
-// accessible name the template gives it (dialog.h).
+// its order among the dialog's radio buttons, and shows its number before
+// its text, underlined as a shortcut ("1 Network Off"). The dialog's radio
+// buttons are one group: the arrow keys move among them and choose the one
+// they reach, and once the keyboard has been in the group, Tab comes back
+// to its chosen button. Every control carries the accessible name the
+// template gives it (dialog.h), a radio button its text without the number;
+// a screen reader is told the number as its shortcut.
 //
 // Thread context: the main thread.
 #pragma once
@@ -84,6 +94,20 @@ public:
     // assistive technology): each character as if typed, those outside
     // Latin-1 and control characters but Backspace left out.
     void typeText(int id, const QString &text);
+    // Text the operator pasted into edit id: as typing (dialog.h, pasting),
+    // the characters outside Latin-1 left out.
+    void pasteText(int id, const QString &text);
+
+    // The template of the control that w is, or nullptr (also while the
+    // window is still making w).
+    const CtlTemplate *templateOf(const QObject *w) const;
+    // The layer's record of this dialog.
+    Dialog *dialog() const { return dlg; }
+    // The edit box whose arrows scroll bar id is (CS_SPIN), or 0.
+    int arrowsBox(int id) const;
+    // An arrow of scroll bar id pressed (DLG_SB_LINEUP, DLG_SB_LINEDOWN) or
+    // let go (DLG_SB_ENDSCROLL), as the mouse does it.
+    void pressArrow(int id, unsigned code);
 
     void setControlText(int id, const std::string &text);
     std::string controlText(int id) const;
@@ -103,7 +127,8 @@ private:
     struct Control {
         const CtlTemplate *t;
         QWidget *w;
-        std::string text; // scroll bars and icons show no text but keep one
+        std::string text; // scroll bars and icons show no text but keep one; a numbered radio button its own
+        int number;       // a radio button's shortcut number (Alt+number); 0: none
     };
 
     int pixelsX(int units) const;
@@ -114,12 +139,14 @@ private:
     void placeControls();
     void nameControl(const CtlTemplate &t, const CtlTemplate *before);
     void setName(int id, const QString &name);
-    void giveShortcut(QAbstractButton *radio, int number);
     QWidget *makeWidget(const CtlTemplate &t);
     QAbstractButton *makeButton(const CtlTemplate &t);
     void clicked(int id);
     void showInLabel(const Control &c, const std::string &text);
+    void showOnRadio(Control &c, const std::string &text);
+    void followArrowsBox(int arrowsId, int boxId);
     void watchInput(QWidget *w, int id);
+    bool dialogTakesKey(const QKeyEvent &event);
     bool keyEvent(int id, QEvent *event);
     bool mouseEvent(int id, QMouseEvent *event);
     bool menuKey(int id, const QContextMenuEvent *event);

@@ -4,6 +4,7 @@
 // the help page's place, the ways it closes, and the help page that Help
 // names and the build installs.
 #include "platform/osname.h"
+#include "console/maindlg.h"
 #include "station_process.h"
 
 #include <ctime>
@@ -135,6 +136,22 @@ TEST(Help, PageHasATableOfContentsWhoseLinksAllLand)
     // source's scripts or its README.
     for (const char *sourceOnly : {"scripts/", "README's"})
         EXPECT_EQ(page.find(sourceOnly), std::string::npos) << sourceOnly;
+}
+
+// Every key the window and its dialogs take has its line on the page: the
+// main window's own keys as the window names them, and the others.
+TEST(Help, PageListsEveryShortcut)
+{
+    std::ifstream in(helpPage());
+    ASSERT_TRUE(in) << helpPage();
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> keys = mainDlg_keyNames();
+    for (const char *other : {"Escape", "Enter", "Tab", "Shift+Tab", "Space", "Up", "Down", "Menu", "Shift+F10", "Alt+1",
+                              "Alt+2", "Alt+3", "Ctrl+V", "Shift+Insert"})
+        keys.emplace_back(other);
+    EXPECT_GE(keys.size(), 24u);
+    for (const std::string &key : keys)
+        EXPECT_NE(page.find("<kbd>" + key + "</kbd>"), std::string::npos) << key;
 }
 
 } // namespace

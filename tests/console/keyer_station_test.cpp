@@ -3,6 +3,8 @@
 // 1, checked by the connect log, the window's texts and the exact bytes on
 // the keyer line.
 #include "keyed_station.h"
+#include "raw_peer.h"
+#include "support/loopback.h"
 #include "platform/dialog.h"
 #include "platform/dialog_headless.h"
 #include "support/counters.h"
@@ -24,11 +26,13 @@
 
 namespace {
 
+// The first start's settings as the keyer gets them: its output set-up
+// names no keying output, and the station keys output 1 with the sidetone.
 const Bytes firstStartLoad = {
     0x0F,                                    // load command
     0x00, 0x10, 0x05, 0x32, 0x00, 0x00,      // modereg, speed 16, stconst, weight, leadin, tail
     0x05, 0x14, 0x00, 0x00, 0x00, 0x32,      // minwpm 5, wpmrange 20, xtnd, kcomp, farns, sampadj
-    0x32, 0x00, 0xFF,                        // ditdahratio, pincfg, potrange
+    0x32, 0x06, 0xFF,                        // ditdahratio, pincfg (key output 1, sidetone), potrange
     0x07,                                    // speed-pot request
     0x15,                                    // status request
 };
@@ -38,8 +42,13 @@ std::string sendBoxAfterOpen()
     return "\\r\\n--------------Begin Connect Log------------\\r\\nopenComm: \\r\\nAttach local Zarn: \\r\\nLoad local Zarn settings";
 }
 
-// Message M1 as the send box gets it, a byte at a time (escaped).
-const std::vector<std::string> messageOne = {"C", "Q", " ", "\\x1A", "\\x03", "D", "E"};
+// The send box after Open and then keyed text, which starts a line of its
+// own after the connect log's last line.
+std::string sendBoxAfterOpenAnd(const std::string &keyed) { return sendBoxAfterOpen() + "\\r\\n" + keyed; }
+
+// Message M1 as the send box gets it, a unit at a time: the wait as the
+// token that made it.
+const std::vector<std::string> messageOne = {"C", "Q", " ", "[W03]", "D", "E"};
 
 // Each character of text on its own.
 std::vector<std::string> oneByOne(const std::string &text)
@@ -120,6 +129,50 @@ INSTANTIATE_TEST_SUITE_P(
                       RevisionCase{21, "Local Zarn2 V21 OnLine", {0x00, 0x0B}},
                       RevisionCase{22, "Local Zarn2 V22 OnLine", ZARN2_MODES}),
     [](const auto &row) { return "V" + std::to_string(row.param.revision); });
+
+// A first start keys: its record names no keying output, so the station
+// keys output 1 with the sidetone, and Setup shows that entry, before any
+// keyer (a Zarn1's list) and with one. The file keeps the first start's
+// bytes until something saves the record.
+TEST(FirstStart, KeysOutputOneWithTheSidetone)
+{
+    KeyedStation ks;
+    ASSERT_TRUE(ks.start()); // no configuration yet: the station makes the first start's
+    auto outputInSetup = [&] {
+        ks.st.send("click 4019");
+        EXPECT_TRUE(ks.st.expect("open 1002"));
+        const std::string shown = ks.st.dump(4088)[4020];
+        ks.st.send("click 2");
+        EXPECT_TRUE(ks.st.expect("end 1002 0"));
+        return shown;
+    };
+    EXPECT_EQ(outputInSetup(), "combo 1 0 P3=Key, P5=Tone"); // no keyer yet: a Zarn1's list
+    ASSERT_TRUE(ks.open());
+    EXPECT_EQ(outputInSetup(), "combo 1 0 Port 1, Tone On");
+    EXPECT_TRUE(ks.waitReceived(firstStartLoad)) << hexText(ks.received());
+    StationConfig firstStart;
+    setFirstStartConfig(&firstStart);
+    const StationConfig stored = ks.storedConfig();
+    EXPECT_EQ(std::memcmp(&stored, &firstStart, sizeof stored), 0) << "the file's pincfg " << int{stored.zarnState.pincfg};
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// A message button pressed while nothing can key it is refused, as typing
+// is, and says why; nothing of the message waits to be keyed at the next
+// Open.
+TEST(MessageButton, WhileNothingIsOpenIsRefusedAndKeysNothingAtTheNextOpen)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) { std::strcpy(c.msg2Buf, "TU 73"); });
+    ASSERT_TRUE(ks.start());
+    ks.st.send("click 4004");
+    EXPECT_TRUE(ks.st.expect("append 1001 4003 \\r\\nM2 not sent: neither the keyer nor the link is open"));
+    ASSERT_TRUE(ks.open());
+    const Bytes opened = concat({HANDSHAKE, OPEN_RELEASE, firstStartLoad, ZARN2_MODES});
+    ASSERT_TRUE(ks.waitReceived(opened)) << hexText(ks.received());
+    EXPECT_EQ(hexText(ks.receivedThroughFence()), hexText(opened));
+    EXPECT_EQ(ks.st.finish(), 0);
+}
 
 struct FailureCase {
     const char *name;
@@ -235,8 +288,53 @@ TEST_F(OpenStation, TypedTextIsKeyedShownAndEchoed)
     expectSinceMark({'A', 'B'});
     EXPECT_TRUE(ks.st.expectAppends(4001, {"A", "B"}));
     auto ctls = ks.st.dump();
-    EXPECT_EQ(ctls[4003], "edit 1 0 " + sendBoxAfterOpen() + "AB");
+    EXPECT_EQ(ctls[4003], "edit 1 0 " + sendBoxAfterOpenAnd("AB"));
     EXPECT_EQ(ctls[4001], "edit 1 0 AB");
+}
+
+// The window's keys, wherever the focus is: F1 to F6 send the messages as
+// their buttons do, the page keys and Ctrl with the arrow keys step the
+// speed as the speed arrows do.
+TEST_F(OpenStation, WindowKeysSendMessagesAndStepTheSpeed)
+{
+    struct KeyStep {
+        const char *key;
+        Bytes line; // what the keyer then gets
+    };
+    const KeyStep steps[] = {
+        {"PageUp", {0x02, 41}},   {"Ctrl+Down", {0x02, 40}}, {"PageDown", {0x02, 39}},
+        {"Ctrl+Up", {0x02, 40}},  {"F1", {'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'}},
+    };
+    Bytes wanted;
+    for (const KeyStep &s : steps) {
+        SCOPED_TRACE(s.key);
+        ks.st.send(std::string("press ") + s.key);
+        wanted.insert(wanted.end(), s.line.begin(), s.line.end());
+        ASSERT_TRUE(ks.waitReceived(wanted, mark)) << hexText(since());
+    }
+    EXPECT_EQ(ks.st.dump()[4012], "edit 1 0 40");
+    expectSinceMark(wanted);
+}
+
+// A paste goes the typing path: each character upper-cased and keyed (a line
+// break as a blank), what typing refuses left out.
+TEST_F(OpenStation, PastedTextIsKeyedAsTyped)
+{
+    ks.st.send("clipboard cq de\\r\\nk\\x01\\x18?");
+    ks.st.send("paste 4003");
+    expectSinceMark({'C', 'Q', ' ', 'D', 'E', ' ', 'K', '?'});
+    EXPECT_TRUE(ks.st.expectAppends(4003, oneByOne("CQ DE K?")));
+}
+
+// A paste into the speed box keeps its digits.
+TEST_F(OpenStation, SpeedBoxKeepsTheDigitsOfAPaste)
+{
+    ks.st.send("set 4012 ");
+    ks.st.send("clipboard 3x0");
+    ks.st.send("paste 4012");
+    ks.st.send("key 4012 \\r");
+    EXPECT_EQ(ks.st.dump()[4012], "edit 1 0 30");
+    expectSinceMark({0x02, 30});
 }
 
 TEST_F(OpenStation, EchoLineKeepsItsNewestTextAndEachEchoIsOneAppend)
@@ -308,7 +406,7 @@ TEST_F(FlowStoppedStation, BackspaceTakesBackTheLastQueuedCharacter)
 {
     stopTheFlow();
     ks.st.send("key 4003 xy\\b");
-    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpen() + "QRX"));
+    EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpenAnd("QRX")));
     ks.st.send("click 4010"); // go: the keyer keys its letters and takes more
     expectSinceMark({0x06, 0x01, 'Q', 'R', 0x06, 0x00, 'X'});
 }
@@ -324,7 +422,7 @@ TEST_F(FlowStoppedStation, OneMessageRunsAtATimeAndClearEndsIt)
     EXPECT_TRUE(ks.st.expect("text 1001 4003 "));
     ks.st.send("click 4002");
     EXPECT_TRUE(ks.st.expectAppends(4003, messageOne));
-    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 CQ \\x1A\\x03DE");
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 CQ [W03]DE");
     expectSinceMark({
         0x06, 0x01, 'Q', 'R',               // paused keyer, two letters: flow stop
         0x0A,                               // clear
@@ -455,7 +553,19 @@ TEST_F(OpenStation, MessageTokensBecomeKeyerBytes)
     ks.st.send("click 4002");
     expectSinceMark({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'});
     EXPECT_TRUE(ks.st.expectAppends(4003, messageOne));
-    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + sendBoxAfterOpen() + "CQ \\x1A\\x03DE");
+    EXPECT_EQ(ks.st.dump()[4003], "edit 1 0 " + sendBoxAfterOpenAnd("CQ [W03]DE"));
+}
+
+// Backspace takes back a unit and as much of the send box as it shows: the
+// letters one by one, the wait as its whole token.
+TEST_F(OpenStation, BackspaceTakesATokenBackWhole)
+{
+    ks.st.send("click 4002");
+    ASSERT_TRUE(ks.st.expectAppends(4003, messageOne));
+    for (const char *left : {"CQ [W03]D", "CQ [W03]", "CQ "}) {
+        ks.st.send("key 4003 \\b");
+        EXPECT_TRUE(ks.st.expect("text 1001 4003 " + sendBoxAfterOpenAnd(left))) << left;
+    }
 }
 
 TEST_F(OpenStation, BadTokensShowTheirBoxesAndKeyNothing)
@@ -601,16 +711,14 @@ TEST_F(OpenStation, CloseEndsAMessageRun)
 }
 
 // The keyer is pulled out while the station is open: the connect log says
-// which device went and why, the station shows the keyer closed and refuses
-// typing, and Close, then Open with the keyer back, work as ever.
+// which device went and why, the station shows the keyer closed (and waits
+// for it: keyerheal_test), and Close, then Open with the keyer back, work
+// as ever.
 TEST_F(OpenStation, KeyerThatGoesAwayIsReported)
 {
     child_stop(&ks.sim);
     EXPECT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
-    const std::string box = ks.st.dump()[4003];
-    EXPECT_NE(box.find("\\r\\nLocal Zarn lost: " + ks.portLink() + ": "), std::string::npos) << box;
-    ks.st.send("key 4003 a");
-    EXPECT_EQ(ks.st.dump()[4003], box);
+    EXPECT_TRUE(child_waitLine(&ks.st.child, "append 1001 4003 \\r\\nLocal Zarn lost: " + ks.portLink() + ": ", 5000, true));
     ks.st.send("click 4011");
     EXPECT_TRUE(ks.st.expect("text 1001 4011 Open"));
     ASSERT_TRUE(ks.startKeyer(simArgs));
@@ -670,6 +778,101 @@ TEST(KeyerTyping, WithoutAKeyerTypingShowsNothingAndBackspaceTakesNothing)
     ks.st.send("key 4003 a\\b");
     EXPECT_EQ(ks.st.dump()[4003], box);
     EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// Text typed before a connect log line and after it: the second part starts
+// a line of its own, and Backspace takes back the keyed letters, newest
+// first, and nothing of the log line between them.
+TEST(KeyerTyping, BackspacePassesOverTheConnectLog)
+{
+    const int port = freeLoopbackPort();
+    KeyedStation ks;
+    ks.configure([&](StationConfig &c) {
+        c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_CONTROLPOINT;
+        std::strcpy(c.IPaddress, "127.0.0.1");
+        c.IPport = port;
+    });
+    ASSERT_TRUE(ks.start());
+    ASSERT_TRUE(ks.open());
+    ASSERT_TRUE(ks.st.expect(SERVER_LISTENING));
+    ks.st.send("key 4003 ab");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 B"));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port));
+    ASSERT_TRUE(ks.st.expect("text 1001 4076 Connected to Client."));
+    const std::string logged = dumpedText(ks.st.dump()[4003]);
+    const size_t typed = logged.rfind("AB");
+    ASSERT_NE(typed, std::string::npos) << logged;
+    ASSERT_NE(logged.find("Client 127.0.0.1:", typed), std::string::npos) << logged;
+    ks.st.send("key 4003 c");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 C"));
+    EXPECT_EQ(dumpedText(ks.st.dump()[4003]), logged + "\\r\\nC");
+    ks.st.send("key 4003 \\b\\b\\b");
+    const std::string left = logged.substr(0, typed) + logged.substr(typed + 2);
+    EXPECT_EQ(dumpedText(ks.st.dump()[4003]), left);
+    EXPECT_EQ(ks.st.finish(), 0);
+}
+
+// The lines of the keyed log, without their times.
+std::vector<std::string> keyedLogLines(const KeyedStation &ks)
+{
+    std::ifstream in(ks.st.dir.vantrelDir() + "/keyed.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.size() > 21 ? line.substr(21) : line); // "2025-03-01 14:02:11Z "
+    return lines;
+}
+
+// Without the switch there is no keyed log.
+TEST(KeyedLogSwitch, IsOffByDefault)
+{
+    KeyedStation ks;
+    ASSERT_TRUE(ks.start());
+    ASSERT_TRUE(ks.open());
+    ks.st.send("key 4003 cq");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 Q"));
+    EXPECT_EQ(ks.st.finish(), 0);
+    EXPECT_FALSE(std::filesystem::exists(ks.st.dir.vantrelDir() + "/keyed.log"));
+}
+
+// The window menu's switch: from then on the typed text, a message (as the
+// send box shows it) and the connect log go to keyed.log, and the station
+// remembers the switch at its next start, where it is turned off again.
+TEST(KeyedLogSwitch, KeepsWhatIsKeyedAndTheConnectLogAndIsRemembered)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) { std::strcpy(c.msg1Buf, "cq [W03]de"); });
+    ASSERT_TRUE(ks.startKeyer());
+    ASSERT_TRUE(ks.st.start());
+    const std::string path = ks.st.dir.vantrelDir() + "/keyed.log";
+    ks.st.send("rclick 0 4203");
+    ASSERT_TRUE(ks.st.expect("append 1001 4003 \\r\\nThe log of what is keyed goes to " + path));
+    ASSERT_TRUE(ks.open());
+    ks.st.send("key 4003 cq dex\\b");
+    ASSERT_TRUE(ks.waitReceived({'C', 'Q', ' ', 'D', 'E'}));
+    ks.st.send("click 4029");
+    ks.st.send("click 4002");
+    ASSERT_TRUE(ks.st.expectAppends(4003, {"C", "Q", " ", "[W03]", "D", "E"}));
+    EXPECT_EQ(ks.st.finish(), 0);
+    EXPECT_EQ(keyedLogLines(ks), (std::vector<std::string>{
+                                     "log: The log of what is keyed goes to " + path,
+                                     "log: --------------Begin Connect Log------------",
+                                     "log: openComm: ",
+                                     "log: Attach local Zarn: ",
+                                     "log: Load local Zarn settings",
+                                     "sent: CQ DE",
+                                     "sent: CQ [W03]DE",
+                                 }));
+
+    ASSERT_TRUE(ks.st.start());
+    ks.st.send("rclick 0");
+    EXPECT_TRUE(ks.st.expect("menu 1001 4203 Stop the log of what is keyed"));
+    ks.st.send("rclick 0 4203");
+    EXPECT_TRUE(ks.st.expect("append 1001 4003 \\r\\nThe log of what is keyed stops: " + path));
+    ks.st.send("rclick 0");
+    EXPECT_TRUE(ks.st.expect("menu 1001 4203 Keep a log of what is keyed"));
+    EXPECT_EQ(ks.st.finish(), 0);
+    EXPECT_EQ(keyedLogLines(ks).back(), "log: The log of what is keyed stops: " + path);
 }
 
 TEST(LongSession, ConnectLogArrivesAsAppendsAndTheSendBoxKeepsItsNewestText)
@@ -788,7 +991,7 @@ TEST_F(OpenStation, ClearStartsTheTokenParserAfresh)
     markNow();
     ks.st.send("click 4002");
     expectSinceMark({'C', 'Q', ' ', 0x1A, 0x03, 'D', 'E'});
-    EXPECT_NE(ks.st.dump()[4003].find("CQ \\x1A\\x03DE"), std::string::npos);
+    EXPECT_NE(ks.st.dump()[4003].find("CQ [W03]DE"), std::string::npos);
 }
 
 // A buffered speed of a message ends with the run: whether the message

@@ -291,7 +291,11 @@ TEST_P(PeerLetsGo, BufferedPttAndKeyDownGoOffAfterTheClear)
                                   },
                                   ZARN2_SESSION_RESTART});
     EXPECT_TRUE(rs.waitReceived(release, mark, 10000)) << hexText(since());
-    EXPECT_EQ(hexText(since()), hexText(release));
+    // A keyer busy and silent for seconds (the key held down) is asked for
+    // its pot (07), as the station checks that it still answers.
+    Bytes sent = since();
+    sent.erase(std::remove(sent.begin(), sent.end(), 0x07), sent.end());
+    EXPECT_EQ(hexText(sent), hexText(release));
     EXPECT_TRUE(rs.releasedFrom(mark));
     EXPECT_EQ(rs.keyerState("ptt"), "0");
     EXPECT_EQ(rs.keyerState("key"), "0");

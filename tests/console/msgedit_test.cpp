@@ -148,6 +148,39 @@ TEST_P(EditorEnd, StoresAndSavesOnlyOnSave)
 INSTANTIATE_TEST_SUITE_P(Ways, EditorEnd, ::testing::ValuesIn(endCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// Each message button's tip names its key and shows its message, from the
+// start on; a message saved in the editor shows at once.
+TEST(EditorSave, TheButtonsTipShowsTheKeyAndTheNewText)
+{
+    KeyedStation ks;
+    ks.configure([](StationConfig &c) {
+        std::strcpy(c.msg1Buf, "CQ CQ DE TEST [W02]K");
+        std::strcpy(c.msg3Buf, "");
+    });
+    ASSERT_TRUE(ks.st.start());
+    EXPECT_TRUE(ks.st.expect("tip 1001 4002 F1 sends message 1:\\nCQ CQ DE TEST [W02]K"));
+    EXPECT_TRUE(ks.st.expect("tip 1001 4005 F3 sends message 3, which is empty"));
+    EXPECT_TRUE(ks.st.expect("tip 1001 4007 F6 sends message 6, which is empty"));
+    openEditorOn(ks, 4005);
+    ks.st.send("set 4027 TU 73\\r\\nGL");
+    ks.st.send("click 1");
+    ASSERT_TRUE(ks.st.expect("end 1003 1"));
+    EXPECT_TRUE(ks.st.expect("tip 1001 4005 F3 sends message 3:\\nTU 73\\nGL"));
+}
+
+// A long message's tip is cut into lines at its blanks.
+TEST(EditorSave, ALongMessagesTipIsCutIntoLines)
+{
+    KeyedStation ks;
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "PARIS ";
+    ks.configure([&](StationConfig &c) { std::strcpy(c.msg4Buf, text.c_str()); });
+    ASSERT_TRUE(ks.st.start());
+    const std::string line = "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS";
+    EXPECT_TRUE(ks.st.expect("tip 1001 4006 F4 sends message 4:\\n" + line + "\\n" + line + " "));
+}
+
 TEST(EditorSave, KeepsTheFirst255Characters)
 {
     KeyedStation ks;

@@ -330,6 +330,26 @@ TEST(SecureLinkDialog, AKeyMadeOnOneSideAndPastedOnTheOtherLinksThem)
     EXPECT_TRUE(rs.st.expect("text 1001 4069 Secure: home"));
 }
 
+// Enter in the Name box makes the key as "Make key" does; "Remove key"
+// takes the named key out of the file, and leaves every other line.
+TEST(SecureLinkDialog, EnterInTheNameMakesAKeyAndRemoveKeyTakesOneOut)
+{
+    KeyedStation s;
+    writeLinkKeys(s.st.dir, "# ours\n" + HOME_KEY + "\n");
+    ASSERT_NO_FATAL_FAILURE(startInSecureLinkDialog(s, NETCFG_CLIENT, ROLE_CONTROLPOINT, freeLoopbackPort()));
+    EXPECT_TRUE(s.st.expect("text 1005 4111 home"));
+    s.st.send("key 4102 club\\r");
+    EXPECT_TRUE(s.st.expect("text 1005 4111 home, club"));
+    ASSERT_TRUE(child_waitLine(&s.st.child, KEY_LINE_SHOWN, 5000, true));
+    const std::string club = s.st.child.lines.back().substr(KEY_LINE_SHOWN.size());
+    EXPECT_EQ(s.st.topDialog(), "1005"); // Enter made the key and closed nothing
+    s.st.send("set 4102 home");
+    s.st.send("click 4115");
+    EXPECT_TRUE(s.st.expect("text 1005 4111 club"));
+    EXPECT_TRUE(s.st.expect("text 1005 4112 Removed the key home."));
+    EXPECT_EQ(fileText(s.st.dir.linkKeysFile()), "# ours\n" + club + "\n");
+}
+
 struct DialogRefusal {
     const char *name;
     std::vector<std::string> input;
@@ -366,7 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "A key line is a name, a blank and the key's 64 hexadecimal digits."},
         DialogRefusal{"TwoLines", {"set 4105 " + AWAY_KEY + "\\n" + OTHER_KEY, "click 4108"},
                       "A key line is a name, a blank and the key's 64 hexadecimal digits."},
-        DialogRefusal{"LineWhoseNameIsTaken", {"set 4105 " + OTHER_KEY, "click 4108"}, "the name home is taken already"}),
+        DialogRefusal{"LineWhoseNameIsTaken", {"set 4105 " + OTHER_KEY, "click 4108"}, "the name home is taken already"},
+        DialogRefusal{"RemoveANameNotHeld", {"key 4102 away", "click 4115"}, "it holds no key named away"}),
     [](const auto &row) { return row.param.name; });
 
 } // namespace

@@ -4,6 +4,8 @@
 // the lists of the two keyer models, the pot lock, and the settings pushed
 // to the keyer.
 #include "keyed_station.h"
+#include "raw_peer.h"
+#include "support/loopback.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -138,8 +140,9 @@ const DoneCase doneCases[] = {
          c.IPport = 2000;
      }},
     // The speed pair's limits.
+    // The speed comes into the new range: 16 WPM is below it.
     {"SpeedPair99And98", unchanged, {"set 4045 99", "set 4046 98"}, {},
-     [](StationConfig &c) { c.zarnState.minwpm = 98, c.zarnState.wpmrange = 1; }},
+     [](StationConfig &c) { c.zarnState.minwpm = 98, c.zarnState.wpmrange = 1, c.zarnState.speed = 98; }},
     {"SpeedPair35And10", unchanged, {"set 4045 35", "set 4046 10"}, {},
      [](StationConfig &c) { c.zarnState.minwpm = 10, c.zarnState.wpmrange = 25; }},
     {"SpeedPairMax100", unchanged, {"set 4045 100"}, {"Min or Max WPM is of allowable range"}, unchanged},
@@ -220,8 +223,9 @@ const DoneCase doneCases[] = {
      [](StationConfig &c) { c.zarnState.modereg = MODE_PADDLE_ECHO | MODE_SERIAL_ECHO; }},
     {"NetworkTurnedOffKeepsTheRole", [](StationConfig &c) { c.netCfg = NETCFG_SERVER | ROLE_CONTROLPOINT; },
      {"click 4055"}, {}, [](StationConfig &c) { c.netCfg = ROLE_CONTROLPOINT; }},
-    // The output set-up of a first start names no output; Done stores the
-    // list's entry for it, "P3=Off, P5=Key". The speed is no keyer setting.
+    // The output set-up of a first start names no keying output: it shows,
+    // and Done stores, output 1 with the sidetone. The speed is no keyer
+    // setting.
     {"DefaultsThenDoneStoresTheFirstStartKeyerSettings",
      [](StationConfig &c) {
          c.zarnState = {MODE_SWAP | MODE_AUTOSPACE | 0x30, 22, 3, 45, 11, 12, 8, 30, 13, 14, 25, 40, 60, 0x20 | PIN_PTT | PIN_KEY1, 255};
@@ -230,7 +234,7 @@ const DoneCase doneCases[] = {
      [](StationConfig &c) {
          c.zarnState = ZARN_FIRST_START_SETTINGS;
          c.zarnState.speed = 22;
-         c.zarnState.pincfg = PIN_KEY2;
+         c.zarnState.pincfg = PIN_KEY1 | PIN_SIDETONE;
      }},
 };
 
@@ -269,6 +273,30 @@ TEST_P(SetupDone, TestsStoresAndSaves)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetupDone, ::testing::ValuesIn(doneCases),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// The main window's title names the role while the network is on, and
+// follows a role or a network mode changed in Setup.
+TEST(SetupCaption, FollowsTheRoleAndTheNetwork)
+{
+    KeyedStation ks;
+    startStation(ks, baseRecord());
+    struct Step {
+        std::vector<std::string> input;
+        const char *caption;
+    };
+    const Step steps[] = {
+        {{"click 4057", "select 4088 2"}, "Zarn Remote Control - RemoteSide"},
+        {{"select 4088 1"}, "Zarn Remote Control - ControlPoint"},
+        {{"click 4055"}, "Zarn Remote Control"},
+    };
+    for (const Step &s : steps) {
+        openSetup(ks);
+        sendAll(ks, s.input);
+        ks.st.send("click 4067");
+        ASSERT_TRUE(ks.st.expect("end 1002 0"));
+        EXPECT_TRUE(ks.st.expect(std::string("caption 1001 ") + s.caption)) << s.caption;
+    }
+}
 
 // ---- what the dialog shows --------------------------------------------------
 
@@ -338,7 +366,7 @@ TEST(SetupOpening, ShowsTheStoredRecord)
 TEST(SetupDefaults, ShowsTheFirstStartKeyerSettingsAndSavesNothing)
 {
     StationConfig cfg = baseRecord();
-    cfg.zarnState = {MODE_SWAP | MODE_SERIAL_ECHO | 0x30, 22, 3, 45, 11, 12, 8, 30, 13, 14, 25, 40, 60, 0x20 | PIN_PTT, 255};
+    cfg.zarnState = {MODE_SWAP | MODE_SERIAL_ECHO | 0x30, 22, 3, 45, 11, 12, 8, 30, 13, 14, 25, 40, 60, 0x20 | PIN_PTT | PIN_KEY2, 255};
     cfg.netCfg = NETCFG_CLIENT | ROLE_CONTROLPOINT;
     cfg.comPort = 3;
     KeyedStation ks;
@@ -353,7 +381,7 @@ TEST(SetupDefaults, ShowsTheFirstStartKeyerSettingsAndSavesNothing)
         {4026, "combo 1 0 1.0 Word"},   {4045, "edit 1 0 25"},       {4046, "edit 1 0 5"},
         {4038, "check 1 0 Swap"},       {4039, "check 1 0 AutoSpace"}, {4041, "check 1 1 Paddle Dog"},
         {4042, "check 1 0 Paddle Echo"}, {4043, "check 1 0 Serial Echo"}, {4053, "combo 1 0 800 Hz"},
-        {4020, "combo 1 0 P3=Off, P5=Key"}, {4063, "check 1 0 Enable PTT"}, {4047, "check 0 0 Pot Lock"},
+        {4020, "combo 1 0 P3=Key, P5=Tone"}, {4063, "check 1 0 Enable PTT"}, {4047, "check 0 0 Pot Lock"},
         {4068, "combo 1 0 com3"},       {4056, "radio 1 1 Net Client"}, {4088, "combo 1 0 ControlPoint"},
     };
     for (const auto &[id, text] : shown)
@@ -516,12 +544,16 @@ struct ModelOpeningCase {
 };
 
 const ModelOpeningCase modelOpenings[] = {
-    {"Zarn1PttShowsFirst", false, 5, 0x07, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=PTT", 5, 0x05},
-    {"Zarn1ToneWithPaddleOnlyBitFindsNoTone", false, 0x85, 0x04, "", "check 0 0 Paddle Only", "P3=Key, P5=Off", 0, 0x04},
-    {"Zarn1NoOutputBitsIsTheLastEntry", false, 5, 0x00, "800 Hz", "check 0 0 Paddle Only", "P3=Off, P5=Key", 5, 0x08},
+    // The Zarn1 lists, before any keyer was attached, name some of a Zarn2's
+    // values wrongly or not at all; what the operator leaves alone stays.
+    {"Zarn1PttShowsFirst", false, 5, 0x07, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=PTT", 5, 0x07},
+    {"Zarn1ListsShowTheToneAndKeepPaddleOnly", false, 0x85, 0x04, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=Off", 0x85, 0x04},
+    {"Zarn1ListsKeepPort2ToneOn", false, 0x85, 0x0B, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=PTT", 0x85, 0x0B},
+    // A set-up without a keying output keys output 1 with the sidetone.
+    {"Zarn1NoKeyingOutputKeysOutputOneWithTheTone", false, 5, 0x00, "800 Hz", "check 0 0 Paddle Only", "P3=Key, P5=Tone", 5, 0x06},
     {"Zarn2PaddleOnly", true, 0x85, 0x04, "800 Hz", "check 1 1 Paddle Only", "Port 1, Tone Off", 0x85, 0x04},
     {"Zarn2Port2ToneOn", true, 10, 0x0A, "400 Hz", "check 1 0 Paddle Only", "Port 2, Tone On", 10, 0x0A},
-    {"Zarn2WithoutKeyingOutputChoosesNone", true, 5, 0x00, "800 Hz", "check 1 0 Paddle Only", "", 5, 0x00},
+    {"Zarn2WithoutKeyingOutputKeysPortOneWithTheTone", true, 5, 0x00, "800 Hz", "check 1 0 Paddle Only", "Port 1, Tone On", 5, 0x06},
     {"ToneCodeZeroChoosesNone", false, 0, 0x04, "", "check 0 0 Paddle Only", "P3=Key, P5=Off", 0, 0x04},
 };
 
@@ -594,26 +626,95 @@ TEST_P(SetupPotLockWithoutAKeyer, ShowsAndKeepsTheStoredSpeed)
 INSTANTIATE_TEST_SUITE_P(Cases, SetupPotLockWithoutAKeyer, ::testing::ValuesIn(potLockWithoutKeyerCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
-// Opening without a keyer lets go of the pot: the next opening shows
-// "Pot Lock" unticked, and Done turns the speed 0 into the lowest pot speed.
-TEST(SetupPotLock, WithoutAKeyerSpeedZeroBecomesTheLowestSpeedOnceThePotIsLetGo)
+// Opening the dialog leaves the pot lock alone: after Cancel the speed is
+// still the pot's, the speed arrows do nothing (they stepped a speed of 0 up
+// to 1 WPM, below the keyer's lowest, and sent it to the peer), and the next
+// opening shows "Pot Lock" ticked.
+TEST(SetupPotLock, WithoutAKeyerOpeningAndCancelKeepThePotLock)
 {
+    const int port = freeLoopbackPort();
     StationConfig cfg = baseRecord();
     cfg.zarnState.speed = 0;
+    cfg.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | NETCFG_NO_LOCAL_PORT | ROLE_CONTROLPOINT;
+    std::strcpy(cfg.IPaddress, "127.0.0.1");
+    cfg.IPport = port;
     KeyedStation ks;
     startStation(ks, cfg);
+    ks.st.send("click 4011");
+    ASSERT_TRUE(ks.st.expect(SERVER_LISTENING));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port));
+    ASSERT_TRUE(ks.st.expect("text 1001 4076 Connected to Client."));
     openSetup(ks);
     ks.st.send("click 2");
     ASSERT_TRUE(ks.st.expect("end 1002 0"));
+    const size_t from = ks.st.child.lines.size();
+    ks.st.send("scroll 4054 up");
+    ks.st.send("scroll 4054 end");
+    EXPECT_EQ(ks.st.dump()[4012], "edit 0 0 ");
+    for (size_t i = from; i < ks.st.child.lines.size(); ++i)
+        EXPECT_FALSE(ks.st.child.lines[i].starts_with("text 1001 4012 ")) << ks.st.child.lines[i];
+    // The peer's heartbeat answer comes after anything the arrows sent.
+    peer.sendBytes(packet(0x26, 9));
+    bool answered = false;
+    while (!answered) {
+        const Bytes p = peer.read(20);
+        if (p.size() != 20)
+            break;
+        EXPECT_NE(p[1], 0x25) << "a speed went to the peer: " << hexText(p);
+        answered = p[1] == 0x37;
+    }
+    EXPECT_TRUE(answered) << "the peer's heartbeat got no answer";
     openSetup(ks);
-    EXPECT_EQ(ks.st.dump(4088)[4047], "check 0 0 Pot Lock");
-    ks.st.send("set 4046 7");
+    EXPECT_EQ(ks.st.dump(4088)[4047], "check 0 1 Pot Lock");
     ks.st.send("click 4067");
-    EXPECT_TRUE(ks.st.expect("text 1001 4012 7"));
-    EXPECT_TRUE(ks.st.expect("enable 1001 4012 1"));
     ASSERT_TRUE(ks.st.expect("end 1002 0"));
-    EXPECT_EQ(ks.storedConfig().zarnState.speed, 7);
+    EXPECT_EQ(ks.storedConfig().zarnState.speed, 0);
+    EXPECT_EQ(ks.st.dump()[4012], "edit 0 0 ");
 }
+
+// A Done that changes nothing stores exactly what was there, before any
+// keyer was attached (the Zarn1 lists) and with either model attached: the
+// tone with "Paddle Only", the output set-up, and a speed that the pot's
+// position does not replace.
+struct UntouchedCase {
+    const char *name;
+    int revision; // of the keyer attached first; 0: none
+    Edit stored;
+};
+
+const UntouchedCase untouchedCases[] = {
+    {"BeforeAnyKeyer", 0, [](StationConfig &c) { c.zarnState.stconst = 0x85, c.zarnState.pincfg = 0x0B; }},
+    {"BeforeAnyKeyerWithoutATone", 0, [](StationConfig &c) { c.zarnState.stconst = 0x80, c.zarnState.pincfg = 0x0A; }},
+    {"WithAZarn2", 23, [](StationConfig &c) { c.zarnState.stconst = 0x85, c.zarnState.pincfg = 0x0B, c.zarnState.speed = 20; }},
+    {"WithAZarn1", 19, [](StationConfig &c) { c.zarnState.stconst = 0x85, c.zarnState.pincfg = 0x0B, c.zarnState.speed = 20; }},
+};
+
+class SetupUntouched : public ::testing::TestWithParam<UntouchedCase> {};
+
+TEST_P(SetupUntouched, DoneStoresExactlyWhatWasThere)
+{
+    const UntouchedCase &c = GetParam();
+    StationConfig before = baseRecord();
+    c.stored(before);
+    KeyedStation ks;
+    ks.configure([&](StationConfig &cfg) { cfg = before; });
+    if (c.revision) {
+        ASSERT_TRUE(ks.start({"--revision", std::to_string(c.revision), "--pot", "12"}));
+        ASSERT_TRUE(ks.open(c.revision >= 20 ? "Local Zarn2 V" + std::to_string(c.revision) + " OnLine"
+                                             : "Local Zarn1 V" + std::to_string(c.revision) + " OnLine"));
+    } else {
+        ASSERT_TRUE(ks.st.start());
+    }
+    openSetup(ks);
+    ks.st.send("click 4067");
+    ASSERT_TRUE(ks.st.expect("end 1002 0"));
+    EXPECT_EQ(differences(before, ks.storedConfig()), "") << "the file";
+    EXPECT_EQ(differences(before, recordInMemory(ks)), "") << "the record in memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupUntouched, ::testing::ValuesIn(untouchedCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // The bytes the keyer has received once its open sequence (up to the Zarn2
 // mode and the paddle reports) is through.

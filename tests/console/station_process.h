@@ -30,8 +30,9 @@ struct StationProcess {
     std::string errFile() const { return dir / "stderr.txt"; }
 
     // Starts the station with args on its command line, extraEnv in its
-    // environment (XDG_CONFIG_HOME is dir unless extraEnv sets it) and input
-    // as its standard input; false when it did not come up.
+    // environment (XDG_CONFIG_HOME is dir, and the serial devices present
+    // none, unless extraEnv sets XDG_CONFIG_HOME or VANTREL_DEVICE_ROOT) and
+    // input as its standard input; false when it did not come up.
     bool start(const std::vector<std::string> &args = {}, ChildInput input = CHILD_INPUT_PIPE,
                const std::vector<std::string> &extraEnv = {});
     void send(const std::string &line) { child_write(&child, line + "\n"); }

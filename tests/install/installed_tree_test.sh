@@ -214,6 +214,28 @@ manual_pages_cover_every_option() {
   done
 }
 
+# The section of a rendered manual page under the heading NAME.
+page_section() {
+  awk -v h="$2" '$0 == h { on = 1; next } on && /^[A-Z][A-Z ]*$/ { exit } on' <<<"$1"
+}
+
+# The station programs' pages say what the secure link is (TLS with the
+# keys of link.keys), and list every file of the station's folder.
+manual_pages_name_the_secure_link_and_every_file() {
+  local p text f
+  for p in "${programs[@]}"; do
+    [ "$p" = zarnsim ] && continue
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$stage/share/man/man1/$p.1.gz" 2>/dev/null | col -b)
+    grep -qF "neither encrypted nor authenticated" <<<"$text" && fault "$p.1 says the link is neither encrypted nor authenticated"
+    for f in "TLS 1.3" link.keys; do
+      grep -qF -- "$f" <<<"$(page_section "$text" SECURITY)" || fault "$p.1's SECURITY does not name $f"
+    done
+    for f in vantrel.cfg comN allow link.keys console.conf keyed.log; do
+      grep -qF -- "$f" <<<"$(page_section "$text" FILES)" || fault "$p.1's FILES does not name $f"
+    done
+  done
+}
+
 # desktop-file-validate passes, the entry starts an installed program, and
 # its icon is in the hicolor theme.
 desktop_entry_validates() {
@@ -320,6 +342,7 @@ case $case in
   ServiceUnitIsHardened) service_unit_is_hardened ;;
   AddressFilterRecipeVerifies) address_filter_recipe_verifies ;;
   ManualPagesCoverEveryOption) manual_pages_cover_every_option ;;
+  ManualPagesNameTheSecureLinkAndEveryFile) manual_pages_name_the_secure_link_and_every_file ;;
   DesktopEntryValidates) desktop_entry_validates ;;
   ServiceUnitVerifies) service_unit_verifies ;;
   ServiceReportsReadiness) service_reports_readiness ;;

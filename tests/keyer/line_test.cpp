@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -62,6 +63,9 @@ TEST_P(OpenFailureTest, GivesCodeAndReason)
     EXPECT_EQ(zarn_openComm(TEST_PORT), f.code);
     EXPECT_NE(zarn_openError().find(f.reason), std::string::npos) << zarn_openError();
     EXPECT_NE(zarn_openError().find(zarn_portPath(TEST_PORT)), std::string::npos) << zarn_openError();
+    // The port is a link: the device it leads to is named as well.
+    ASSERT_FALSE(zarn_portDevice(TEST_PORT).empty());
+    EXPECT_NE(zarn_openError().find("a link to " + zarn_portDevice(TEST_PORT)), std::string::npos) << zarn_openError();
     if (f.code == ZARN_ERR_OPEN) {
         EXPECT_EQ(zarnline_fd(), -1);
     } else {
@@ -88,6 +92,43 @@ INSTANTIATE_TEST_SUITE_P(Ports, OpenFailureTest,
                                  c = c == ' ' ? '_' : c;
                              return n;
                          });
+
+// A by-id name that leads on to the kernel's device: both are named.
+TEST_F(LineTest, OpenFailureNamesTheDeviceBehindALinkedName)
+{
+    TempDir scratch;
+    const std::string device = scratch / "ttyUSB0";
+    const std::string byId = scratch / "usb-Zarn_Keyer-if00";
+    close(open(device.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    ASSERT_EQ(symlink(device.c_str(), byId.c_str()), 0);
+    home.linkPort(TEST_PORT, byId);
+    EXPECT_EQ(zarn_openComm(TEST_PORT), ZARN_ERR_GETSTATE);
+    EXPECT_NE(zarn_openError().find(zarn_portPath(TEST_PORT) + " (a link to " + byId + ", which is " + device + ")"),
+              std::string::npos)
+        << zarn_openError();
+    zarn_closeComm();
+}
+
+// The port's link is made, replaced and read back; something that is no
+// link is left alone.
+TEST_F(LineTest, SetsThePortsLink)
+{
+    TempDir scratch;
+    std::string why;
+    ASSERT_TRUE(zarn_setPortDevice(7, scratch / "ttyACM0", &why)) << why;
+    EXPECT_EQ(zarn_portDevice(7), scratch / "ttyACM0");
+    EXPECT_EQ(zarn_portPath(7), home.vantrelDir() + "/com7");
+    ASSERT_TRUE(zarn_setPortDevice(7, "/dev/serial/by-id/usb-Keyer-if00", &why)) << why;
+    EXPECT_EQ(zarn_portDevice(7), "/dev/serial/by-id/usb-Keyer-if00");
+    EXPECT_FALSE(std::filesystem::exists(home.vantrelDir() + "/com7.new"));
+    EXPECT_EQ(zarn_portDevice(8), "");
+
+    const std::string plain = home.vantrelDir() + "/com9";
+    close(open(plain.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    EXPECT_FALSE(zarn_setPortDevice(9, scratch / "ttyUSB0", &why));
+    EXPECT_NE(why.find("com9 is not a link"), std::string::npos) << why;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(plain)));
+}
 
 TEST_F(LineTest, HoldsThePortExclusively)
 {

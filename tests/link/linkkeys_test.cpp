@@ -141,4 +141,46 @@ TEST_F(KeysFile, KeysAreAddedOnALineOfTheirOwn)
     EXPECT_EQ(error, path + ": the name a is taken already");
 }
 
+// A key taken out: its line goes, every other line stays as it was, and
+// the file keeps its permissions; a name it does not hold, or a file others
+// may read, is refused and left alone.
+TEST_F(KeysFile, KeyIsRemovedWithItsLineAlone)
+{
+    const std::string hex(64, 'a');
+    const std::string text = "# the stations\nhome " + hex + " # at home\nclub " + hex + "\nnot a key\n  \nlast " + hex;
+    write(text, 0600);
+    std::string error;
+    ASSERT_TRUE(keys_remove(path, "club", &error)) << error;
+    std::ostringstream left;
+    left << std::ifstream(path).rdbuf();
+    EXPECT_EQ(left.str(), "# the stations\nhome " + hex + " # at home\nnot a key\n  \nlast " + hex);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(keys_remove(path, "last", &error)) << error;
+    LinkKeys keys;
+    EXPECT_EQ(load(&keys), "");
+    ASSERT_EQ(keys.keys.size(), 1u);
+    EXPECT_EQ(keys.keys[0].name, "home");
+
+    EXPECT_FALSE(keys_remove(path, "club", &error));
+    EXPECT_EQ(error, path + ": it holds no key named club");
+    chmod(path.c_str(), 0644);
+    EXPECT_FALSE(keys_remove(path, "home", &error));
+    EXPECT_NE(error.find("others may read or change it"), std::string::npos) << error;
+    EXPECT_EQ(load(&keys).find("others may"), 0u);
+}
+
+// The last key taken out leaves a file that refuses every link, never a
+// plain one.
+TEST_F(KeysFile, RemovingTheLastKeyLeavesAFileThatRefuses)
+{
+    write("home " + std::string(64, 'b') + "\n", 0600);
+    std::string error;
+    ASSERT_TRUE(keys_remove(path, "home", &error)) << error;
+    LinkKeys keys;
+    EXPECT_EQ(load(&keys), "it holds no key");
+    EXPECT_TRUE(keys.inUse);
+}
+
 } // namespace

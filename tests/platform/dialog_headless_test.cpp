@@ -344,7 +344,7 @@ TEST_F(HeadlessDialog, SocketsAreServedDuringASleepAfterTheEndOfInput)
     EXPECT_EXIT(servedInTheSleep(), ::testing::ExitedWithCode(0), "");
 }
 
-// ---- round trips and captions ------------------------------------------------
+// ---- round trips, captions and tips ------------------------------------------
 
 struct ShownCase {
     const char *name;
@@ -358,6 +358,9 @@ const ShownCase shownCases[] = {
     {"RoundTripOfNothing", [](Dialog *dlg) { dlg_showRoundTrip(dlg, ID_WRITE, 0); }, "rtt 0.00"},
     {"Caption", [](Dialog *dlg) { dlg_setCaption(dlg, "Vantrel - linked"); }, "caption 9101 Vantrel - linked"},
     {"CaptionEscaped", [](Dialog *dlg) { dlg_setCaption(dlg, "a\\b\r\n\xE9"); }, "caption 9101 a\\\\b\\r\\n\\xE9"},
+    {"Tip", [](Dialog *dlg) { dlg_setTip(dlg, ID_WRITE, "Sends: CQ DE TEST"); }, "tip 9101 101 Sends: CQ DE TEST"},
+    {"TipEscaped", [](Dialog *dlg) { dlg_setTip(dlg, ID_WRITE, "a\\b\r\n"); }, "tip 9101 101 a\\\\b\\r\\n"},
+    {"TipRemoved", [](Dialog *dlg) { dlg_setTip(dlg, ID_WRITE, ""); }, "tip 9101 101 "},
 };
 
 class HeadlessShown : public HeadlessDialog, public ::testing::WithParamInterface<ShownCase> {};
@@ -426,7 +429,10 @@ TEST_P(HeadlessTyping, EditsAsEveryBackendAndPrintsNothing)
     const TypingCase &c = GetParam();
     Typed t{&c, {}};
     typed = &t;
-    const std::string line = "key " + std::to_string(c.id) + " " + headless_escape(c.typed) + "\nclose\n";
+    const std::string id = std::to_string(c.id);
+    const std::string line = (c.pasted ? "clipboard " + headless_escape(c.typed) + "\npaste " + id
+                                       : "key " + id + " " + headless_escape(c.typed)) +
+                             "\nclose\n";
     ASSERT_EQ(write(commands, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(dlg_run(&typingDialog, nullptr, typingProc, 0), DONE);
@@ -570,8 +576,11 @@ TEST_P(HeadlessCommand, DoesWhatItSaysOrGetsOneErrorLine)
     // Nothing but the opening's lines, the dump and the end: a command
     // changes controls without a line, as the operator does.
     const auto dumped = std::find_if(out.begin(), out.end(), [](const std::string &l) { return l.starts_with("ctl "); });
-    ASSERT_EQ(dumped - out.begin(), 1 + static_cast<long>(std::size(commandControls)) + 1); // open, texts, enable
-    EXPECT_EQ(out.size(), 1 + 2 * std::size(commandControls) + 1 + 1);
+    const long opening = 1 + static_cast<long>(std::size(commandControls)) + 2 + 1; // open, texts, the list's entries, enable
+    ASSERT_EQ(dumped - out.begin(), opening);
+    EXPECT_EQ(out.size(), opening + std::size(commandControls) + 1);
+    const std::vector<std::string> entries(dumped - 3, dumped - 1);
+    EXPECT_EQ(entries, (std::vector<std::string>{"entry 9006 206 0 one", "entry 9006 206 1 two"}));
     if (c.shownId) {
         EXPECT_NE(std::find(out.begin(), out.end(), c.shown), out.end()) << c.shown;
     }

@@ -200,6 +200,8 @@ private slots:
     void looksNeat();
     void tabOrderAndFirstFocus_data();
     void tabOrderAndFirstFocus();
+    void tabOrderFollowsTheLayout_data();
+    void tabOrderFollowsTheLayout();
     void everyControlHasAnAccessibleName();
     void boxesAreNamedByTheirLabels();
     void keyboardOpensTheEditorAndTheAboutBox();
@@ -266,6 +268,7 @@ void ConsoleDialogsQtTest::tabOrderAndFirstFocus_data()
     QTest::newRow("secure") << "secure" << int{IDC_SEC_NAME};
 }
 
+// Tab goes through the template's order from the first focus, round to it.
 void ConsoleDialogsQtTest::tabOrderAndFirstFocus()
 {
     QFETCH(QString, dialog);
@@ -275,15 +278,57 @@ void ConsoleDialogsQtTest::tabOrderAndFirstFocus()
         inside(o, [&](QWidget *win) {
             QVERIFY(qts_activated(win));
             QTRY_COMPARE(focusedControl(win), first);
-            const std::vector<int> expected = tabStops(*o.tpl);
+            std::vector<int> round = tabStops(*o.tpl);
+            const auto at = std::find(round.begin(), round.end(), first);
+            QVERIFY(at != round.end());
+            std::rotate(round.begin(), at, round.end());
+            round.push_back(first); // Tab comes round to the start
             std::vector<int> visited{focusedControl(win)};
-            for (size_t i = 0; i < expected.size(); ++i) {
+            for (size_t i = 1; i < round.size(); ++i) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 visited.push_back(focusedControl(win));
             }
-            std::vector<int> round = expected;
-            round.push_back(expected.front()); // Tab comes round to the start
             QCOMPARE(visited, round);
+        });
+    });
+}
+
+void ConsoleDialogsQtTest::tabOrderFollowsTheLayout_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<std::vector<int>>("order"); // the Tab stops, from the first focus on
+    // Column by column, top to bottom, each group as it reads; the radio
+    // buttons are reached with Alt and their number.
+    QTest::newRow("setup") << "setup"
+                           << std::vector<int>{IDC_CANCEL, IDC_SET_DONE, IDC_SET_RATIO, IDC_SET_COMP, IDC_SET_XTND, IDC_SET_SAMPLE,
+                                               IDC_SET_WEIGHT, IDC_SET_LEADIN, IDC_SET_TAIL, IDC_SET_FARNS, IDC_SET_MODE,
+                                               IDC_SET_DEFAULTS, IDC_SET_HANG, IDC_SET_SWAP, IDC_SET_AUTOSPACE, IDC_SET_CTSPACING,
+                                               IDC_SET_PADDLEDOG, IDC_SET_PADDLEECHO, IDC_SET_SERIALECHO, IDC_SET_ENABLEPTT,
+                                               IDC_SET_LETTERPADDLE, IDC_SET_PORT, IDC_SET_PORTENABLE, IDC_SET_MAXWPM,
+                                               IDC_SET_MINWPM, IDC_SET_FREQ, IDC_SET_OUTPUT, IDC_SET_REMOTESIDETONE, IDC_SET_ROLE};
+    QTest::newRow("editor") << "editor"
+                            << std::vector<int>{IDC_MSG_SAVE, IDC_MSG_CANCEL, IDC_MSG_TEXT, IDC_MSG_SETPTT, IDC_MSG_CLEARPTT,
+                                                IDC_MSG_MERGE, IDC_MSG_CANCELWPM, IDC_MSG_ARG, IDC_MSG_SETWPM, IDC_MSG_SETKEY,
+                                                IDC_MSG_SETWAIT, IDC_MSG_RESTORE};
+}
+
+// Tab goes as the dialog reads (on a fresh configuration, without a keyer
+// or a network: the boxes that are disabled then are passed over).
+void ConsoleDialogsQtTest::tabOrderFollowsTheLayout()
+{
+    QFETCH(QString, dialog);
+    QFETCH(std::vector<int>, order);
+    const Opening &o = openingOf(dialog);
+    qtp_runMainWindow([&](QWidget *) {
+        inside(o, [&](QWidget *win) {
+            QVERIFY(qts_activated(win));
+            QTRY_COMPARE(focusedControl(win), order.front());
+            std::vector<int> visited{focusedControl(win)};
+            for (size_t i = 1; i < order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                visited.push_back(focusedControl(win));
+            }
+            QCOMPARE(visited, order);
         });
     });
 }

@@ -379,7 +379,10 @@ struct KeyedTypingCase {
     QtsKeys keys;
     const char *expected;   // the control's text afterwards
     int caret;              // the caret afterwards
+    const char *pasted = nullptr; // the clipboard's text that the keys paste
 };
+
+const QtsKey QTS_PASTE{Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier};
 
 // The keys that type the layer's character codes.
 QtsKeys keysFor(const char *typed)
@@ -397,12 +400,16 @@ const std::vector<KeyedTypingCase> &typingCasesWithKeys()
     static const std::vector<KeyedTypingCase> cases = [] {
         std::vector<KeyedTypingCase> r;
         for (const TypingCase &c : typingCases)
-            r.push_back({c.name, c.id, c.initial, c.selStart, c.selEnd, keysFor(c.typed), c.expected, c.caret});
+            r.push_back({c.name, c.id, c.initial, c.selStart, c.selEnd, c.pasted ? QtsKeys{QTS_PASTE} : keysFor(c.typed),
+                         c.expected, c.caret, c.pasted ? c.typed : nullptr});
         const KeyedTypingCase windowOnly[] = {
             {"characters outside Latin-1 are not typed", TYPE_LINE, "", 0, 0, {{Qt::Key_unknown, QStringLiteral("\u20AC")}}, "", 0},
             {"arrow keys stay with the edit", TYPE_LINE, "ab", 2, 2, QtsKeys{QTS_LEFT} + qts_keys("c"), "acb", 2},
             {"Delete stays with the edit", TYPE_LINE, "abc", 0, 0, {QTS_DELETE}, "bc", 0},
             {"shortcuts stay with the edit", TYPE_LINE, "abc", 1, 1, QtsKeys{QTS_SELECT_ALL} + qts_keys("x"), "x", 1},
+            {"Shift+Insert pastes as typing", TYPE_NUMBER, "", 0, 0, {{Qt::Key_Insert, {}, Qt::ShiftModifier}}, "24", 2, "2x4"},
+            {"Shift+Insert in a multi-line edit pastes as typing", TYPE_WANTRETURN, "", 0, 0,
+             {{Qt::Key_Insert, {}, Qt::ShiftModifier}}, "56", 2, "5y\n6"},
         };
         r.insert(r.end(), std::begin(windowOnly), std::end(windowOnly));
         return r;
@@ -424,6 +431,8 @@ void DialogQtTest::typing()
     QFETCH(size_t, row);
     const KeyedTypingCase &tc = typingCasesWithKeys()[row];
     runDialog(typingDialog, [&](Dialog *dlg) {
+        if (tc.pasted)
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(tc.pasted));
         dlg_setText(dlg, tc.id, tc.initial);
         dlg_editSetSel(dlg, tc.id, tc.selStart, tc.selEnd);
         QWidget *target = qts_focus(qts_control(typingDialog.id, tc.id));

@@ -15,6 +15,7 @@
 #include "support/loopback.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <cstring>
 #include <memory>
@@ -127,6 +128,10 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
         QTRY_COMPARE(focused(), qts_control(IDD_MAIN, IDC_SEND));
         qts_type(focused(), qts_keys("cq"));
         QTRY_VERIFY(shown(IDC_SEND).endsWith(QStringLiteral("CQ")));
+        // A paste is typing: upper-cased, a line break a blank.
+        QGuiApplication::clipboard()->setText(QStringLiteral(" de\nk"));
+        press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(shown(IDC_SEND).endsWith(QStringLiteral("CQ DE K")));
 
         // A message stored in the editor (Shift+F10 on M1), then sent.
         QVERIFY(tabTo(IDD_MAIN, IDC_M1));
@@ -142,7 +147,7 @@ void KeyboardPathQtTest::keyboardAloneRunsALinkedPair()
         QVERIFY(qts_activated(win));
         QVERIFY(tabTo(IDD_MAIN, IDC_M1));
         press(Qt::Key_Space);
-        QTRY_VERIFY(shown(IDC_SEND).endsWith(QStringLiteral("CQ DE TEST")));
+        QTRY_VERIFY(shown(IDC_SEND).endsWith(QStringLiteral("CQ DE K DE TEST")));
 
         // The speed, typed into the WPM box (the link takes it to the
         // remote side's keyer, which this remote side has not got).

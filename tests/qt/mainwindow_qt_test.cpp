@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QClipboard>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -23,7 +24,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QPainter>
+#include <QScreen>
 #include <QToolTip>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -96,18 +101,29 @@ private slots:
     void screenshots_data();
     void screenshots();
     void roundTripShowsAsTheNetworkLabelsTooltip();
+    void messageButtonsTooltipShowsItsKeyAndMessage();
+    void windowKeysActWhereverTheFocusIs_data();
+    void windowKeysActWhereverTheFocusIs();
     void keyboardStartsInTheSendBox();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void escapeStopsTheSending();
     void assistiveTechnologyTypes();
+    void pasteAndUndoKeepTheSendBoxToWhatWasKeyed_data();
+    void pasteAndUndoKeepTheSendBoxToWhatWasKeyed();
     void screenReaderHearsNoHeartbeat();
     void typingGoesThroughTheInputControls_data();
     void typingGoesThroughTheInputControls();
     void speedArrowsStepTheSpeed();
     void rightButton();
+    void keyboardIsBackInTheSendBoxAfterTheEditor_data();
+    void keyboardIsBackInTheSendBoxAfterTheEditor();
     void helpOpensThePageBesideTheProgram();
+    void helpWithoutABrowserSaysWhereThePageIs();
     void otherThreadsReachTheWindow();
+    void remembersItsPlace_data();
+    void remembersItsPlace();
+    void placeOnNoScreenIsGivenUp();
     void endsByExitOrCloseBoxOnly_data();
     void endsByExitOrCloseBoxOnly();
 
@@ -256,6 +272,82 @@ void MainWindowQtTest::roundTripShowsAsTheNetworkLabelsTooltip()
     });
 }
 
+// The pointer resting on M1 shows its key and its message; the screenshot
+// (screenshots/main-tooltip.png) shows the window with that tooltip.
+void MainWindowQtTest::messageButtonsTooltipShowsItsKeyAndMessage()
+{
+    StationConfig cfg;
+    setFirstStartConfig(&cfg);
+    std::strcpy(cfg.msg1Buf, "CQ CQ DE VANTREL VANTREL [W02]K");
+    config->writeConfig(&cfg, sizeof cfg);
+    qtp_runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        Dialog *main = g_hMainDlg.load();
+        dlg_setText(main, IDC_SEND, "\r\n--------------Begin Connect Log------------\r\nopenComm: ");
+        QWidget *m1 = mainControl(IDC_M1);
+        const QPoint at = m1->geometry().center();
+        QCOMPARE(win->childAt(at), m1);
+        QTest::mouseMove(win->windowHandle(), at);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("F1 sends message 1:\nCQ CQ DE VANTREL VANTREL [W02]K"));
+        QWidget *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible())
+                tip = w;
+        QVERIFY(tip);
+        // The tooltip is a window of its own: both are drawn into one image,
+        // each at its place on the screen.
+        const QRect inside(win->mapToGlobal(QPoint(0, 0)), win->size());
+        const QRect canvas = inside.united(tip->geometry());
+        QPixmap shot(canvas.size());
+        shot.fill(win->palette().color(QPalette::Window).darker(120));
+        QPainter painter(&shot);
+        painter.drawPixmap(inside.topLeft() - canvas.topLeft(), win->grab());
+        painter.drawPixmap(tip->geometry().topLeft() - canvas.topLeft(), tip->grab());
+        painter.end();
+        const QString dir = QStringLiteral(VANTREL_SCREENSHOT_DIR);
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(shot.save(dir + QStringLiteral("/main-tooltip.png")));
+        QToolTip::hideText();
+    });
+}
+
+void MainWindowQtTest::windowKeysActWhereverTheFocusIs_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("speed");   // the WPM box afterwards
+    QTest::addColumn<QString>("refused"); // what the send box says of a refused message, or ""
+    const QString m2 = QStringLiteral("M2 not sent: neither the keyer nor the link is open");
+    QTest::newRow("F2 in the send box") << int{IDC_SEND} << int{Qt::Key_F2} << 0 << "16" << m2;
+    QTest::newRow("F6 on Setup") << int{IDC_SETUP} << int{Qt::Key_F6} << 0 << "16"
+                                 << QStringLiteral("M6 not sent: neither the keyer nor the link is open");
+    QTest::newRow("Page Up in the send box") << int{IDC_SEND} << int{Qt::Key_PageUp} << 0 << "17" << "";
+    QTest::newRow("Page Down in the echo line") << int{IDC_ECHO} << int{Qt::Key_PageDown} << 0 << "15" << "";
+    QTest::newRow("Ctrl+Up in the WPM box") << int{IDC_WPM} << int{Qt::Key_Up} << int{Qt::ControlModifier} << "17" << "";
+    QTest::newRow("Ctrl+Down on M3") << int{IDC_M3} << int{Qt::Key_Down} << int{Qt::ControlModifier} << "15" << "";
+}
+
+// F1 to F6 and the speed keys belong to the window: they act from any
+// control, and the control does not page or scroll.
+void MainWindowQtTest::windowKeysActWhereverTheFocusIs()
+{
+    QFETCH(int, focus);
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, speed);
+    QFETCH(QString, refused);
+    qtp_runMainWindow([&](QWidget *) {
+        QWidget *target = qts_focus(mainControl(focus));
+        QVERIFY(target);
+        QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(qtp_textOf(mainControl(IDC_WPM)), speed);
+        const QString sendBox = qtp_textOf(mainControl(IDC_SEND));
+        QVERIFY2(refused.isEmpty() ? sendBox.isEmpty() : sendBox.endsWith(refused), qPrintable(sendBox));
+    });
+}
+
 // The keyboard starts in the send box. The echo line is read-only and out
 // of the Tab chain: Tab from the last control comes round to the send box.
 void MainWindowQtTest::keyboardStartsInTheSendBox()
@@ -400,7 +492,38 @@ void MainWindowQtTest::rightButton()
         qts_whenShown(IDD_ABOUT, [](QWidget *) {}, &ran);
         qts_press(mainControl(IDC_NET_STATUS), Qt::RightButton, QPoint(2, 2));
         QVERIFY(ran);
-        QCOMPARE(items, (QStringList{QStringLiteral("About Vantrel"), QStringLiteral("Secure link...")}));
+        QCOMPARE(items, (QStringList{QStringLiteral("About Vantrel"), QStringLiteral("Secure link..."),
+                                     QStringLiteral("Keep a log of what is keyed")}));
+        QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+}
+
+void MainWindowQtTest::keyboardIsBackInTheSendBoxAfterTheEditor_data()
+{
+    QTest::addColumn<int>("leaveBy"); // the editor's control pressed, or 0 for the close box
+    QTest::newRow("Save") << int{IDC_MSG_SAVE};
+    QTest::newRow("Cancel") << int{IDC_MSG_CANCEL};
+    QTest::newRow("close box") << 0;
+}
+
+// A right click on M2 opens the editor; once it closes, the keyboard is in
+// the send box and not on M2, where the first Space would send M2.
+void MainWindowQtTest::keyboardIsBackInTheSendBoxAfterTheEditor()
+{
+    QFETCH(int, leaveBy);
+    qtp_runMainWindow([&](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        bool ran = false;
+        qts_whenShown(IDD_MSGEDIT, [&](QWidget *editor) {
+            QVERIFY(qts_activated(editor));
+            if (leaveBy)
+                qts_click(qts_control(IDD_MSGEDIT, leaveBy));
+            else
+                editor->close();
+        }, &ran);
+        qts_press(mainControl(IDC_M2), Qt::RightButton, mainControl(IDC_M2)->rect().center());
+        QVERIFY(ran);
+        QTRY_VERIFY(win->isActiveWindow());
         QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
     });
 }
@@ -431,6 +554,36 @@ void MainWindowQtTest::assistiveTechnologyTypes()
         QVERIFY(text);
         QCOMPARE(text->characterCount(), 4);
         QCOMPARE(text->text(0, 4), QStringLiteral("A\r\nB"));
+    });
+}
+
+void MainWindowQtTest::pasteAndUndoKeepTheSendBoxToWhatWasKeyed_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::newRow("Ctrl+V") << int{Qt::Key_V} << int{Qt::ControlModifier};
+    QTest::newRow("Shift+Insert") << int{Qt::Key_Insert} << int{Qt::ShiftModifier};
+    QTest::newRow("Ctrl+Z") << int{Qt::Key_Z} << int{Qt::ControlModifier};
+    QTest::newRow("Ctrl+Shift+Z") << int{Qt::Key_Z} << int{Qt::ControlModifier | Qt::ShiftModifier};
+}
+
+// The send box shows what was keyed: a paste goes the typing path (with
+// nothing open, nothing is keyed, so nothing shows), and undo and redo
+// change nothing of it.
+void MainWindowQtTest::pasteAndUndoKeepTheSendBoxToWhatWasKeyed()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    qtp_runMainWindow([&](QWidget *) {
+        Dialog *main = g_hMainDlg.load();
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        dlg_editSetSel(main, IDC_SEND, DLG_SEL_END, DLG_SEL_END);
+        dlg_editReplaceSel(main, IDC_SEND, "CQ"); // as keyed text shows
+        dlg_editReplaceSel(main, IDC_SEND, " DE");
+        QWidget *target = qts_focus(mainControl(IDC_SEND));
+        QVERIFY(target);
+        QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(dlg_getText(main, IDC_SEND), std::string("CQ DE"));
     });
 }
 
@@ -471,6 +624,21 @@ void MainWindowQtTest::helpOpensThePageBesideTheProgram()
     QVERIFY(QFile::exists(page));
 }
 
+// The offscreen platform has no browser: a message box names the page.
+void MainWindowQtTest::helpWithoutABrowserSaysWhereThePageIs()
+{
+    std::vector<std::string> boxes;
+    qtdlg_recordMessageBoxes(&boxes);
+    qtp_runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        qts_click(mainControl(IDC_HELP));
+        QTRY_COMPARE(QApplication::focusWidget(), mainControl(IDC_SEND));
+    });
+    qtdlg_recordMessageBoxes(nullptr);
+    const std::string page = (QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel.html")).toStdString();
+    QCOMPARE(boxes, std::vector<std::string>{"Help: No program could show the help page. It is " + page});
+}
+
 void MainWindowQtTest::otherThreadsReachTheWindow()
 {
     qtp_runMainWindow([](QWidget *) {
@@ -487,6 +655,59 @@ void MainWindowQtTest::otherThreadsReachTheWindow()
         QVERIFY(served);
         QCOMPARE(qtp_textOf(mainControl(IDC_NET_STATUS)), QStringLiteral("Waiting..."));
         QCOMPARE(dlg_getText(g_hMainDlg.load(), IDC_SEND), std::string("\r\nConnected to server."));
+    });
+}
+
+void MainWindowQtTest::remembersItsPlace_data()
+{
+    QTest::addColumn<QPoint>("moveBy");
+    QTest::addColumn<QSize>("growBy");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("moved and larger") << QPoint(37, 23) << QSize(120, 60) << false;
+    QTest::newRow("maximised") << QPoint(11, 7) << QSize(40, 20) << true;
+}
+
+// Exit keeps the window's place and size beside the configuration, never in
+// its 1824-byte record; the next start opens there.
+void MainWindowQtTest::remembersItsPlace()
+{
+    QFETCH(QPoint, moveBy);
+    QFETCH(QSize, growBy);
+    QFETCH(bool, maximised);
+    StationConfig cfg;
+    setFirstStartConfig(&cfg);
+    config->writeConfig(&cfg, sizeof cfg);
+    const Bytes recordBefore = config->readConfig();
+    QRect placed;
+    qtp_runMainWindow([&](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        placed = QRect(win->geometry().topLeft() + moveBy, win->size() + growBy);
+        win->setGeometry(placed);
+        QTRY_COMPARE(win->geometry(), placed);
+        if (maximised) {
+            win->showMaximized();
+            QTRY_VERIFY(win->isMaximized() && win->width() > placed.width());
+        }
+        qts_click(mainControl(IDC_EXIT));
+    });
+    QCOMPARE(config->readConfig(), recordBefore);
+    QCOMPARE(config->readConfig().size(), size_t{CONFIG_FILE_SIZE});
+    qtp_runMainWindow([&](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QCOMPARE(win->isMaximized(), maximised);
+        QCOMPARE(maximised ? win->normalGeometry() : win->geometry(), placed);
+    });
+}
+
+// A place on no screen (one unplugged since) is given up: the window opens
+// on the screen, at the size it had.
+void MainWindowQtTest::placeOnNoScreenIsGivenUp()
+{
+    std::ofstream(config->vantrelDir() + "/console.conf") << "window 50000 40000 400 300 0\n";
+    qtp_runMainWindow([](QWidget *win) {
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QCOMPARE(win->size(), QSize(400, 300).expandedTo(win->minimumSize()));
+        QVERIFY(win->screen()->availableGeometry().intersects(win->geometry()));
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -139,4 +140,18 @@ QRect qts_dialogRect(const QFont &font, int x, int y, int w, int h)
     auto px = [&](int u) { return (u * baseX + 2) / 4; };
     auto py = [&](int u) { return (u * baseY + 4) / 8; };
     return QRect(QPoint(px(x), py(y)), QPoint(px(x + w) - 1, py(y + h) - 1));
+}
+
+bool qts_saveTogether(const std::vector<QWidget *> &windows, const QString &path)
+{
+    QRect covered;
+    for (QWidget *w : windows)
+        covered |= w->geometry();
+    QImage image(covered.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (QWidget *w : windows)
+        painter.drawPixmap(w->geometry().topLeft() - covered.topLeft(), w->grab());
+    painter.end();
+    return image.save(path);
 }

@@ -64,3 +64,9 @@ void qts_type(QWidget *target, const QtsKeys &keys);
 // A rectangle in dialog units of font, in pixels: the horizontal base unit
 // is the average width of the 52 letters, the vertical one the font's height.
 QRect qts_dialogRect(const QFont &font, int x, int y, int w, int h);
+
+// The windows as they lie on the screen, drawn together into one picture of
+// the rectangle they cover (the offscreen screen grabs one window at a time,
+// and a tooltip or a list's drop-down is a window of its own), saved at
+// path; false when it could not be saved.
+bool qts_saveTogether(const std::vector<QWidget *> &windows, const QString &path);

@@ -41,6 +41,8 @@ const KeyerPort fakeKeyer = {
     [](int port) { return request("openLine", std::to_string(port)); },
     [] { return std::string(); },
     [] { return std::string("/dev/fake-keyer"); },
+    [](int) { return std::string("/dev/fake-keyer"); },
+    [](int) { return std::string("/dev/fake-keyer"); },
     [](uint8_t *revision) {
         *revision = 23;
         return request("attach");
@@ -63,6 +65,9 @@ const KeyerPort fakeKeyer = {
     [](int) { return true; },
     [](const ZarnUnit &u) { return request("queue", hex(u.bytes, u.count)); },
     [] { return 0; },
+    [] { return int64_t{0}; },
+    [] { return request("probe"); },
+    [] { return uint8_t{20}; },
 };
 
 const PeerPort fakePeer = {[](const LinkPacket &p) {
@@ -95,6 +100,7 @@ const StationView fakeView = {
     [](const std::string &t) { show("sent " + t); },
     [](int n) { show("unsent " + std::to_string(n)); },
     [](const std::string &text, const std::string &title, ViewBox) { record("msgbox " + title + ": " + text); },
+    [] {},
 };
 
 } // namespace

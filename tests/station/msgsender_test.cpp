@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 namespace {
@@ -21,7 +22,7 @@ struct Message {
 };
 
 // Where a run's bytes would go; with no flow none does.
-void keyNothing(uint8_t) {}
+std::string keyNothing(uint8_t) { return ""; }
 
 class MessageSender : public ::testing::Test {
 protected:
@@ -71,13 +72,14 @@ std::atomic<bool> stopAsked{false};
 // Keys by counting. The first byte holds its step open until another thread
 // has asked for the stop, so the stop comes while the run is keying: the
 // rest of the step, and the run, must not come after the stop returns.
-void keyHoldingTheFirstStep(uint8_t)
+std::string keyHoldingTheFirstStep(uint8_t)
 {
     if (keyedCount++ != 0)
-        return;
+        return "";
     keyedCount.notify_all();
     stopAsked.wait(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the stop is waiting now
+    return "";
 }
 
 // Flow lets every byte go (a link whose peer reports no flow stop); a stop

@@ -88,6 +88,12 @@ const Case cases[] = {
     {"KeyerGoneControlPoint", RT_KEYER_GONE, CP, {0, {Z(PKT_DIRECTKEY), Z(PKT_KEY)}, 0, KEYER_NONE}},
     {"KeyerGoneRemoteSide", RT_KEYER_GONE, RS,
      {0, {{PKT_STATUS, PARAM_STATUS}, {PKT_VERSION, PARAM_NO_KEYER}}, 0, KEYER_NONE}},
+    // A keyer back takes the peer's settings of this connection again; a
+    // station that keys for its peer tells it the flow and the revision.
+    {"KeyerBackAlone", RT_KEYER_BACK, ALONE_RS, NOTHING},
+    {"KeyerBackRemoteSide", RT_KEYER_BACK, RS,
+     {FX_PEER_SETTINGS_AGAIN, {{PKT_STATUS, PARAM_STATUS}, {PKT_VERSION, PARAM_KEYER_VERSION}}, 0, KEYER_NONE}},
+    {"KeyerBackControlPoint", RT_KEYER_BACK, CP, does(FX_PEER_SETTINGS_AGAIN)},
     // The flow stop for the peer goes when it changes, from a station that
     // keys for its peer; otherwise the next connection hears of the next.
     {"FlowRemoteSide", RT_FLOW_CHANGED, RS, send({PKT_STATUS, PARAM_STATUS_CHANGE})},
@@ -146,19 +152,21 @@ const Case cases[] = {
     {"PeerSettingsControlPoint", RT_PEER_SETTINGS, CP, does(FX_PEER_NO_TRANSMITTER)},
     // A connection: a server's settings apply; a client greets first: its
     // Pause, a version request, then the settings (its speed comes later).
-    {"ConnectedServer", RT_CONNECTED, RS, does(FX_OWN_SETTINGS)},
+    // Each connection forgets the record its predecessor's peer sent.
+    {"ConnectedServer", RT_CONNECTED, RS, does(FX_OWN_SETTINGS | FX_PEER_SETTINGS_FORGOTTEN)},
     {"ConnectedControlPointServer", RT_CONNECTED, CP_SERVER,
-     {FX_NO_TRANSMITTER, {{PKT_SETTINGS, PARAM_REMOTE_SETTINGS}}, 0, KEYER_NONE}},
+     {FX_NO_TRANSMITTER | FX_PEER_SETTINGS_FORGOTTEN, {{PKT_SETTINGS, PARAM_REMOTE_SETTINGS}}, 0, KEYER_NONE}},
     {"ConnectedControlPointClient", RT_CONNECTED, CP,
-     {FX_NO_TRANSMITTER | FX_VERSION_ASKED | FX_GREETING_LATER,
+     {FX_NO_TRANSMITTER | FX_PEER_SETTINGS_FORGOTTEN | FX_VERSION_ASKED | FX_GREETING_LATER,
       {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), {PKT_SETTINGS, PARAM_REMOTE_SETTINGS}},
       0,
       KEYER_NONE}},
     {"ConnectedRemoteSideClient", RT_CONNECTED, RS_CLIENT,
-     {FX_OWN_SETTINGS | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION)}, 0,
+     {FX_OWN_SETTINGS | FX_PEER_SETTINGS_FORGOTTEN | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION)}, 0,
       KEYER_NONE}},
     {"ConnectedConverseClient", RT_CONNECTED, CONVERSE_CLIENT,
-     {FX_NO_TRANSMITTER | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION)}, 0,
+     {FX_NO_TRANSMITTER | FX_PEER_SETTINGS_FORGOTTEN | FX_VERSION_ASKED | FX_GREETING_LATER,
+      {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION)}, 0,
       KEYER_NONE}},
     {"GreetingSpeedWithThePot", RT_GREETING_SPEED, CP_POT, send({PKT_WPM, PARAM_POT_SPEED})},
     {"GreetingSpeedWithoutThePot", RT_GREETING_SPEED, CP, NOTHING},

@@ -2,8 +2,9 @@
 // Typing into edit boxes, as cases that both backends of the dialog layer
 // answer alike: the dialog layer does the editing of typed characters once,
 // for every backend. A case types characters (the layer's codes: Backspace
-// 8, Enter 13) into one edit of typingDialog after giving it a text and a
-// selection, and names the text and the caret that follow.
+// 8, Enter 13), or pastes a text from the clipboard, into one edit of
+// typingDialog after giving it a text and a selection, and names the text
+// and the caret that follow.
 #pragma once
 
 #include "platform/dialog.h"
@@ -30,9 +31,10 @@ struct TypingCase {
     int id;
     const char *initial;
     int selStart, selEnd; // the selection before typing
-    const char *typed;    // the characters typed, in order
+    const char *typed;    // the characters typed, in order, or the text pasted
     const char *expected; // the control's text afterwards
     int caret;            // the caret afterwards (nothing selected)
+    bool pasted = false;  // typed is put on the clipboard and pasted
 };
 
 inline constexpr TypingCase typingCases[] = {
@@ -51,5 +53,13 @@ inline constexpr TypingCase typingCases[] = {
     {"Enter in a digits-only multi-line edit is a line break", TYPE_WANTRETURN, "1", 1, 1, "\r", "1\r\n", 3},
     {"Latin-1 letters are typed as their bytes", TYPE_LINE, "", 0, 0, "\xE9\xDF", "\xE9\xDF", 2},
     {"other control characters add nothing", TYPE_LINE, "ab", 1, 1, "\x01\x1F", "ab", 1},
-    {"the edit field of a combo box takes characters", TYPE_COMBO, "", 0, 0, "ab\b", "a", 1},
+    {"a list box takes no typed text", TYPE_COMBO, "", 0, 0, "ab\b", "", 0},
+    // A paste arrives as typing.
+    {"a paste goes in at the caret", TYPE_LINE, "line", 2, 2, "ab", "liabne", 4, true},
+    {"a paste replaces the selection", TYPE_LINE, "line", 1, 3, "XY", "lXYe", 3, true},
+    {"a pasted line break or tab is a blank", TYPE_MULTI, "", 0, 0, "a\r\nb\nc\rd\te", "a b c d e", 9, true},
+    {"a digits-only edit keeps the digits of a paste", TYPE_NUMBER, "", 0, 0, "2x4", "24", 2, true},
+    {"a pasted line break is no Enter", TYPE_WANTRETURN, "1", 1, 1, "2\r\n3", "123", 3, true},
+    {"control characters of a paste are left out", TYPE_LINE, "", 0, 0, "a\x01\x7F\bb", "ab", 2, true},
+    {"a list box takes no pasted text", TYPE_COMBO, "", 0, 0, "ab", "", 0, true},
 };
