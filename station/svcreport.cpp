@@ -45,7 +45,7 @@ std::string keyerText()
         return "Zarn" + std::to_string(g_isZarn2 ? 2 : 1) + " V" + std::to_string(g_zarnVersion.load()) + " online on " +
                portName();
     case KEYER_LOST: return "lost from " + portName();
-    case KEYER_WAITING: return "absent, waiting for " + portName();
+    case KEYER_WAITING: return "not attached, waiting for " + portName();
     case KEYER_CLOSED: break;
     }
     return "closed";
@@ -66,16 +66,16 @@ std::string linkText()
     return server ? "listening on " + port : "not linked, trying " + peer;
 }
 
-// Why a station whose Open ended so cannot serve; empty when it serves.
+// Why a station whose Open ended so cannot serve; empty when it serves. An
+// unattended Open fails only in its link: a keyer that is not there is
+// waited for (keyerheal.h).
 std::string whyNotServing(bool open)
 {
+    if (!open)
+        return "the link could not be started";
     const bool noKeyerPort = zarnf.netCfg & NETCFG_NO_LOCAL_PORT;
     const bool noNetwork = !(zarnf.netCfg & NETCFG_MODE_MASK);
-    if (open)
-        return noKeyerPort && noNetwork ? "nothing to serve: the keyer's port is disabled and the network is off" : "";
-    if (!noKeyerPort && !keyer_isHeld())
-        return "the keyer could not be opened";
-    return "the link could not be started";
+    return noKeyerPort && noNetwork ? "nothing to serve: the keyer's port is disabled and the network is off" : "";
 }
 
 // Sends extra, READY=1 when it is due and the status line when it changed,

@@ -6,17 +6,17 @@
 //
 // Ready means that the station's Open at start succeeded: a server listens,
 // a client's connection (or, unattended, its trying) is under way, a station
-// without a network holds its keyer. From then on the manager's status line
-// reads "Keyer: ...; link: ...". A client is ready while it is still
-// trying: waiting to be linked is its work, not its start, and its status
-// says that it is not linked yet.
+// without a network holds its keyer or waits for it. From then on the
+// manager's status line reads "Keyer: ...; link: ...". A client is ready
+// while it is still trying: waiting to be linked is its work, not its start,
+// and its status says that it is not linked yet. So is a station whose
+// keyer is not there yet: it serves, and waits for it.
 //
 // An Open at start that fails (the link cannot start: no address to listen
-// on, a port it cannot bind, a configuration it cannot use; or the keyer
-// stage failed and nothing else was opened), or a station with nothing to
-// serve (no keyer port and no network), cannot serve: the journal and the
-// status line say so and the function given to svcreport_start ends the
-// program with a failure.
+// on, a port it cannot bind, a configuration it cannot use), or a station
+// with nothing to serve (no keyer port and no network), cannot serve: the
+// journal and the status line say so and the function given to
+// svcreport_start ends the program with a failure.
 //
 // Off until svcreport_start; the hooks do nothing then. Without a manager
 // (no NOTIFY_SOCKET) only the failure acts.

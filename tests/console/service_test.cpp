@@ -95,18 +95,20 @@ TEST_F(ServiceManager, ClientIsReadyWhileItTriesAndSaysWhenItLinks)
 }
 
 // A keyer that is not there yet does not keep the station from serving: it
-// listens, is ready, and its status says that it waits for its keyer.
-// Enabled once a serving station starts its link without its keyer.
-TEST_F(ServiceManager, DISABLED_AbsentKeyerIsAwaitedWhileTheStationServes)
+// listens, is ready, and its status says that it waits for its keyer, until
+// the keyer comes.
+TEST_F(ServiceManager, AbsentKeyerIsAwaitedWhileTheStationServes)
 {
     KeyedStation rs;
     const int port = freeLoopbackPort();
     rs.configure([&](StationConfig &c) { linkOnLoopback(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); });
     ASSERT_FALSE(rs.st.dir.linkPort(1, rs.st.dir / "no-keyer-here").empty());
     ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED, {manager.environment()}));
+    const std::string listening = "link: listening on port " + std::to_string(port);
     ASSERT_TRUE(manager.waitForLine("READY=1")) << manager.transcript();
-    EXPECT_TRUE(waitStatus(manager, "Keyer: absent, waiting for com1; link: listening on port " + std::to_string(port)))
-        << manager.transcript();
+    EXPECT_EQ(lastStatus(manager), "Keyer: not attached, waiting for com1; " + listening) << manager.transcript();
+    ASSERT_TRUE(rs.startKeyer()); // its link takes the place of the one to nowhere
+    EXPECT_TRUE(waitStatus(manager, "Keyer: Zarn2 V23 online on com1; " + listening, 15000)) << manager.transcript();
     EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
 }
 
