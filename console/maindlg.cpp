@@ -235,11 +235,11 @@ void openOrClose(Dialog *hwndDlg)
 
 // Exit and the close box end the link (the peer sees it go) and the window;
 // the program then ends.
-void exitMainDialog(Dialog *hwndDlg)
+void exitMainDialog(Dialog *hwndDlg, int status = 0)
 {
     rememberPlace(hwndDlg);
     peerport_exit();
-    dlg_end(hwndDlg, 0);
+    dlg_end(hwndDlg, status);
 }
 
 void runSetup(Dialog *hwndDlg)
@@ -395,6 +395,8 @@ std::string tipText(const char *msg)
 } // namespace
 
 void mainDlg_openAtStart() { openAtStart = true; }
+
+void mainDlg_end(int status) { exitMainDialog(g_hMainDlg, status); }
 
 void mainDlg_showMessageTips()
 {

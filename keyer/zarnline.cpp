@@ -4,6 +4,7 @@
 #include "zarnint.h"
 #include "zarnmgr.h"
 
+#include "platform/devpolicy.h"
 #include "platform/paths.h"
 #include "platform/serial.h"
 
@@ -35,10 +36,19 @@ int openFailed(int code, const std::string &why)
     return code;
 }
 
-std::string reasonFor(int err)
+// The system's reason, and what to do about it: a device policy (a
+// service's DeviceAllow=) names the device it refused, with the number the
+// policy must allow; a refusal by the device's permissions asks for the
+// group that owns serial devices.
+std::string reasonFor(const std::string &path, int err)
 {
     std::string why = std::strerror(err);
-    if (err == EACCES || err == EPERM)
+    DevRefused refused;
+    if (devpolicy_refused(path, err, &refused))
+        why += " (the device policy refuses " + refused.device + ", character device " +
+               std::to_string(refused.major) + ":" + std::to_string(refused.minor) +
+               ": a service's DeviceAllow= must allow char-" + std::to_string(refused.major) + ")";
+    else if (err == EACCES || err == EPERM)
         why += " (is the user in the dialout group?)";
     return why;
 }
@@ -147,7 +157,7 @@ int zarn_openComm(int comPort)
         const int err = errno;
         if (err == EBUSY)
             return openFailed(ZARN_ERR_OPEN, describedPort(path) + " is in use by another program");
-        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(err));
+        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(path, err));
     }
     hComm = fd;
     txAbortFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -155,7 +165,7 @@ int zarn_openComm(int comPort)
     if (txAbortFd < 0 || rxStopFd < 0) {
         const int err = errno;
         zarnline_release();
-        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(err));
+        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(path, err));
     }
     handshaking = true;
 

@@ -113,7 +113,8 @@ struct PeerSetup {
 };
 
 // Starts the link: the server listens, or the client's connection gets
-// under way (a failure schedules a try). 1 when it did, 0 on a failure,
+// under way (a failure schedules a try, unless the address is not legal:
+// no try would go otherwise). 1 when it did, 0 on a failure,
 // which the connect log explains.
 int peer_start(const PeerSetup &setup, const PeerHandler &handler);
 // A watched socket is ready: accept, the connection's outcome, data, or the

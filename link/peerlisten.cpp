@@ -138,6 +138,7 @@ int peerlisten_start(int fd, uint32_t addr, uint16_t port)
     peerOwner.log("\r\nbind()...");
     if (!net_bind(sock, addr, port, &err)) {
         peerOwner.log("\r\nbind() failed.");
+        peerOwner.log("\r\n" + peer_addressAndPort(addr, port) + ": " + std::strerror(err));
         if (err == EACCES && port < FIRST_UNPRIVILEGED_PORT)
             peerOwner.log("\r\nPort " + std::to_string(port) + " needs root on Linux: choose a port from 1024 up in Setup.");
         net_close(&sock);

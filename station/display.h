@@ -3,7 +3,9 @@
 // end (console/view.cpp) gives a StationView, installed with the station's
 // ports (ports.h), that carries each call out on its window; the station
 // calls the show_* functions, which go to the installed view (and the three
-// states and the connect log to the journal), and the routing table shows
+// states and the connect log to the journal; the network status and
+// Open/Close to the service manager's reports, station/svcreport.h), and
+// the routing table shows
 // through the view_* functions on the view of its ports. The station knows
 // no window, control or dialog: with no view installed, nothing shows.
 //
@@ -63,7 +65,8 @@ void show_marksCleared();
 // The captions of Tune ("Off" while on) and Pause ("Go" while on).
 void show_tuneButton(bool on);
 void show_pauseButton(bool on);
-// The caption of Open/Close: "Close" while the station is open.
+// The caption of Open/Close: "Close" while the station is open. Every Open
+// ends with it, telling whether it succeeded.
 void show_openButton(bool open);
 void show_heartbeat(bool mark);                  // "+" or blank
 void show_echo(uint8_t ch);                      // one echoed character at the echo line's caret

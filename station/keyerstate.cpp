@@ -4,6 +4,7 @@
 
 #include "appstate.h"
 #include "display.h"
+#include "svcreport.h"
 
 #include <atomic>
 #include <cstdio>
@@ -33,4 +34,5 @@ void keyer_setState(KeyerState s)
     // Opening and the states a keyer can leave show as closed, once.
     if ((was == KEYER_OPEN) != (s == KEYER_OPEN))
         showState(s);
+    svcreport_changed();
 }

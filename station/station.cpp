@@ -14,6 +14,7 @@
 #include "peerport.h"
 #include "platform/mainthread.h"
 #include "release.h"
+#include "svcreport.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void tick()
     backlog_tick();
     keyerheal_tick();
     show_tick();
+    svcreport_tick();
 }
 
 } // namespace

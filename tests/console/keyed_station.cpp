@@ -46,6 +46,13 @@ void writeLinkKeys(const ConfigFolder &dir, const std::string &lines)
     chmod(path.c_str(), 0600);
 }
 
+void linkOnLoopback(StationConfig &c, int netCfg, int port)
+{
+    c.netCfg = netCfg;
+    std::strcpy(c.IPaddress, "127.0.0.1");
+    c.IPport = port;
+}
+
 void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)
 {
     StationConfig cfg;

@@ -43,6 +43,9 @@ void linkTo(StationConfig &c, int mode, int role, int port);
 
 // Writes lines as the station's link.keys, with mode 0600.
 void writeLinkKeys(const ConfigFolder &dir, const std::string &lines);
+// A station's network set-up: netCfg, and the peer (or the address to
+// listen on) at 127.0.0.1:port.
+void linkOnLoopback(StationConfig &c, int netCfg, int port);
 
 struct KeyedStation {
     StationProcess st;

@@ -29,15 +29,6 @@ namespace {
 
 const std::string ONLINE = "Local keyer: Local Zarn2 V23 OnLine";
 
-// A station's network set-up: netCfg, and the peer (or the address to
-// listen on) at 127.0.0.1:port.
-void linkOnLoopback(StationConfig &c, int netCfg, int port)
-{
-    c.netCfg = netCfg;
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
-
 bool endedWithEndLine(const Child &c)
 {
     return std::find(c.lines.begin(), c.lines.end(), "Stopped: the keyer released, the link closed") != c.lines.end();
