@@ -38,6 +38,20 @@ void linkTo(StationConfig &c, int mode, int role, int port)
     c.IPport = port;
 }
 
+void configurePair(KeyedStation &cp, KeyedStation &rs, int port)
+{
+    cp.configure([&](StationConfig &c) {
+        linkTo(c, NETCFG_CLIENT, ROLE_CONTROLPOINT, port);
+        c.zarnState.pincfg = 0x07;
+    });
+    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+}
+
+Bytes remoteLoadOfThePair()
+{
+    return {0x0F, 0x04, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14, 0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF, 0x07, 0x15};
+}
+
 void writeLinkKeys(const ConfigFolder &dir, const std::string &lines)
 {
     dir.make();

@@ -41,6 +41,16 @@ bool secureLinkRun();
 // at port.
 void linkTo(StationConfig &c, int mode, int role, int port);
 
+// A linked pair on port: cp a control point (the client) whose settings
+// are the first start's with PTT, sidetone and key output 1 on (pincfg
+// 0x07), rs a remote side (the server).
+struct KeyedStation;
+void configurePair(KeyedStation &cp, KeyedStation &rs, int port);
+// The load the control point's settings of such a pair become at the
+// remote side: PTT and key output kept, sidetone off, serial echo on,
+// paddle echo off.
+Bytes remoteLoadOfThePair();
+
 // Writes lines as the station's link.keys, with mode 0600.
 void writeLinkKeys(const ConfigFolder &dir, const std::string &lines);
 // A station's network set-up: netCfg, and the peer (or the address to

@@ -130,20 +130,14 @@ TEST(LinkedKeyerBack, TheRemoteKeyerComesBackWithTheControlPointsSettings)
 {
     KeyedStation cp, rs;
     const int port = freeLoopbackPort();
-    cp.configure([&](StationConfig &c) {
-        linkTo(c, NETCFG_CLIENT, ROLE_CONTROLPOINT, port);
-        c.zarnState.pincfg = 0x07;
-    });
-    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+    configurePair(cp, rs, port);
     ASSERT_TRUE(rs.start());
     ASSERT_TRUE(cp.start());
     ASSERT_TRUE(rs.open());
     ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
     ASSERT_TRUE(cp.open());
     ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
-    // PTT and key output kept, sidetone off, serial echo on, paddle echo off.
-    const Bytes remoteLoad = {0x0F, 0x04, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14,
-                              0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF, 0x07, 0x15};
+    const Bytes remoteLoad = remoteLoadOfThePair();
     ASSERT_TRUE(rs.waitReceived(remoteLoad));
     ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
 

@@ -76,12 +76,7 @@ protected:
         rsMark = rs.received().size();
     }
 
-    // The load the control point's settings become at the remote side: PTT
-    // and key output kept, sidetone off, serial echo on, paddle echo off.
-    static Bytes remoteLoad()
-    {
-        return {0x0F, 0x04, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14, 0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF, 0x07, 0x15};
-    }
+    static Bytes remoteLoad() { return remoteLoadOfThePair(); }
 };
 
 TEST_F(LinkedPair, SettingsArePushedAdjustedToEachStation)
@@ -507,19 +502,14 @@ TEST(ControlPointReconnects, ToARemoteSideThatRestarts)
 {
     KeyedStation cp, rs;
     const int port = freeLoopbackPort();
-    cp.configure([&](StationConfig &c) {
-        linkTo(c, NETCFG_CLIENT, ROLE_CONTROLPOINT, port);
-        c.zarnState.pincfg = 0x07;
-    });
-    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+    configurePair(cp, rs, port);
     ASSERT_TRUE(rs.startKeyer());
     ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
     ASSERT_TRUE(rs.st.expect("Activate Async Mode"));
     ASSERT_TRUE(cp.start());
     ASSERT_TRUE(cp.open());
     ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
-    const Bytes remoteLoad = {0x0F, 0x04, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14,
-                              0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF, 0x07, 0x15};
+    const Bytes remoteLoad = remoteLoadOfThePair();
     ASSERT_TRUE(rs.waitReceived(remoteLoad));
 
     EXPECT_EQ(rs.st.stopWith(SIGKILL), 128 + SIGKILL);
