@@ -37,6 +37,9 @@ public:
     // zarnsim's diagnostics so far: a byte it dropped for a full buffer, a
     // command it did not know, and the like.
     std::vector<std::string> notes();
+    // Sends zarnsim signal sig (SIGSTOP: a keyer that hangs; SIGCONT: it goes
+    // on); false when none runs.
+    bool signal(int sig);
     // Ends zarnsim.
     void stop();
 
