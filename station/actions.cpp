@@ -4,7 +4,6 @@
 
 #include "appstate.h"
 #include "backlog.h"
-#include "config.h"
 #include "dispatcher.h"
 #include "display.h"
 #include "keyedtext.h"
@@ -43,8 +42,7 @@ std::atomic<bool> awayTold{false}; // the keyer being away was told in the conne
 // kept for its return: the operator is told once each time it goes.
 bool refusedForAKeyerAway()
 {
-    const RouteState s = route_now();
-    const bool peers = s.connected && s.role == ROLE_CONTROLPOINT;
+    const bool peers = route_textKeysThePeer(route_now());
     const bool away = peers ? dispatcher_peerKeyerAway() : keyer_isGone() || keyer_state() == KEYER_OPENING;
     if (!away) {
         awayTold = false;

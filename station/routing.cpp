@@ -423,6 +423,8 @@ int route_do(const StationEvent &ev)
 
 bool route_gateOpen(const RouteState &s) { return !s.connected || s.role == ROLE_CONTROLPOINT; }
 
+bool route_textKeysThePeer(const RouteState &s) { return s.connected && s.role == ROLE_CONTROLPOINT; }
+
 PeerSilence route_silence(const RouteState &s)
 {
     switch (s.role) {

@@ -177,6 +177,9 @@ int route_do(const StationEvent &ev);
 // pushbuttons act only while the link is down or the station is the
 // control point.
 bool route_gateOpen(const RouteState &s);
+// Text keyed now keys the peer's keyer (a connected control point's), not
+// this station's own.
+bool route_textKeysThePeer(const RouteState &s);
 
 // How the heartbeat treats a silent peer: a remote side ends a connection
 // whose peer fell silent; a control point sends heartbeats and ends it when

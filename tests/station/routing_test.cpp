@@ -204,6 +204,14 @@ TEST(RoutingGate, OpensAloneOrAtAControlPoint)
     EXPECT_FALSE(route_gateOpen(RS));
 }
 
+TEST(RoutingGate, TextKeysThePeerOnlyAtAConnectedControlPoint)
+{
+    EXPECT_TRUE(route_textKeysThePeer(CP));
+    EXPECT_FALSE(route_textKeysThePeer(ALONE_CP));
+    EXPECT_FALSE(route_textKeysThePeer(CONVERSE));
+    EXPECT_FALSE(route_textKeysThePeer(RS));
+}
+
 // The heartbeat's silence rule by role, linked or not.
 TEST(RoutingSilence, ByRole)
 {
