@@ -11,6 +11,7 @@
 #include "station/appstate.h"
 #include "station/keyerstate.h"
 #include "station/msgsender.h"
+#include "station/speed.h"
 #include "view.h"
 
 #include <algorithm>
@@ -389,13 +390,6 @@ bool storeSettingBoxes(Dialog *hDlg, ZarnSettings *zs)
     return true;
 }
 
-// A main-window speed above the pot's new highest speed is cut to it.
-void limitShownSpeed(unsigned highest)
-{
-    if (dlg_getUInt(g_hMainDlg, IDC_WPM) > highest)
-        dlg_setUInt(g_hMainDlg, IDC_WPM, highest);
-}
-
 bool storeSpeedPair(Dialog *hDlg, ZarnSettings *zs)
 {
     enum : unsigned { LOWEST = 5, HIGHEST = 99 };
@@ -411,8 +405,7 @@ bool storeSpeedPair(Dialog *hDlg, ZarnSettings *zs)
     }
     zs->minwpm = static_cast<uint8_t>(lowest);
     zs->wpmrange = static_cast<uint8_t>(highest - lowest);
-    zarn_getspeedpot();
-    limitShownSpeed(highest);
+    speed_rangeChanged(highest);
     return true;
 }
 
@@ -474,25 +467,10 @@ void storeSidetone(Dialog *hDlg, ZarnSettings *zs)
         setBit(&zs->stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
 }
 
-// "Pot Lock" ticked: the pot sets the speed. Let go of here (it was ticked
-// when the dialog opened), with a keyer: the speed is the pot's last report. Otherwise the speed stays (the lowest
-// pot speed instead of 0). A speed is kept within the pot's range, which
-// this Done may have changed.
+// "Pot Lock" as ticked, and the speed it leaves (station/speed.h).
 void storeSpeed(Dialog *hDlg, ZarnSettings *zs)
 {
-    Dialog *main = g_hMainDlg;
-    if (dlg_isChecked(hDlg, IDC_SET_POTLOCK)) {
-        g_potLock = 1;
-        zs->speed = 0;
-        dlg_enable(main, IDC_WPM, false);
-        return;
-    }
-    g_potLock = 0;
-    if (keyer_isOpen() && shownAtOpening.potLock)
-        zs->speed = g_zarnSpeedPot;
-    zs->speed = static_cast<uint8_t>(std::clamp<int>(zs->speed, zs->minwpm, zs->minwpm + zs->wpmrange));
-    dlg_setUInt(main, IDC_WPM, zs->speed);
-    dlg_enable(main, IDC_WPM, true);
+    speed_fromSetup(dlg_isChecked(hDlg, IDC_SET_POTLOCK), shownAtOpening.potLock, zs);
 }
 
 // What a Done stores only when every number was taken. A port list without

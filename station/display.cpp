@@ -89,6 +89,8 @@ void show_heartbeat(bool mark) { toView(&StationView::heartbeat, mark); }
 void show_secureLink(const std::string &key) { toView(&StationView::secureLink, key); }
 void show_echo(uint8_t ch) { view_echo(ports().view, ch); }
 void show_speed(unsigned wpm) { view_speed(ports().view, wpm); }
+void show_speedLocked(bool locked) { toView(&StationView::speedLocked, locked); }
+void show_speedAtMost(unsigned wpm) { toView(&StationView::speedAtMost, wpm); }
 void show_roundTrip(double ms) { toView(&StationView::roundTrip, ms); }
 void show_pushbutton(int number, bool held) { toView(&StationView::pushbutton, number, held); }
 

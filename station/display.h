@@ -43,6 +43,8 @@ struct StationView {
     void (*unsent)(int count);
     void (*messageBox)(const std::string &text, const std::string &title, ViewBox look);
     void (*tick)(); // the station's 2 s tick, for the view's own slow work
+    void (*speedLocked)(bool locked);   // the speed box takes no speed while the pot sets it
+    void (*speedAtMost)(unsigned wpm);  // a speed shown above wpm is cut to it
 };
 
 // What the routing table shows, on a given view (nullptr: nothing): the
@@ -71,6 +73,8 @@ void show_openButton(bool open);
 void show_heartbeat(bool mark);                  // "+" or blank
 void show_echo(uint8_t ch);                      // one echoed character at the echo line's caret
 void show_speed(unsigned wpm);                   // the speed box
+void show_speedLocked(bool locked);              // the speed box locked while the pot sets the speed
+void show_speedAtMost(unsigned wpm);             // the speed box shows no more than wpm
 void show_roundTrip(double ms);                  // the heartbeat's round trip, beside the network status
 void show_secureLink(const std::string &key);    // the secure link's key name; empty: not secure
 // Caption of message button number (1 to 4) while its keyer pushbutton is

@@ -175,7 +175,7 @@ void keyerheal_tick()
     }
     if (!probed) {
         probed = true;
-        k.probe();
+        k.askPot();
         return;
     }
     probed = false; // nothing came since before the question

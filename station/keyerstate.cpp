@@ -28,6 +28,8 @@ void showState(KeyerState s)
 
 KeyerState keyer_state() { return state; }
 
+void keyer_showState() { showState(state); }
+
 void keyer_setState(KeyerState s)
 {
     const KeyerState was = state.exchange(s);

@@ -61,7 +61,7 @@ struct KeyerPort {
     int (*xoff)();
     // Whether it still answers.
     int64_t (*silentWhileBusyUs)();     // zarn_silentWhileBusyUs
-    int (*probe)();                     // zarn_getspeedpot: the keyer answers with its pot
+    int (*askPot)();                    // zarn_getspeedpot: the keyer answers with its pot
     uint8_t (*wpmAsked)();              // zarn_wpmAsked
 };
 

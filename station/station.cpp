@@ -8,12 +8,14 @@
 #include "clock.h"
 #include "display.h"
 #include "keyerheal.h"
+#include "keyerstate.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
 #include "peerflow.h"
 #include "peerport.h"
 #include "platform/mainthread.h"
 #include "release.h"
+#include "speed.h"
 #include "svcreport.h"
 
 namespace {
@@ -51,6 +53,14 @@ void station_stop()
     backlog_stop();
     releaseTransmitter();
     ports().keyer->closeLine();
+}
+
+void station_windowShown()
+{
+    keyer_showState();
+    show_remoteKeyer("Remote Zarn Closed");
+    show_network("No Network Connection");
+    speed_fromConfig();
 }
 
 void station_clockWoke() { clock_run(); }

@@ -66,7 +66,7 @@ const KeyerPort fakeKeyer = {
     [](const ZarnUnit &u) { return request("queue", hex(u.bytes, u.count)); },
     [] { return 0; },
     [] { return int64_t{0}; },
-    [] { return request("probe"); },
+    [] { return request("askPot"); },
     [] { return uint8_t{20}; },
 };
 
@@ -101,6 +101,8 @@ const StationView fakeView = {
     [](int n) { show("unsent " + std::to_string(n)); },
     [](const std::string &text, const std::string &title, ViewBox) { record("msgbox " + title + ": " + text); },
     [] {},
+    [](bool locked) { show(std::string("speed ") + (locked ? "locked" : "free")); },
+    [](unsigned wpm) { show("speed at most " + std::to_string(wpm)); },
 };
 
 } // namespace
