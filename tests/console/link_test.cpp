@@ -5,6 +5,7 @@
 #include "keyed_station.h"
 #include "support/eventually.h"
 #include "support/handshake.h"
+#include "support/linkrelay.h"
 #include "support/loopback.h"
 #include "support/tempdir.h"
 
@@ -524,6 +525,42 @@ TEST(ControlPointReconnects, ToARemoteSideThatRestarts)
     ASSERT_TRUE(rs.waitReceived({'Z'}, mark));
     const Bytes after = rs.received();
     EXPECT_EQ(std::count(after.begin() + static_cast<long>(mark), after.end(), 'X'), 0) << hexText(after);
+    EXPECT_EQ(cp.st.finish(), 0);
+}
+
+// A partition of the network longer than the silence rule: both stations
+// end the link, the control point's tries are refused until the network
+// heals, and then it links again by itself; what its operator typed during
+// the partition is never keyed.
+TEST(ControlPointReconnects, AfterAPartitionLongerThanTheSilenceRule)
+{
+    KeyedStation cp, rs;
+    const int port = freeLoopbackPort();
+    LinkRelay relay;
+    std::string why;
+    ASSERT_TRUE(relay.start(port, &why)) << why;
+    configurePair(cp, rs, relay.port());
+    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+    ASSERT_TRUE(rs.start());
+    ASSERT_TRUE(cp.start());
+    ASSERT_TRUE(rs.open());
+    ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
+    ASSERT_TRUE(cp.open());
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    ASSERT_TRUE(rs.waitReceived(remoteLoadOfThePair()));
+
+    relay.partition();
+    cp.st.send("key 4003 xxx");
+    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 20000));
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 2 s", 20000));
+    const size_t mark = rs.received().size();
+    relay.heal();
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server.", 20000));
+    ASSERT_TRUE(rs.waitReceived(remoteLoadOfThePair(), mark));
+    cp.st.send("key 4003 z");
+    ASSERT_TRUE(rs.waitReceived({'Z'}, mark));
+    const Bytes keyed = rs.received();
+    EXPECT_EQ(std::count(keyed.begin(), keyed.end(), 'X'), 0) << hexText(keyed);
     EXPECT_EQ(cp.st.finish(), 0);
 }
 
