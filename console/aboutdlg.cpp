@@ -21,37 +21,37 @@ const char build_date[] = VANTREL_SOURCE_DATE;
 const char licence[] =
     "GNU General Public License, version 3 or later";
 
-void openAbout(Dialog *hwnd)
+void openAbout(Dialog *hwndDlg)
 {
     char line[64];
-    dlg_setText(hwnd, IDC_ABOUT_TITLE, "Vantrel - Internet Capable Zarn");
+    dlg_setText(hwndDlg, IDC_ABOUT_TITLE, "Vantrel - Internet Capable Zarn");
     std::snprintf(line, sizeof line, "Ver %s, Built %s, %s ", sw_version, build_time, build_date);
-    dlg_setText(hwnd, IDC_ABOUT_VERSION, line);
+    dlg_setText(hwndDlg, IDC_ABOUT_VERSION, line);
     std::snprintf(line, sizeof line, "Operating System is %s", szOSname.c_str());
-    dlg_setText(hwnd, IDC_ABOUT_OS, line);
-    dlg_setText(hwnd, IDC_ABOUT_LICENCE, licence);
-    dlg_setText(hwnd, IDC_ABOUT_HELP, szHelpName);
+    dlg_setText(hwndDlg, IDC_ABOUT_OS, line);
+    dlg_setText(hwndDlg, IDC_ABOUT_LICENCE, licence);
+    dlg_setText(hwndDlg, IDC_ABOUT_HELP, szHelpName);
 }
 
 } // namespace
 
-intptr_t AboutDlgProc(Dialog *hwnd, unsigned message, uintptr_t wParam, intptr_t)
+intptr_t AboutDlgProc(Dialog *hwndDlg, unsigned message, uintptr_t wParam, intptr_t)
 {
     switch (message) {
     case DLG_CLOSE:
-        dlg_end(hwnd, 0);
+        dlg_end(hwndDlg, 0);
         return 1;
     case DLG_INIT:
-        openAbout(hwnd);
+        openAbout(hwndDlg);
         return 1;
     case DLG_COMMAND:
         if (wParam == IDCANCEL) { // Escape, as the close box
-            dlg_end(hwnd, 0);
+            dlg_end(hwndDlg, 0);
             return 1;
         }
         if (wParam != IDC_ABOUT_OK)
             return 0;
-        dlg_end(hwnd, 1);
+        dlg_end(hwndDlg, 1);
         return 1;
     default:
         return 0;

@@ -9,4 +9,4 @@
 
 #include "platform/dialog.h"
 
-intptr_t AboutDlgProc(Dialog *hwnd, unsigned message, uintptr_t wParam, intptr_t lParam);
+intptr_t AboutDlgProc(Dialog *hwndDlg, unsigned message, uintptr_t wParam, intptr_t lParam);

@@ -21,11 +21,11 @@ namespace {
 // the button never sees the press, so it does not start the message. When
 // the editor closes the keyboard goes back to the send box, not to the
 // button, where the next Space would send the message.
-intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+intptr_t messageButton(int number, Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     if (msg != DLG_RBUTTON)
-        return dlg_callDefault(dlg, id, msg, wParam, lParam);
-    dlg_run(&dlgMsgEdit, dlg, MsgEditDlgProc, number);
+        return dlg_callDefault(hwndDlg, id, msg, wParam, lParam);
+    dlg_run(&dlgMsgEdit, hwndDlg, MsgEditDlgProc, number);
     mainDlg_showMessageTips();
     dlg_focus(g_hMainDlg, IDC_SEND);
     return 0;
@@ -33,10 +33,10 @@ intptr_t messageButton(int number, Dialog *dlg, int id, unsigned msg, uintptr_t 
 
 } // namespace
 
-intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+intptr_t WpmProc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     if (msg != DLG_CHAR || wParam != DLG_CHAR_ENTER)
-        return dlg_callDefault(dlg, id, msg, wParam, lParam);
+        return dlg_callDefault(hwndDlg, id, msg, wParam, lParam);
     const int newWpm = static_cast<int>(dlg_getUInt(g_hMainDlg, IDC_WPM));
     const int lowest = zarnf.zarnState.minwpm;
     const int highest = lowest + zarnf.zarnState.wpmrange;
@@ -50,27 +50,27 @@ intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t l
     return 0;
 }
 
-intptr_t KeyProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+intptr_t KeyProc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     if (msg != DLG_CHAR)
-        return dlg_callDefault(dlg, id, msg, wParam, lParam);
+        return dlg_callDefault(hwndDlg, id, msg, wParam, lParam);
     dlg_send(g_hMainDlg, DLG_CHAR, wParam, 0);
     return 0;
 }
 
-intptr_t OutProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
+intptr_t OutProc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     if (msg != DLG_CHAR)
-        return dlg_callDefault(dlg, id, msg, wParam, lParam);
+        return dlg_callDefault(hwndDlg, id, msg, wParam, lParam);
     return 0;
 }
 
-intptr_t M1Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(1, dlg, id, msg, wParam, lParam); }
-intptr_t M2Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(2, dlg, id, msg, wParam, lParam); }
-intptr_t M3Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(3, dlg, id, msg, wParam, lParam); }
-intptr_t M4Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(4, dlg, id, msg, wParam, lParam); }
-intptr_t M5Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(5, dlg, id, msg, wParam, lParam); }
-intptr_t M6Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(6, dlg, id, msg, wParam, lParam); }
+intptr_t M1Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(1, hwndDlg, id, msg, wParam, lParam); }
+intptr_t M2Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(2, hwndDlg, id, msg, wParam, lParam); }
+intptr_t M3Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(3, hwndDlg, id, msg, wParam, lParam); }
+intptr_t M4Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(4, hwndDlg, id, msg, wParam, lParam); }
+intptr_t M5Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(5, hwndDlg, id, msg, wParam, lParam); }
+intptr_t M6Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam) { return messageButton(6, hwndDlg, id, msg, wParam, lParam); }
 
 void subclassInputControls(Dialog *hwndDlg)
 {

@@ -19,12 +19,12 @@
 // Installs the nine procedures on the main window's controls.
 void subclassInputControls(Dialog *hwndDlg);
 
-intptr_t WpmProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
-intptr_t KeyProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
-intptr_t OutProc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
-intptr_t M1Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
-intptr_t M2Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
-intptr_t M3Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
-intptr_t M4Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
-intptr_t M5Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
-intptr_t M6Proc(Dialog *dlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t WpmProc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t KeyProc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t OutProc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M1Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M2Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M3Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M4Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M5Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);
+intptr_t M6Proc(Dialog *hwndDlg, int id, unsigned msg, uintptr_t wParam, intptr_t lParam);

@@ -159,23 +159,10 @@ void initMainDialog(Dialog *hwndDlg)
     loadConfigFile();
     chooseKeyingOutput();
     showSpeedLimits(hwndDlg);
-    if (zarnf.zarnState.speed == 0) {
-        dlg_enable(hwndDlg, IDC_WPM, false);
-        g_potLock = 1;
-    } else {
-        dlg_setUInt(hwndDlg, IDC_WPM, zarnf.zarnState.speed);
-        dlg_enable(hwndDlg, IDC_WPM, true);
-        g_potLock = 0;
-    }
     g_hMainDlg = hwndDlg;
     mainDlg_showMessageTips();
     applyConsoleConf(hwndDlg);
-    link_setConnected(0);
-    link_setPending(0);
-    link_setRemoteXoff(0);
-    dlg_setText(hwndDlg, IDC_LOCAL_STATUS, "Local Zarn Closed");
-    dlg_setText(hwndDlg, IDC_REMOTE_STATUS, "Remote Zarn Closed");
-    dlg_setText(hwndDlg, IDC_NET_STATUS, "No Network Connection");
+    station_windowShown();
     consoleView_windowReady();
     if (stopsig_fd() >= 0)
         dlg_watchSocket(hwndDlg, stopsig_fd(), DLG_SOCK_READ);
@@ -235,11 +222,11 @@ void openOrClose(Dialog *hwndDlg)
 
 // Exit and the close box end the link (the peer sees it go) and the window;
 // the program then ends.
-void exitMainDialog(Dialog *hwndDlg)
+void exitMainDialog(Dialog *hwndDlg, int status = 0)
 {
     rememberPlace(hwndDlg);
     peerport_exit();
-    dlg_end(hwndDlg, 0);
+    dlg_end(hwndDlg, status);
 }
 
 void runSetup(Dialog *hwndDlg)
@@ -395,6 +382,8 @@ std::string tipText(const char *msg)
 } // namespace
 
 void mainDlg_openAtStart() { openAtStart = true; }
+
+void mainDlg_end(int status) { exitMainDialog(g_hMainDlg, status); }
 
 void mainDlg_showMessageTips()
 {

@@ -17,6 +17,9 @@
 // The station opens as the main window starts (an unattended station).
 // Before the main window runs.
 void mainDlg_openAtStart();
+// Ends the main window as Exit does, with status as its result (the
+// program's exit status). While the main window runs.
+void mainDlg_end(int status);
 
 // The message buttons' tips show the key that sends each message and its
 // text: at the start and whenever a message changed. Main thread.

@@ -52,68 +52,68 @@ StationConfig withMessage(const StationConfig &cfg, int number, const std::strin
     return next;
 }
 
-void openEditor(Dialog *hDlg, intptr_t number)
+void openEditor(Dialog *hwndDlg, intptr_t number)
 {
     editMsg = static_cast<int>(std::clamp<intptr_t>(number, 1, 6));
-    dlg_editReplaceSel(hDlg, IDC_MSG_TEXT, storedText());
+    dlg_editReplaceSel(hwndDlg, IDC_MSG_TEXT, storedText());
     char sbuf[16];
     std::snprintf(sbuf, sizeof sbuf, "Message %d", editMsg);
-    dlg_setText(hDlg, IDC_MSG_TITLE, sbuf);
-    dlg_focus(hDlg, IDC_MSG_SAVE);
+    dlg_setText(hwndDlg, IDC_MSG_TITLE, sbuf);
+    dlg_focus(hwndDlg, IDC_MSG_SAVE);
 }
 
 // The token goes in place of the selection, or at the caret.
-void insertToken(Dialog *hDlg, const TokenButton &b)
+void insertToken(Dialog *hwndDlg, const TokenButton &b)
 {
     char sbuf[16];
     if (b.argument)
-        std::snprintf(sbuf, sizeof sbuf, "[%c%02u]", b.letter, dlg_getUInt(hDlg, IDC_MSG_ARG));
+        std::snprintf(sbuf, sizeof sbuf, "[%c%02u]", b.letter, dlg_getUInt(hwndDlg, IDC_MSG_ARG));
     else
         std::snprintf(sbuf, sizeof sbuf, "[%c]", b.letter);
-    dlg_editReplaceSel(hDlg, IDC_MSG_TEXT, sbuf);
+    dlg_editReplaceSel(hwndDlg, IDC_MSG_TEXT, sbuf);
 }
 
-void restore(Dialog *hDlg)
+void restore(Dialog *hwndDlg)
 {
-    dlg_editSetSel(hDlg, IDC_MSG_TEXT, 0, DLG_SEL_END);
-    dlg_editReplaceSel(hDlg, IDC_MSG_TEXT, storedText());
+    dlg_editSetSel(hwndDlg, IDC_MSG_TEXT, 0, DLG_SEL_END);
+    dlg_editReplaceSel(hwndDlg, IDC_MSG_TEXT, storedText());
 }
 
-void save(Dialog *hDlg)
+void save(Dialog *hwndDlg)
 {
-    station_applyConfig(withMessage(zarnf, editMsg, dlg_getText(hDlg, IDC_MSG_TEXT)), ConfigReach::SAVED);
-    dlg_end(hDlg, 1);
+    station_applyConfig(withMessage(zarnf, editMsg, dlg_getText(hwndDlg, IDC_MSG_TEXT)), ConfigReach::SAVED);
+    dlg_end(hwndDlg, 1);
 }
 
-intptr_t onCommand(Dialog *hDlg, int id)
+intptr_t onCommand(Dialog *hwndDlg, int id)
 {
     for (const TokenButton &b : tokenButtons) {
         if (b.id == id) {
-            insertToken(hDlg, b);
+            insertToken(hwndDlg, b);
             return 1;
         }
     }
     switch (id) {
-    case IDC_MSG_RESTORE: restore(hDlg); return 1;
-    case IDC_MSG_SAVE: save(hDlg); return 1;
-    case IDC_MSG_CANCEL: dlg_end(hDlg, 1); return 1;
-    case IDCANCEL: dlg_end(hDlg, 0); return 1; // Escape leaves as the close box does
+    case IDC_MSG_RESTORE: restore(hwndDlg); return 1;
+    case IDC_MSG_SAVE: save(hwndDlg); return 1;
+    case IDC_MSG_CANCEL: dlg_end(hwndDlg, 1); return 1;
+    case IDCANCEL: dlg_end(hwndDlg, 0); return 1; // Escape leaves as the close box does
     default: return 0;
     }
 }
 
 } // namespace
 
-intptr_t MsgEditDlgProc(Dialog *hDlg, unsigned message, uintptr_t wParam, intptr_t lParam)
+intptr_t MsgEditDlgProc(Dialog *hwndDlg, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
     case DLG_INIT:
-        openEditor(hDlg, lParam);
+        openEditor(hwndDlg, lParam);
         return 1;
     case DLG_COMMAND:
-        return onCommand(hDlg, static_cast<int>(wParam & 0xFFFF));
+        return onCommand(hwndDlg, static_cast<int>(wParam & 0xFFFF));
     case DLG_CLOSE:
-        dlg_end(hDlg, 0);
+        dlg_end(hwndDlg, 0);
         return 1;
     default:
         return 0;

@@ -13,4 +13,4 @@
 
 #include "platform/dialog.h"
 
-intptr_t MsgEditDlgProc(Dialog *hDlg, unsigned message, uintptr_t wParam, intptr_t lParam);
+intptr_t MsgEditDlgProc(Dialog *hwndDlg, unsigned message, uintptr_t wParam, intptr_t lParam);

@@ -16,4 +16,4 @@
 
 #include "platform/dialog.h"
 
-intptr_t SecureLinkDlgProc(Dialog *hwnd, unsigned message, uintptr_t wParam, intptr_t lParam);
+intptr_t SecureLinkDlgProc(Dialog *hwndDlg, unsigned message, uintptr_t wParam, intptr_t lParam);

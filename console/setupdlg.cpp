@@ -11,6 +11,7 @@
 #include "station/appstate.h"
 #include "station/keyerstate.h"
 #include "station/msgsender.h"
+#include "station/speed.h"
 #include "view.h"
 
 #include <algorithm>
@@ -146,10 +147,10 @@ const Outputs &outputsOfModel() { return g_isZarn2 ? zarn2Outputs : zarn1Outputs
 const char *entryText(const char *e) { return e; }
 template <typename T> const char *entryText(const T &e) { return e.entry; }
 
-template <typename T, size_t N> void fillList(Dialog *hDlg, int id, const T (&entries)[N])
+template <typename T, size_t N> void fillList(Dialog *hwndDlg, int id, const T (&entries)[N])
 {
     for (const T &e : entries)
-        dlg_listAdd(hDlg, id, entryText(e));
+        dlg_listAdd(hwndDlg, id, entryText(e));
 }
 
 bool bitTicked(int32_t value, const BitBox &b) { return ((value & b.mask) != 0) != b.inverted; }
@@ -159,16 +160,16 @@ template <typename T> void setBit(T *value, int32_t mask, bool on)
     *value = static_cast<T>(on ? (*value | mask) : (*value & ~mask));
 }
 
-template <typename T, size_t N> void tickBoxes(Dialog *hDlg, const BitBox (&boxes)[N], T value)
+template <typename T, size_t N> void tickBoxes(Dialog *hwndDlg, const BitBox (&boxes)[N], T value)
 {
     for (const BitBox &b : boxes)
-        dlg_check(hDlg, b.id, bitTicked(value, b));
+        dlg_check(hwndDlg, b.id, bitTicked(value, b));
 }
 
-template <typename T, size_t N> void storeBoxes(Dialog *hDlg, const BitBox (&boxes)[N], T *value)
+template <typename T, size_t N> void storeBoxes(Dialog *hwndDlg, const BitBox (&boxes)[N], T *value)
 {
     for (const BitBox &b : boxes)
-        setBit(value, b.mask, dlg_isChecked(hDlg, b.id) != b.inverted);
+        setBit(value, b.mask, dlg_isChecked(hwndDlg, b.id) != b.inverted);
 }
 
 int32_t netMode() { return zarnf.netCfg & NETCFG_MODE_MASK; }
@@ -189,14 +190,14 @@ struct Shown {
 Shown shownAtOpening; // the dialog is modal: one opening at a time
 
 // Whether control id is as it was shown when the dialog opened.
-bool listAsShown(Dialog *hDlg, int id, int shown)
+bool listAsShown(Dialog *hwndDlg, int id, int shown)
 {
-    return shownAtOpening.asStored && dlg_listSelection(hDlg, id) == shown;
+    return shownAtOpening.asStored && dlg_listSelection(hwndDlg, id) == shown;
 }
 
-bool tickAsShown(Dialog *hDlg, int id, bool shown)
+bool tickAsShown(Dialog *hwndDlg, int id, bool shown)
 {
-    return shownAtOpening.asStored && dlg_isChecked(hDlg, id) == shown;
+    return shownAtOpening.asStored && dlg_isChecked(hwndDlg, id) == shown;
 }
 
 // ---- opening ----------------------------------------------------------------
@@ -220,20 +221,20 @@ int roleIndex()
     return -1;
 }
 
-void showNetworkMode(Dialog *hDlg)
+void showNetworkMode(Dialog *hwndDlg)
 {
     for (const NetMode &m : netModes)
         if (m.mode == netMode())
-            dlg_check(hDlg, m.radio, true);
+            dlg_check(hwndDlg, m.radio, true);
 }
 
 // The sidetone, its tone from bits 6-0 on either model; "Paddle Only" is
 // offered for a Zarn2 only.
-void showSidetone(Dialog *hDlg, uint8_t st)
+void showSidetone(Dialog *hwndDlg, uint8_t st)
 {
-    dlg_listSelect(hDlg, IDC_SET_FREQ, (st & ~STCONST_PADDLE_ONLY) - 1);
-    dlg_check(hDlg, IDC_SET_PADDLEONLY, g_isZarn2 && (st & STCONST_PADDLE_ONLY));
-    dlg_enable(hDlg, IDC_SET_PADDLEONLY, g_isZarn2);
+    dlg_listSelect(hwndDlg, IDC_SET_FREQ, (st & ~STCONST_PADDLE_ONLY) - 1);
+    dlg_check(hwndDlg, IDC_SET_PADDLEONLY, g_isZarn2 && (st & STCONST_PADDLE_ONLY));
+    dlg_enable(hwndDlg, IDC_SET_PADDLEONLY, g_isZarn2);
 }
 
 // The "Output Setup" entry that pin selects for the current model.
@@ -255,28 +256,28 @@ int outputIndex(uint8_t pin)
 }
 
 // Every control bound to the keyer settings shows zs.
-void showKeyerSettings(Dialog *hDlg, const ZarnSettings &zs)
+void showKeyerSettings(Dialog *hwndDlg, const ZarnSettings &zs)
 {
     for (const SettingBox &b : settingBoxes)
-        dlg_setUInt(hDlg, b.id, zs.*b.field);
-    dlg_listSelect(hDlg, IDC_SET_MODE, keyerModeIndex(zs));
-    dlg_listSelect(hDlg, IDC_SET_HANG, (zs.pincfg & PIN_HANG_MASK) >> 4);
-    dlg_setUInt(hDlg, IDC_SET_MAXWPM, zs.minwpm + zs.wpmrange);
-    dlg_setUInt(hDlg, IDC_SET_MINWPM, zs.minwpm);
-    tickBoxes(hDlg, modeBoxes, zs.modereg);
-    tickBoxes(hDlg, echoBoxes, zs.modereg);
-    showSidetone(hDlg, zs.stconst);
-    dlg_check(hDlg, IDC_SET_ENABLEPTT, zs.pincfg & PIN_PTT);
-    dlg_listSelect(hDlg, IDC_SET_OUTPUT, outputIndex(zs.pincfg));
+        dlg_setUInt(hwndDlg, b.id, zs.*b.field);
+    dlg_listSelect(hwndDlg, IDC_SET_MODE, keyerModeIndex(zs));
+    dlg_listSelect(hwndDlg, IDC_SET_HANG, (zs.pincfg & PIN_HANG_MASK) >> 4);
+    dlg_setUInt(hwndDlg, IDC_SET_MAXWPM, zs.minwpm + zs.wpmrange);
+    dlg_setUInt(hwndDlg, IDC_SET_MINWPM, zs.minwpm);
+    tickBoxes(hwndDlg, modeBoxes, zs.modereg);
+    tickBoxes(hwndDlg, echoBoxes, zs.modereg);
+    showSidetone(hwndDlg, zs.stconst);
+    dlg_check(hwndDlg, IDC_SET_ENABLEPTT, zs.pincfg & PIN_PTT);
+    dlg_listSelect(hwndDlg, IDC_SET_OUTPUT, outputIndex(zs.pincfg));
 }
 
 // "Defaults": the keyer settings of a first start as the station keys them
 // (with a keying output), shown for Done to store; the speed is the pot's no
 // longer. Port and network stay as shown.
-void showDefaults(Dialog *hDlg)
+void showDefaults(Dialog *hwndDlg)
 {
-    showKeyerSettings(hDlg, zarn_withKeyingOutput(ZARN_FIRST_START_SETTINGS));
-    dlg_check(hDlg, IDC_SET_POTLOCK, ZARN_FIRST_START_SETTINGS.speed == 0);
+    showKeyerSettings(hwndDlg, zarn_withKeyingOutput(ZARN_FIRST_START_SETTINGS));
+    dlg_check(hwndDlg, IDC_SET_POTLOCK, ZARN_FIRST_START_SETTINGS.speed == 0);
     shownAtOpening.asStored = false;
 }
 
@@ -296,71 +297,71 @@ int storedPortEntry()
 // The keyer's port: one of the numbered ports com1 to com16, or one of the
 // serial devices present, which the stored port's link is then made to lead
 // to (Done).
-void showPorts(Dialog *hDlg)
+void showPorts(Dialog *hwndDlg)
 {
     for (int n = 1; n <= PORTS; ++n)
-        dlg_listAdd(hDlg, IDC_SET_PORT, "com" + std::to_string(n));
+        dlg_listAdd(hwndDlg, IDC_SET_PORT, "com" + std::to_string(n));
     listedDevices = serialports_list(serialports_systemRoots());
     for (const SerialDevice &d : listedDevices)
-        dlg_listAdd(hDlg, IDC_SET_PORT, serialports_label(d));
-    dlg_listSelect(hDlg, IDC_SET_PORT, storedPortEntry());
+        dlg_listAdd(hwndDlg, IDC_SET_PORT, serialports_label(d));
+    dlg_listSelect(hwndDlg, IDC_SET_PORT, storedPortEntry());
 }
 
-void showNetwork(Dialog *hDlg)
+void showNetwork(Dialog *hwndDlg)
 {
-    tickBoxes(hDlg, netBoxes, zarnf.netCfg);
+    tickBoxes(hwndDlg, netBoxes, zarnf.netCfg);
     if (zarnf.netCfg & NETCFG_NO_LOCAL_PORT)
-        dlg_enable(hDlg, IDC_SET_PORT, false);
-    dlg_setText(hDlg, IDC_SET_IPADDR, std::string(zarnf.IPaddress, strnlen(zarnf.IPaddress, sizeof zarnf.IPaddress)));
-    dlg_setUInt(hDlg, IDC_SET_IPPORT, static_cast<unsigned>(zarnf.IPport));
+        dlg_enable(hwndDlg, IDC_SET_PORT, false);
+    dlg_setText(hwndDlg, IDC_SET_IPADDR, std::string(zarnf.IPaddress, strnlen(zarnf.IPaddress, sizeof zarnf.IPaddress)));
+    dlg_setUInt(hwndDlg, IDC_SET_IPPORT, static_cast<unsigned>(zarnf.IPport));
     const bool client = netMode() == NETCFG_CLIENT, server = netMode() == NETCFG_SERVER;
-    dlg_enable(hDlg, IDC_SET_IPADDR, client || (server && (zarnf.netCfg & NETCFG_IP_OVERRIDE)));
-    dlg_enable(hDlg, IDC_SET_IPPORT, netMode() != 0);
-    dlg_enable(hDlg, IDC_SET_IPOVERRIDE, server);
+    dlg_enable(hwndDlg, IDC_SET_IPADDR, client || (server && (zarnf.netCfg & NETCFG_IP_OVERRIDE)));
+    dlg_enable(hwndDlg, IDC_SET_IPPORT, netMode() != 0);
+    dlg_enable(hwndDlg, IDC_SET_IPOVERRIDE, server);
 }
 
 // Without a keyer there is no pot to follow: "Pot Lock" keeps its tick but
 // cannot be changed. Opening the dialog changes nothing of the lock: only
 // Done does (a lock let go here would leave the speed 0 for the arrows to
 // step from).
-void showPotLock(Dialog *hDlg)
+void showPotLock(Dialog *hwndDlg)
 {
-    dlg_check(hDlg, IDC_SET_POTLOCK, g_potLock == 1);
+    dlg_check(hwndDlg, IDC_SET_POTLOCK, g_potLock == 1);
     if (!keyer_isOpen())
-        dlg_enable(hDlg, IDC_SET_POTLOCK, false);
+        dlg_enable(hwndDlg, IDC_SET_POTLOCK, false);
 }
 
 // What the model-coded controls show now, for Done to compare with.
-void rememberShown(Dialog *hDlg)
+void rememberShown(Dialog *hwndDlg)
 {
-    shownAtOpening = Shown{dlg_listSelection(hDlg, IDC_SET_FREQ), dlg_isChecked(hDlg, IDC_SET_PADDLEONLY),
-                           dlg_listSelection(hDlg, IDC_SET_OUTPUT), dlg_isChecked(hDlg, IDC_SET_POTLOCK), true};
+    shownAtOpening = Shown{dlg_listSelection(hwndDlg, IDC_SET_FREQ), dlg_isChecked(hwndDlg, IDC_SET_PADDLEONLY),
+                           dlg_listSelection(hwndDlg, IDC_SET_OUTPUT), dlg_isChecked(hwndDlg, IDC_SET_POTLOCK), true};
 }
 
-void openSetup(Dialog *hDlg)
+void openSetup(Dialog *hwndDlg)
 {
     stopMessageRun();
-    fillList(hDlg, IDC_SET_MODE, keyerModes);
-    fillList(hDlg, IDC_SET_HANG, hangTimes);
-    fillList(hDlg, IDC_SET_ROLE, roles);
-    fillList(hDlg, IDC_SET_FREQ, tones);
-    fillList(hDlg, IDC_SET_OUTPUT, outputsOfModel());
-    showNetworkMode(hDlg);
-    dlg_listSelect(hDlg, IDC_SET_ROLE, roleIndex());
-    showPotLock(hDlg);
-    showKeyerSettings(hDlg, zarnf.zarnState);
-    showPorts(hDlg);
-    showNetwork(hDlg);
-    rememberShown(hDlg);
-    dlg_focus(hDlg, IDC_CANCEL);
+    fillList(hwndDlg, IDC_SET_MODE, keyerModes);
+    fillList(hwndDlg, IDC_SET_HANG, hangTimes);
+    fillList(hwndDlg, IDC_SET_ROLE, roles);
+    fillList(hwndDlg, IDC_SET_FREQ, tones);
+    fillList(hwndDlg, IDC_SET_OUTPUT, outputsOfModel());
+    showNetworkMode(hwndDlg);
+    dlg_listSelect(hwndDlg, IDC_SET_ROLE, roleIndex());
+    showPotLock(hwndDlg);
+    showKeyerSettings(hwndDlg, zarnf.zarnState);
+    showPorts(hwndDlg);
+    showNetwork(hwndDlg);
+    rememberShown(hwndDlg);
+    dlg_focus(hwndDlg, IDC_CANCEL);
 }
 
 // ---- reactions ----------------------------------------------------------------
 
-void networkRadio(Dialog *hDlg, const RadioReaction &r)
+void networkRadio(Dialog *hwndDlg, const RadioReaction &r)
 {
     for (const Enabling &e : r.changes)
-        dlg_enable(hDlg, e.id, e.on);
+        dlg_enable(hwndDlg, e.id, e.on);
 }
 
 // ---- Done -------------------------------------------------------------------
@@ -372,10 +373,10 @@ bool accepted(const SettingBox &b, unsigned n) { return (n >= b.low && n <= b.hi
 // The eight setting boxes: a changed number is stored at once when it is
 // taken; the first refused one is reported and the boxes after it are left
 // alone. True when all were taken.
-bool storeSettingBoxes(Dialog *hDlg, ZarnSettings *zs)
+bool storeSettingBoxes(Dialog *hwndDlg, ZarnSettings *zs)
 {
     for (const SettingBox &b : settingBoxes) {
-        const unsigned n = dlg_getUInt(hDlg, b.id);
+        const unsigned n = dlg_getUInt(hwndDlg, b.id);
         if (n == zs->*b.field)
             continue;
         if (!accepted(b, n)) {
@@ -384,23 +385,16 @@ bool storeSettingBoxes(Dialog *hDlg, ZarnSettings *zs)
         }
         zs->*b.field = static_cast<uint8_t>(n);
         if (b.field == &ZarnSettings::tail)
-            dlg_enable(hDlg, IDC_SET_HANG, n == 0); // the hang time counts only without a tail
+            dlg_enable(hwndDlg, IDC_SET_HANG, n == 0); // the hang time counts only without a tail
     }
     return true;
 }
 
-// A main-window speed above the pot's new highest speed is cut to it.
-void limitShownSpeed(unsigned highest)
-{
-    if (dlg_getUInt(g_hMainDlg, IDC_WPM) > highest)
-        dlg_setUInt(g_hMainDlg, IDC_WPM, highest);
-}
-
-bool storeSpeedPair(Dialog *hDlg, ZarnSettings *zs)
+bool storeSpeedPair(Dialog *hwndDlg, ZarnSettings *zs)
 {
     enum : unsigned { LOWEST = 5, HIGHEST = 99 };
-    const unsigned highest = dlg_getUInt(hDlg, IDC_SET_MAXWPM);
-    const unsigned lowest = dlg_getUInt(hDlg, IDC_SET_MINWPM);
+    const unsigned highest = dlg_getUInt(hwndDlg, IDC_SET_MAXWPM);
+    const unsigned lowest = dlg_getUInt(hwndDlg, IDC_SET_MINWPM);
     if (highest <= lowest) {
         refuse("Max WPM must be greater than Min WPM", 0);
         return false;
@@ -411,14 +405,13 @@ bool storeSpeedPair(Dialog *hDlg, ZarnSettings *zs)
     }
     zs->minwpm = static_cast<uint8_t>(lowest);
     zs->wpmrange = static_cast<uint8_t>(highest - lowest);
-    zarn_getspeedpot();
-    limitShownSpeed(highest);
+    speed_rangeChanged(highest);
     return true;
 }
 
-void storeKeyerMode(Dialog *hDlg, ZarnSettings *zs)
+void storeKeyerMode(Dialog *hwndDlg, ZarnSettings *zs)
 {
-    const int i = dlg_listSelection(hDlg, IDC_SET_MODE);
+    const int i = dlg_listSelection(hwndDlg, IDC_SET_MODE);
     if (i < 0)
         return;
     const KeyerMode &m = keyerModes[i];
@@ -427,23 +420,23 @@ void storeKeyerMode(Dialog *hDlg, ZarnSettings *zs)
         zs->pincfg = static_cast<uint8_t>((zs->pincfg & ~PIN_ULTIMATIC_MASK) | m.ultimatic);
 }
 
-void storeHang(Dialog *hDlg, ZarnSettings *zs)
+void storeHang(Dialog *hwndDlg, ZarnSettings *zs)
 {
-    const int i = dlg_listSelection(hDlg, IDC_SET_HANG);
+    const int i = dlg_listSelection(hwndDlg, IDC_SET_HANG);
     if (i >= 0)
         zs->pincfg = static_cast<uint8_t>((zs->pincfg & ~PIN_HANG_MASK) | (i << 4));
 }
 
 // With the network off the echo boxes decide; with it on the station role
 // does, whatever the boxes show.
-void storeRoleAndEcho(Dialog *hDlg, StationConfig *cfg)
+void storeRoleAndEcho(Dialog *hwndDlg, StationConfig *cfg)
 {
     ZarnSettings *zs = &cfg->zarnState;
-    if (dlg_isChecked(hDlg, IDC_SET_NETOFF)) {
-        storeBoxes(hDlg, echoBoxes, &zs->modereg);
+    if (dlg_isChecked(hwndDlg, IDC_SET_NETOFF)) {
+        storeBoxes(hwndDlg, echoBoxes, &zs->modereg);
         return;
     }
-    const int i = dlg_listSelection(hDlg, IDC_SET_ROLE);
+    const int i = dlg_listSelection(hwndDlg, IDC_SET_ROLE);
     if (i < 0)
         return;
     cfg->netCfg = (cfg->netCfg & ~NETCFG_ROLE) | roles[i].bits;
@@ -452,11 +445,11 @@ void storeRoleAndEcho(Dialog *hDlg, StationConfig *cfg)
 
 // The output set-up the list shows, unless it shows what was stored: the
 // stored bits then stay (bit 0 is "Enable PTT"'s, stored on every Done).
-void storeOutputs(Dialog *hDlg, ZarnSettings *zs)
+void storeOutputs(Dialog *hwndDlg, ZarnSettings *zs)
 {
-    if (listAsShown(hDlg, IDC_SET_OUTPUT, shownAtOpening.output))
+    if (listAsShown(hwndDlg, IDC_SET_OUTPUT, shownAtOpening.output))
         return;
-    const int i = dlg_listSelection(hDlg, IDC_SET_OUTPUT);
+    const int i = dlg_listSelection(hwndDlg, IDC_SET_OUTPUT);
     zs->pincfg &= 0xF0;
     if (i >= 0 && i < static_cast<int>(std::size(outputsOfModel())))
         zs->pincfg |= outputsOfModel()[i].bits;
@@ -464,76 +457,61 @@ void storeOutputs(Dialog *hDlg, ZarnSettings *zs)
 
 // The tone the list shows (bits 6-0; none: 0) and "Paddle Only" (bit 7, a
 // Zarn2's only), each only when the operator changed it.
-void storeSidetone(Dialog *hDlg, ZarnSettings *zs)
+void storeSidetone(Dialog *hwndDlg, ZarnSettings *zs)
 {
-    if (!listAsShown(hDlg, IDC_SET_FREQ, shownAtOpening.tone)) {
-        const int tone = dlg_listSelection(hDlg, IDC_SET_FREQ) + 1;
+    if (!listAsShown(hwndDlg, IDC_SET_FREQ, shownAtOpening.tone)) {
+        const int tone = dlg_listSelection(hwndDlg, IDC_SET_FREQ) + 1;
         zs->stconst = static_cast<uint8_t>((zs->stconst & STCONST_PADDLE_ONLY) | tone);
     }
-    if (!tickAsShown(hDlg, IDC_SET_PADDLEONLY, shownAtOpening.paddleOnly))
-        setBit(&zs->stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
+    if (!tickAsShown(hwndDlg, IDC_SET_PADDLEONLY, shownAtOpening.paddleOnly))
+        setBit(&zs->stconst, STCONST_PADDLE_ONLY, dlg_isChecked(hwndDlg, IDC_SET_PADDLEONLY) && g_isZarn2);
 }
 
-// "Pot Lock" ticked: the pot sets the speed. Let go of here (it was ticked
-// when the dialog opened), with a keyer: the speed is the pot's last report. Otherwise the speed stays (the lowest
-// pot speed instead of 0). A speed is kept within the pot's range, which
-// this Done may have changed.
-void storeSpeed(Dialog *hDlg, ZarnSettings *zs)
+// "Pot Lock" as ticked, and the speed it leaves (station/speed.h).
+void storeSpeed(Dialog *hwndDlg, ZarnSettings *zs)
 {
-    Dialog *main = g_hMainDlg;
-    if (dlg_isChecked(hDlg, IDC_SET_POTLOCK)) {
-        g_potLock = 1;
-        zs->speed = 0;
-        dlg_enable(main, IDC_WPM, false);
-        return;
-    }
-    g_potLock = 0;
-    if (keyer_isOpen() && shownAtOpening.potLock)
-        zs->speed = g_zarnSpeedPot;
-    zs->speed = static_cast<uint8_t>(std::clamp<int>(zs->speed, zs->minwpm, zs->minwpm + zs->wpmrange));
-    dlg_setUInt(main, IDC_WPM, zs->speed);
-    dlg_enable(main, IDC_WPM, true);
+    speed_fromSetup(dlg_isChecked(hwndDlg, IDC_SET_POTLOCK), shownAtOpening.potLock, zs);
 }
 
 // What a Done stores only when every number was taken. A port list without
 // a selection keeps the stored port; a device chosen in it keeps the stored
 // port's number (com1 for a number out of range), whose link storePortDevice
 // makes.
-void storeChoices(Dialog *hDlg, StationConfig *cfg)
+void storeChoices(Dialog *hwndDlg, StationConfig *cfg)
 {
     ZarnSettings *zs = &cfg->zarnState;
-    storeBoxes(hDlg, modeBoxes, &zs->modereg);
-    storeKeyerMode(hDlg, zs);
-    storeHang(hDlg, zs);
-    storeRoleAndEcho(hDlg, cfg);
-    storeOutputs(hDlg, zs);
-    storeSidetone(hDlg, zs);
-    if (const int port = dlg_listSelection(hDlg, IDC_SET_PORT); port >= 0)
+    storeBoxes(hwndDlg, modeBoxes, &zs->modereg);
+    storeKeyerMode(hwndDlg, zs);
+    storeHang(hwndDlg, zs);
+    storeRoleAndEcho(hwndDlg, cfg);
+    storeOutputs(hwndDlg, zs);
+    storeSidetone(hwndDlg, zs);
+    if (const int port = dlg_listSelection(hwndDlg, IDC_SET_PORT); port >= 0)
         cfg->comPort = port < PORTS ? port + 1 : numberedPort(cfg->comPort) ? cfg->comPort : 1;
     cfg->remoteComPort = 1;
-    storeSpeed(hDlg, zs);
+    storeSpeed(hwndDlg, zs);
 }
 
 // Only the new text and its terminator are written; what lies behind them
 // in the field stays.
-void storeAddress(Dialog *hDlg, StationConfig *cfg)
+void storeAddress(Dialog *hwndDlg, StationConfig *cfg)
 {
-    const std::string text = dlg_getText(hDlg, IDC_SET_IPADDR);
+    const std::string text = dlg_getText(hwndDlg, IDC_SET_IPADDR);
     const size_t n = std::min(text.size(), IP_ADDRESS_MAX);
     std::memcpy(cfg->IPaddress, text.data(), n);
     cfg->IPaddress[n] = '\0';
 }
 
 // What every Done stores, also a failed one.
-void storeNetwork(Dialog *hDlg, StationConfig *cfg)
+void storeNetwork(Dialog *hwndDlg, StationConfig *cfg)
 {
-    setBit(&cfg->zarnState.pincfg, PIN_PTT, dlg_isChecked(hDlg, IDC_SET_ENABLEPTT));
-    storeBoxes(hDlg, netBoxes, &cfg->netCfg);
-    storeAddress(hDlg, cfg);
-    cfg->IPport = static_cast<int32_t>(dlg_getUInt(hDlg, IDC_SET_IPPORT));
+    setBit(&cfg->zarnState.pincfg, PIN_PTT, dlg_isChecked(hwndDlg, IDC_SET_ENABLEPTT));
+    storeBoxes(hwndDlg, netBoxes, &cfg->netCfg);
+    storeAddress(hwndDlg, cfg);
+    cfg->IPport = static_cast<int32_t>(dlg_getUInt(hwndDlg, IDC_SET_IPPORT));
     int32_t mode = 0;
     for (const NetMode &m : netModes)
-        if (dlg_isChecked(hDlg, m.radio))
+        if (dlg_isChecked(hwndDlg, m.radio))
             mode = m.mode;
     cfg->netCfg = (cfg->netCfg & ~NETCFG_MODE_MASK) | mode;
 }
@@ -541,22 +519,22 @@ void storeNetwork(Dialog *hDlg, StationConfig *cfg)
 // The record the controls make of the station's configuration. False when
 // a number was refused: the record then holds only what a failed Done
 // keeps (see setupdlg.h).
-bool readControls(Dialog *hDlg, StationConfig *cfg)
+bool readControls(Dialog *hwndDlg, StationConfig *cfg)
 {
-    bool taken = storeSettingBoxes(hDlg, &cfg->zarnState);
-    taken = storeSpeedPair(hDlg, &cfg->zarnState) && taken;
+    bool taken = storeSettingBoxes(hwndDlg, &cfg->zarnState);
+    taken = storeSpeedPair(hwndDlg, &cfg->zarnState) && taken;
     if (taken)
-        storeChoices(hDlg, cfg);
-    storeNetwork(hDlg, cfg);
+        storeChoices(hwndDlg, cfg);
+    storeNetwork(hwndDlg, cfg);
     return taken;
 }
 
 // A device chosen in the port list: port comPort's link leads to it from
 // now on (a link that already does stays untouched). False, with the reason
 // shown, when the link could not be made.
-bool storePortDevice(Dialog *hDlg, int32_t comPort)
+bool storePortDevice(Dialog *hwndDlg, int32_t comPort)
 {
-    const int i = dlg_listSelection(hDlg, IDC_SET_PORT) - PORTS;
+    const int i = dlg_listSelection(hwndDlg, IDC_SET_PORT) - PORTS;
     if (i < 0 || i >= static_cast<int>(listedDevices.size()))
         return true;
     const std::string &device = listedDevices[static_cast<size_t>(i)].path;
@@ -567,51 +545,51 @@ bool storePortDevice(Dialog *hDlg, int32_t comPort)
     return false;
 }
 
-void done(Dialog *hDlg)
+void done(Dialog *hwndDlg)
 {
     StationConfig next = zarnf;
-    if (!readControls(hDlg, &next)) {
+    if (!readControls(hwndDlg, &next)) {
         station_applyConfig(next, ConfigReach::MEMORY); // the operator's input stays for another try
         return;
     }
-    if (!storePortDevice(hDlg, next.comPort))
+    if (!storePortDevice(hwndDlg, next.comPort))
         return; // nothing is stored: the operator may choose another port
     station_applyConfig(next, ConfigReach::SAVED_AND_PUSHED);
-    dlg_end(hDlg, 0);
+    dlg_end(hwndDlg, 0);
 }
 
 // Commands: TRUE for Done and Cancel, FALSE for the enabling reactions,
 // "Defaults" and the rest.
-intptr_t onCommand(Dialog *hDlg, int id)
+intptr_t onCommand(Dialog *hwndDlg, int id)
 {
     for (const RadioReaction &r : radioReactions)
         if (r.radio == id)
-            networkRadio(hDlg, r);
+            networkRadio(hwndDlg, r);
     if (id == IDC_SET_PORTENABLE)
-        dlg_enable(hDlg, IDC_SET_PORT, dlg_isChecked(hDlg, IDC_SET_PORTENABLE));
+        dlg_enable(hwndDlg, IDC_SET_PORT, dlg_isChecked(hwndDlg, IDC_SET_PORTENABLE));
     else if (id == IDC_SET_IPOVERRIDE)
-        dlg_enable(hDlg, IDC_SET_IPADDR, dlg_isChecked(hDlg, IDC_SET_IPOVERRIDE));
+        dlg_enable(hwndDlg, IDC_SET_IPADDR, dlg_isChecked(hwndDlg, IDC_SET_IPOVERRIDE));
     else if (id == IDC_SET_DEFAULTS)
-        showDefaults(hDlg);
+        showDefaults(hwndDlg);
     else if (id == IDC_SET_DONE)
-        done(hDlg);
+        done(hwndDlg);
     else if (id == IDC_CANCEL)
-        dlg_end(hDlg, 0);
+        dlg_end(hwndDlg, 0);
     return id == IDC_SET_DONE || id == IDC_CANCEL;
 }
 
 } // namespace
 
-intptr_t KeyerSetup(Dialog *hDlg, unsigned message, uintptr_t wParam, intptr_t)
+intptr_t KeyerSetup(Dialog *hwndDlg, unsigned message, uintptr_t wParam, intptr_t)
 {
     switch (message) {
     case DLG_INIT:
-        openSetup(hDlg);
+        openSetup(hwndDlg);
         return 1;
     case DLG_COMMAND:
-        return onCommand(hDlg, static_cast<int>(wParam & 0xFFFF));
+        return onCommand(hwndDlg, static_cast<int>(wParam & 0xFFFF));
     case DLG_CLOSE:
-        dlg_end(hDlg, 0);
+        dlg_end(hwndDlg, 0);
         return 1;
     default:
         return 0;

@@ -25,4 +25,4 @@
 
 #include "platform/dialog.h"
 
-intptr_t KeyerSetup(Dialog *hDlg, unsigned message, uintptr_t wParam, intptr_t lParam);
+intptr_t KeyerSetup(Dialog *hwndDlg, unsigned message, uintptr_t wParam, intptr_t lParam);

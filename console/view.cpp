@@ -45,6 +45,12 @@ void paddles(const std::string &text) { setText(IDC_PADDLE, text); }
 void secureLink(const std::string &key) { setText(IDC_SECURE_MARK, key.empty() ? " " : "Secure: " + key); }
 void echo(const std::string &text) { dlg_editReplaceSel(g_hMainDlg, IDC_ECHO, text); }
 void speed(unsigned wpm) { dlg_setUInt(g_hMainDlg, IDC_WPM, wpm); }
+void speedLocked(bool locked) { dlg_enable(g_hMainDlg, IDC_WPM, !locked); }
+void speedAtMost(unsigned wpm)
+{
+    if (dlg_getUInt(g_hMainDlg, IDC_WPM) > wpm)
+        dlg_setUInt(g_hMainDlg, IDC_WPM, wpm);
+}
 void roundTrip(double ms) { dlg_showRoundTrip(g_hMainDlg, IDC_NET_STATUS, ms); }
 void playout(double delayMs, double spreadMs, unsigned late)
 {
@@ -118,7 +124,7 @@ void messageBox(const std::string &text, const std::string &title, ViewBox look)
 const StationView mainWindowView = {
     localKeyer, remoteKeyer, network, mark, tuneButton, pauseButton, openButton, heartbeat,
     paddles, secureLink, echo, speed, roundTrip, pushbutton, logText, sent, unsent, messageBox,
-    keyedlog_tick, playout,
+    keyedlog_tick, playout, speedLocked, speedAtMost,
 };
 
 // The clock's wake-up, as the main window's timer. Main thread.

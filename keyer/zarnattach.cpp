@@ -28,6 +28,10 @@ std::atomic<Clock::rep> reopenAnswerUntil{0};
 // A keyer answers an open command within a byte or two on the line.
 constexpr auto REOPEN_ANSWER_TIME = std::chrono::milliseconds(250);
 std::atomic<ZarnEventHandler> eventHandler{nullptr}; // where the receive thread's events go
+// When the keyer last sent a byte (a time_since_epoch count), or was opened.
+std::atomic<Clock::rep> lastHeard{0};
+
+void heardNow() { lastHeard = Clock::now().time_since_epoch().count(); }
 
 void zarnEvent(int lCmd, int lParam)
 {
@@ -164,6 +168,7 @@ static bool zarnIsReopenAnswer(uint8_t v)
 
 void zarn_rxByte(uint8_t v)
 {
+    heardNow();
     if (zarnIsReopenAnswer(v))
         return;
     // Paddle state is the four bytes 0xDC to 0xDF only, checked before status,
@@ -230,6 +235,7 @@ int zarn_open(uint8_t *pRevision)
     openRevision = reply;
     reopenAnswerUntil = 0;
 
+    heardNow();
     zarntx_start();
     lineGone = 0;
     bOpen = 1;
@@ -270,6 +276,14 @@ int zarn_getstatus()
     if (!zarn_usable())
         return ZARN_ERR_NOTOPEN;
     return zarnStatus1;
+}
+
+int64_t zarn_silentWhileBusyUs()
+{
+    if (!zarn_usable() || !(zarntx_ringHolds() || (zarnStatus1 & (ZARN_ST_BUSY | ZARN_ST_XOFF))))
+        return 0;
+    const Clock::duration silent = Clock::now() - Clock::time_point(Clock::duration(lastHeard.load()));
+    return std::chrono::duration_cast<std::chrono::microseconds>(silent).count();
 }
 
 int zarn_getecho()

@@ -61,6 +61,8 @@ void zarntx_abort();
 void zarntx_statusArrived(uint8_t status);
 // curZarns.minwpm: the pot's lowest speed as last sent to the keyer.
 uint8_t zarntx_lastMinWpm();
+// The ring holds bytes not yet written.
+bool zarntx_ringHolds();
 // Unsent bytes in the send ring.
 int zarn_queued();
 // Calls the flow hook (zarn_setFlowHook): zarn_xoff()'s answer may have changed.

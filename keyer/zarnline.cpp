@@ -4,6 +4,7 @@
 #include "zarnint.h"
 #include "zarnmgr.h"
 
+#include "platform/devpolicy.h"
 #include "platform/paths.h"
 #include "platform/serial.h"
 
@@ -35,10 +36,19 @@ int openFailed(int code, const std::string &why)
     return code;
 }
 
-std::string reasonFor(int err)
+// The system's reason, and what to do about it: a device policy (a
+// service's DeviceAllow=) names the device it refused, with the number the
+// policy must allow; a refusal by the device's permissions asks for the
+// group that owns serial devices.
+std::string reasonFor(const std::string &path, int err)
 {
     std::string why = std::strerror(err);
-    if (err == EACCES || err == EPERM)
+    DevRefused refused;
+    if (devpolicy_refused(path, err, &refused))
+        why += " (the device policy refuses " + refused.device + ", character device " +
+               std::to_string(refused.major) + ":" + std::to_string(refused.minor) +
+               ": a service's DeviceAllow= must allow char-" + std::to_string(refused.major) + ")";
+    else if (err == EACCES || err == EPERM)
         why += " (is the user in the dialout group?)";
     return why;
 }
@@ -68,7 +78,6 @@ int lineFailed(int code, const std::string &path, const char *before, const char
     return openFailed(code, before + describedPort(path) + after + ": " + reason);
 }
 
-std::string portLink(int comPort) { return paths_configDir() + "/com" + std::to_string(comPort); }
 
 void signalFd(int fd)
 {
@@ -86,12 +95,14 @@ void closeFd(std::atomic<int> &fd)
 
 } // namespace
 
+std::string zarn_portLink(int comPort) { return paths_configDir() + "/com" + std::to_string(comPort); }
+
 std::string zarn_portPath(int comPort)
 {
     // The link in the configuration folder wins whenever it is there, even
     // when it leads nowhere: a missing device is then reported by its name
     // instead of quietly opening another port.
-    const std::string link = portLink(comPort);
+    const std::string link = zarn_portLink(comPort);
     std::error_code ec;
     if (std::filesystem::symlink_status(link, ec).type() != std::filesystem::file_type::not_found && !ec)
         return link;
@@ -103,14 +114,14 @@ std::string zarn_portPath(int comPort)
 std::string zarn_portDevice(int comPort)
 {
     std::error_code ec;
-    const std::filesystem::path target = std::filesystem::read_symlink(portLink(comPort), ec);
+    const std::filesystem::path target = std::filesystem::read_symlink(zarn_portLink(comPort), ec);
     return ec ? std::string() : target.string();
 }
 
 bool zarn_setPortDevice(int comPort, const std::string &device, std::string *why)
 {
     namespace fs = std::filesystem;
-    const std::string link = portLink(comPort);
+    const std::string link = zarn_portLink(comPort);
     const std::string fresh = link + ".new"; // renamed over the link once made
     std::error_code ec;
     const fs::file_type there = fs::symlink_status(link, ec).type();
@@ -146,7 +157,7 @@ int zarn_openComm(int comPort)
         const int err = errno;
         if (err == EBUSY)
             return openFailed(ZARN_ERR_OPEN, describedPort(path) + " is in use by another program");
-        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(err));
+        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(path, err));
     }
     hComm = fd;
     txAbortFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -154,7 +165,7 @@ int zarn_openComm(int comPort)
     if (txAbortFd < 0 || rxStopFd < 0) {
         const int err = errno;
         zarnline_release();
-        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(err));
+        return openFailed(ZARN_ERR_OPEN, "cannot open " + describedPort(path) + ": " + reasonFor(path, err));
     }
     handshaking = true;
 

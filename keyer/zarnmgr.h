@@ -147,8 +147,11 @@ int zarn_directRx(uint8_t *ch);               // 1 with *ch set, else 0 and *ch 
 // stopped first (beyond a unit of text being written). Safe when nothing is
 // open: the process's end calls it after the release. Caller's thread.
 void zarn_closeComm();
-// The device path that port N maps to.
+// The device path that port N maps to: its link when there is one, else
+// the serial port of that number (/dev/ttyS(N-1)).
 std::string zarn_portPath(int comPort);
+// Port N's link in the configuration folder, there or not.
+std::string zarn_portLink(int comPort);
 // Where port N's link in the configuration folder leads, as the link says
 // it; "" when port N has no link.
 std::string zarn_portDevice(int comPort);
@@ -185,6 +188,11 @@ int zarn_open(uint8_t *pRevision);
 int zarn_close();
 int zarn_getstatus(); // last status bits, or -9
 int zarn_getecho();   // oldest unread echoed character, 0 when none, or -9
+// How long, in microseconds, the open keyer has sent nothing while text
+// waits for it or in it: the ring holds bytes, or its last status said busy
+// or flow stop. 0 while nothing waits, or no keyer is open. Any byte from
+// the keyer (the answer to zarn_getspeedpot, for one) starts it again.
+int64_t zarn_silentWhileBusyUs();
 // Waits up to timeoutMs until every request made so far has been written and
 // the ring is empty: true then, false on time-out or when no keyer is open.
 // It does not serve mt_call(): from the main thread only while no handler
@@ -291,3 +299,5 @@ int zarn_buffered_null();
 
 // 1 while more than 42 bytes wait (until fewer than 21), 0, or -9.
 int zarn_xoff();
+// The speed last asked of the keyer (zarn_wpm, or the settings record's).
+uint8_t zarn_wpmAsked();

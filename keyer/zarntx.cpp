@@ -970,6 +970,18 @@ int zarn_buffered_null()
     return queueIfOpen(&code, 1);
 }
 
+bool zarntx_ringHolds()
+{
+    std::lock_guard<std::mutex> g(sendLock);
+    return sendBufCnt > 0;
+}
+
+uint8_t zarn_wpmAsked()
+{
+    std::lock_guard<std::mutex> g(sendLock);
+    return newZarns.speed;
+}
+
 int zarn_xoff()
 {
     if (!zarn_usable())

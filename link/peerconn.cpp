@@ -20,6 +20,12 @@ PeerHandler peerOwner;
 PeerSetup peerSetup;
 LinkKeys peerKeys;
 
+namespace {
+// The configured address is no address at all: trying it again gives the
+// same, so a client does not.
+bool addressIllegal = false;
+} // namespace
+
 std::string peer_addressAndPort(uint32_t addr, uint16_t port) { return net_dotted(addr) + " port " + std::to_string(port); }
 
 void peer_logNumber(const std::string &text, long value) { peerOwner.log(text + std::to_string(value)); }
@@ -116,6 +122,7 @@ bool peer_findAddress(NetHost *host)
         return !lookupFailed(found, code);
     }
     const std::string &text = peerSetup.address;
+    addressIllegal = false;
     if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0]))) {
         // The code is read only after the lookup has set it.
         const NetLookup found = net_lookupName(text, host, &code);
@@ -124,6 +131,7 @@ bool peer_findAddress(NetHost *host)
     uint32_t addr;
     if (!net_parseDotted(text, &addr)) {
         peerOwner.log("\r\nThe IPv4 address entered is not legal");
+        addressIllegal = true;
         return false;
     }
     net_lookupAddress(addr, host);
@@ -149,7 +157,9 @@ int peer_start(const PeerSetup &how, const PeerHandler &handler)
     peerOwner.log(peerSetup.server ? "Server..." : "Client...");
     if (!loadKeys())
         return 0;
-    return startLink() || peerdial_retryLater() ? 1 : 0;
+    if (startLink())
+        return 1;
+    return !addressIllegal && peerdial_retryLater() ? 1 : 0;
 }
 
 void peer_onSocket(int fd)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The connection to the peer station: a server listens and takes one client
-// at a time, a client connects (and, unattended, tries again until it
-// links); the byte stream is cut into packets; the heartbeat goes out every
-// tick and a connection that fell silent is ended; Close and Exit release
-// every socket.
+// at a time, a client connects, and tries again until it links whenever its
+// connection failed or ended (2 s after, then twice as long each time, at
+// most a minute, until Close); the byte stream is cut into packets; the
+// heartbeat goes out every tick and a connection that fell silent is ended;
+// Close and Exit release every socket.
 //
 // Names: peer_*. The owner (the station) installs a PeerHandler when it
 // starts the link and hears of everything through it: the connect log's
@@ -25,11 +26,14 @@
 // (link/securelink.h), as server and as client; a file that is there but
 // cannot be used stops the link. A server's connection becomes its client
 // only once its handshake is done, so connections that say nothing hold no
-// slot: handshakes run side by side (at most 64, the oldest giving way), each
-// failing 5 s after its connection was made (checked on the heartbeat tick),
-// and an address whose handshake failed is refused for a second after it,
-// with one log line for the burst. A client's handshake has the same
-// deadline; its failure reads "Failed to connect" with the reason.
+// slot: handshakes run side by side (at most 64, 4 of one address; one that
+// sent nothing gives way to a new connection, one that began keeps its slot),
+// each failing 5 s after its connection was made (checked on the heartbeat
+// tick), and an address whose own handshake failed is refused for a second
+// after it. Refusals are logged folded by address, a line a second at most.
+// A client's handshake has the same deadline; its failure reads "Failed to
+// connect" with the reason. A plain client refused by a secure server says
+// that it needs a key.
 //
 // The work is done by parts with one job each (a server's listening, its
 // secure handshakes, a client's connecting and tries, the connection's
@@ -80,7 +84,6 @@ struct PeerLinkInfo {
 // The owner's part. Every function must be set.
 struct PeerHandler {
     void (*log)(const std::string &text);         // a connect log text ("\r\n..." or its continuation)
-    void (*logPeerCaused)(const std::string &line); // a log line a peer can cause at will
     void (*journal)(const std::string &line);     // a whole journal event line
     void (*watch)(int fd, unsigned what);         // PEER_WATCH_* bits; 0 ends the watch
     void (*state)(PeerState state);
@@ -94,6 +97,9 @@ struct PeerHandler {
     // negative when it answers no heartbeat still due (a repeated or unasked
     // reply).
     void (*heartbeatReply)(bool mark, double ms);
+    // A client waits this many seconds before its next try: told when the
+    // wait begins and again on each heartbeat tick of it.
+    void (*retryIn)(int seconds);
 };
 
 // Where and how the station links, as its configuration says.
@@ -104,12 +110,12 @@ struct PeerSetup {
     uint16_t port = 0;
     std::string allowPath;     // the server's allow list (link/allowlist.h)
     std::string keysPath;      // the secure link's keys (link/linkkeys.h)
-    bool keepTrying = false;   // a client that did not link tries again on its own
 };
 
 // Starts the link: the server listens, or the client's connection gets
-// under way (unattended, a failure schedules a try). 1 when it did, 0 on a
-// failure, which the connect log explains.
+// under way (a failure schedules a try, unless the address is not legal:
+// no try would go otherwise). 1 when it did, 0 on a failure,
+// which the connect log explains.
 int peer_start(const PeerSetup &setup, const PeerHandler &handler);
 // A watched socket is ready: accept, the connection's outcome, data, or the
 // end of the connection.

@@ -8,6 +8,7 @@
 #include "peerheartbeat.h"
 #include "peerlisten.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 
@@ -17,6 +18,21 @@ int dataFd = -1;                     // the connection's socket (a server's clie
 SecureSession *dataSecure = nullptr; // its session (owned by link/packet), or null: the plain link
 PacketStream rx;                     // what has come of the next packet
 std::string peerName;                // "a.b.c.d port N" of the peer, for the journal's line at the end
+std::string streamStart;             // the first bytes of a plain connection's stream, to tell a TLS record by
+
+// The first bytes of a TLS record (an alert or a handshake, version 3.x):
+// what a server of the secure link answers a plain station with.
+bool isTlsRecordStart(const std::string &bytes)
+{
+    return bytes.size() >= 2 && (bytes[0] == 0x15 || bytes[0] == 0x16) && bytes[1] == 0x03;
+}
+
+// Keeps the first bytes of a plain stream.
+void keepStreamStart(const uint8_t *bytes, size_t n)
+{
+    constexpr size_t KEPT = 2;
+    streamStart.append(reinterpret_cast<const char *>(bytes), std::min(n, KEPT - std::min(KEPT, streamStart.size())));
+}
 
 // A whole packet: one with the right first byte is word from the peer. A
 // heartbeat reply goes to the heartbeat, every other packet to the owner
@@ -41,6 +57,7 @@ void onData()
     uint8_t buf[4096];
     const ssize_t n = recv(dataFd, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
+        keepStreamStart(buf, static_cast<size_t>(n));
         stream_feed(&rx, buf, static_cast<size_t>(n), onPacket);
         return;
     }
@@ -76,6 +93,7 @@ void peerdata_begin(int fd, SecureSession *secure, const std::string &peer)
     dataFd = fd;
     dataSecure = secure;
     peerName = peer;
+    streamStart.clear();
     link_setDataSocket(fd, secure);
     stream_reset(&rx);
     peerheartbeat_begin();
@@ -105,6 +123,8 @@ void peerdata_end(PeerEnd why)
     peerOwner.journal("Closed: " + peerName);
     link_setConnected(0);
     peerOwner.ended(why);
+    if (!peerSetup.server && isTlsRecordStart(streamStart))
+        peerOwner.log("\r\nThe server uses the secure link: this station needs a key in its link.keys that the server lists");
     stream_reset(&rx);
     if (peerSetup.server)
         peerlisten_clientLeft();

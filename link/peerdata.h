@@ -6,7 +6,9 @@
 // packet sender (link/packet.h), which packets go out through.
 //
 // The end of the stream, or a failed read, ends the connection; so does the
-// heartbeat's silence rule (peerheartbeat.h). At its end the owner lets go
+// heartbeat's silence rule (peerheartbeat.h). A plain client whose stream
+// began with a TLS record (a secure server's alert) says at the end that the
+// server wants a key. At its end the owner lets go
 // of what the peer held before the socket closes; a server then listens on,
 // and an unattended client tries again.
 //

@@ -11,8 +11,8 @@
 
 namespace {
 
-// An unattended client's waits between tries, in heartbeat ticks: 2 s at
-// first, doubled after each failure, at most a minute.
+// A client's waits between tries, in heartbeat ticks: 2 s at first, doubled
+// after each failure, at most a minute.
 constexpr int RETRY_FIRST_TICKS = 1;
 constexpr int RETRY_MOST_TICKS = 30;
 
@@ -72,8 +72,12 @@ void tryAgain()
 // The heartbeat tick counts down to the next try.
 void retryTick()
 {
-    if (retryTicks > 0 && --retryTicks == 0)
+    if (retryTicks == 0)
+        return;
+    if (--retryTicks == 0)
         tryAgain();
+    else
+        peerOwner.retryIn(static_cast<int>(retryTicks * PEER_HEARTBEAT.count()));
 }
 
 // The connection could not be made, or its handshake failed.
@@ -153,10 +157,12 @@ int peerdial_start(int fd, uint32_t addr, uint16_t port)
 
 bool peerdial_retryLater()
 {
-    if (!peerSetup.keepTrying || peerSetup.server)
+    if (peerSetup.server)
         return false;
     retryTicks = retryWait;
-    peerOwner.log("\r\nTrying again in " + std::to_string(retryWait * PEER_HEARTBEAT.count()) + " s");
+    const int seconds = static_cast<int>(retryWait * PEER_HEARTBEAT.count());
+    peerOwner.log("\r\nTrying again in " + std::to_string(seconds) + " s");
+    peerOwner.retryIn(seconds);
     retryWait = std::min(retryWait * 2, RETRY_MOST_TICKS);
     link_setPending(1);
     return true;
@@ -179,7 +185,7 @@ void peerdial_tick(PeerClock::time_point now)
 {
     retryTick();
     if (session && now >= deadline)
-        connectFailed("the server does not speak the secure link (no handshake within 5 s)");
+        connectFailed("no answer to the handshake within 5 s (a plain server, or one too busy)");
 }
 
 void peerdial_linkLost()

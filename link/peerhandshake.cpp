@@ -10,10 +10,13 @@
 
 namespace {
 
-// An address whose handshake failed gets its next connection no sooner than
-// this; at most this many handshakes are under way at once.
+// An address whose own handshake failed gets its next connection no sooner
+// than this. At most HANDSHAKES_MOST handshakes are under way at once, and
+// at most HANDSHAKES_PER_ADDRESS of one address, so that one address cannot
+// hold every slot with handshakes that began and then stalled.
 constexpr auto FAILURE_PAUSE = std::chrono::seconds(1);
 constexpr size_t HANDSHAKES_MOST = 64;
+constexpr size_t HANDSHAKES_PER_ADDRESS = 4;
 
 // A connection whose handshake is under way: not yet the server's client.
 struct Handshake {
@@ -27,16 +30,33 @@ struct Handshake {
 std::vector<Handshake> handshakes;                   // under way, oldest first
 std::map<uint32_t, PeerClock::time_point> failedAt; // the last failed handshake of each address, for a second
 
-// Ends the handshake at index i without a client: its address waits a
-// second before its next try.
-void dropHandshake(size_t i, const std::string &why)
+// Takes the handshake at index i off the list; its socket is unwatched, its
+// session ended, and the connection is the caller's to close.
+Handshake takeOff(size_t i)
 {
-    Handshake h = handshakes[i];
+    const Handshake h = handshakes[i];
     handshakes.erase(handshakes.begin() + static_cast<std::ptrdiff_t>(i));
     peer_endWatch(h.fd);
+    return h;
+}
+
+// The handshake at index i failed by its own doing: its address waits a
+// second before its next try.
+void failHandshake(size_t i, const std::string &why)
+{
+    const Handshake h = takeOff(i);
     secure_end(h.session);
     failedAt[h.addr] = PeerClock::now();
-    peerlisten_refuse(h.fd, peer_addressAndPort(h.addr, h.port), why);
+    peerlisten_refuse(h.fd, h.addr, why);
+}
+
+// The handshake at index i gives its slot to a newer connection. That is no
+// failure of its address, which may try again at once.
+void evictHandshake(size_t i)
+{
+    const Handshake h = takeOff(i);
+    secure_end(h.session);
+    peerlisten_refuse(h.fd, h.addr, "its connection sent nothing and gave way to a newer one");
 }
 
 // Takes the handshake at index i as far as its socket lets it.
@@ -45,19 +65,17 @@ void stepHandshake(size_t i)
     std::string why;
     const SecureStep step = secure_handshake(handshakes[i].session, &why);
     if (step == SECURE_FAILED) {
-        dropHandshake(i, why);
+        failHandshake(i, why);
         return;
     }
     if (step != SECURE_DONE) {
         peer_watchFor(handshakes[i].fd, step);
         return;
     }
-    const Handshake h = handshakes[i];
-    handshakes.erase(handshakes.begin() + static_cast<std::ptrdiff_t>(i));
-    peer_endWatch(h.fd);
+    const Handshake h = takeOff(i);
     if (peerlisten_hasClient()) {
         secure_end(h.session);
-        peerlisten_refuse(h.fd, peer_addressAndPort(h.addr, h.port), "a client is connected already");
+        peerlisten_refuse(h.fd, h.addr, "a client is connected already");
         return;
     }
     peerlisten_take(h.fd, h.addr, h.port, h.session);
@@ -72,6 +90,37 @@ long handshakeOn(int fd)
     return -1;
 }
 
+// The index of the oldest handshake whose peer has sent nothing, of the
+// address addr when fromAddr is set (else of any), or -1 when every one has
+// begun: a handshake that made progress keeps its slot.
+long oldestSilent(uint32_t addr, bool fromAddr)
+{
+    for (size_t i = 0; i < handshakes.size(); ++i)
+        if ((!fromAddr || handshakes[i].addr == addr) && !secure_peerSpoke(handshakes[i].session))
+            return static_cast<long>(i);
+    return -1;
+}
+
+// Makes a slot for a new handshake from addr, by evicting one that has sent
+// nothing when the address, or the server, has no slot free: false when
+// there was none to evict.
+bool makeSlotFor(uint32_t addr)
+{
+    const auto ofAddr = static_cast<size_t>(
+        std::count_if(handshakes.begin(), handshakes.end(), [&](const Handshake &h) { return h.addr == addr; }));
+    long victim = -1;
+    if (ofAddr >= HANDSHAKES_PER_ADDRESS)
+        victim = oldestSilent(addr, true);
+    else if (handshakes.size() >= HANDSHAKES_MOST)
+        victim = oldestSilent(addr, false);
+    else
+        return true;
+    if (victim < 0)
+        return false;
+    evictHandshake(static_cast<size_t>(victim));
+    return true;
+}
+
 } // namespace
 
 void peerhandshake_begin(int fd, uint32_t peer, uint16_t peerPort)
@@ -79,16 +128,18 @@ void peerhandshake_begin(int fd, uint32_t peer, uint16_t peerPort)
     const auto now = PeerClock::now();
     const auto failed = failedAt.find(peer);
     if (failed != failedAt.end() && now - failed->second < FAILURE_PAUSE) {
-        peerlisten_refuse(fd, net_dotted(peer), "its last handshake failed less than a second ago");
+        peerlisten_refuse(fd, peer, "its last handshake failed less than a second ago");
+        return;
+    }
+    if (!makeSlotFor(peer)) {
+        peerlisten_refuse(fd, peer, "every handshake slot is taken by a handshake under way");
         return;
     }
     SecureSession *session = secure_server(fd, &peerKeys);
     if (!session) {
-        peerlisten_refuse(fd, peer_addressAndPort(peer, peerPort), "no secure session could be made");
+        peerlisten_refuse(fd, peer, "no secure session could be made");
         return;
     }
-    if (handshakes.size() >= HANDSHAKES_MOST)
-        dropHandshake(0, "too many handshakes under way");
     handshakes.push_back({fd, session, peer, peerPort, now + PEER_HANDSHAKE_LIMIT});
     stepHandshake(handshakes.size() - 1);
 }
@@ -106,7 +157,7 @@ void peerhandshake_tick(PeerClock::time_point now)
 {
     for (size_t i = handshakes.size(); i-- > 0;)
         if (now >= handshakes[i].deadline)
-            dropHandshake(i, "no handshake within 5 s");
+            failHandshake(i, "no handshake within 5 s");
     std::erase_if(failedAt, [&](const auto &f) { return now - f.second >= FAILURE_PAUSE; });
 }
 

@@ -6,14 +6,16 @@
 // silence rule, and the owner hears of it once (PeerHandler::heartbeatReply)
 // with the mark it carries (its counter even) and the round trip, negative
 // when no reply to that counter was due. The silence rules, by the
-// station's role (PeerSilence), checked on the tick:
+// station's role (PeerSilence), each counted from the time the last packet
+// that counts was read and checked on the tick:
 //   - PEER_SILENCE_HEARD (a remote side): no heartbeats go out; a connection
-//     on which no packet came for three ticks (6 s) ends;
+//     on which no packet came for 10 s ends;
 //   - PEER_SILENCE_REPLIES (a control point): a connection whose heartbeats
-//     got no reply for three ticks ends;
+//     got no reply for 10 s ends;
 //   - PEER_SILENCE_NONE: heartbeats go out, nothing ends.
-// So a connection ends 6 to 8 s after the last word, with a connect log line
-// that says why.
+// So a connection ends 10 to 12 s after the last word, with a connect log
+// line that says why, and an outage of 4 s on a path with a 300 ms round
+// trip ends none.
 //
 // Names: peerheartbeat_*. Thread context: the main thread only.
 #pragma once

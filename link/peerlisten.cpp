@@ -7,6 +7,7 @@
 #include "peerdata.h"
 #include "peerhandshake.h"
 #include "peerint.h"
+#include "refusals.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr int FIRST_UNPRIVILEGED_PORT = 1024;
+// Connections that wait for their accept: a burst of strangers must not
+// crowd out of the queue the one connection that counts.
+constexpr int LISTEN_BACKLOG = 128;
 
 int sock = -1;             // the listening socket
 int client = -1;           // the connection taken as the client (the data socket while connected)
@@ -22,6 +26,7 @@ bool listening = false;    // sock listens
 AllowList allowed;         // the allow list, read when the server starts listening
 bool acceptShort = false;  // accept failed for want of descriptors or memory; logged once
 bool acceptPaused = false; // ...and sock's watch waits for the next heartbeat tick
+RefusalLog refusals;       // the refusals not logged yet, folded by address
 
 // Reads the allow list afresh (the operator may have changed it since the
 // last Open) and says in the connect log what of it is in force.
@@ -76,9 +81,17 @@ void pauseAccepting(int err)
     peer_endWatch(sock);
 }
 
+// A refusal's line, when one is due.
+void logRefusal(const std::string &line)
+{
+    if (!line.empty())
+        peerOwner.log(line);
+}
+
 void onAccept()
 {
-    if (!acceptShort)
+    // In a burst of refusals the refusal lines tell it all.
+    if (!acceptShort && !refusals_busy(refusals, PeerClock::now()))
         peerOwner.log("\r\nAccepting Request....");
     uint32_t peer = 0;
     uint16_t peerPort = 0;
@@ -100,7 +113,7 @@ void onAccept()
                           : client >= 0                 ? "a client is connected already"
                                                         : nullptr;
     if (refusal) {
-        peerlisten_refuse(fd, peer_addressAndPort(peer, peerPort), refusal);
+        peerlisten_refuse(fd, peer, refusal);
         return;
     }
     if (peerKeys.inUse)
@@ -111,7 +124,11 @@ void onAccept()
 
 } // namespace
 
-void peerlisten_reset() { acceptShort = acceptPaused = false; }
+void peerlisten_reset()
+{
+    acceptShort = acceptPaused = false;
+    refusals = RefusalLog();
+}
 
 int peerlisten_start(int fd, uint32_t addr, uint16_t port)
 {
@@ -121,6 +138,7 @@ int peerlisten_start(int fd, uint32_t addr, uint16_t port)
     peerOwner.log("\r\nbind()...");
     if (!net_bind(sock, addr, port, &err)) {
         peerOwner.log("\r\nbind() failed.");
+        peerOwner.log("\r\n" + peer_addressAndPort(addr, port) + ": " + std::strerror(err));
         if (err == EACCES && port < FIRST_UNPRIVILEGED_PORT)
             peerOwner.log("\r\nPort " + std::to_string(port) + " needs root on Linux: choose a port from 1024 up in Setup.");
         net_close(&sock);
@@ -128,7 +146,7 @@ int peerlisten_start(int fd, uint32_t addr, uint16_t port)
     }
     peerOwner.state(PEER_LISTENING);
     peerOwner.log("listen()");
-    if (!net_listen(sock, 1, &err)) {
+    if (!net_listen(sock, LISTEN_BACKLOG, &err)) {
         peerOwner.log("\r\nlisten() failed.");
         net_close(&sock);
         return 0;
@@ -162,10 +180,10 @@ void peerlisten_take(int fd, uint32_t peer, uint16_t peerPort, SecureSession *se
     peerdata_readHeld(); // what came with the end of the handshake
 }
 
-void peerlisten_refuse(int fd, const std::string &who, const std::string &why)
+void peerlisten_refuse(int fd, uint32_t peer, const std::string &why)
 {
     net_close(&fd);
-    peerOwner.logPeerCaused("\r\nRefused " + who + ": " + why);
+    logRefusal(refusals_note(&refusals, peer, why, PeerClock::now()));
 }
 
 bool peerlisten_hasClient() { return client >= 0; }
@@ -180,6 +198,7 @@ void peerlisten_clientLeft()
 
 void peerlisten_tick()
 {
+    logRefusal(refusals_due(&refusals, PeerClock::now()));
     if (!acceptPaused)
         return;
     acceptPaused = false;
@@ -190,6 +209,7 @@ bool peerlisten_holds() { return sock >= 0 || client >= 0; }
 
 void peerlisten_close()
 {
+    logRefusal(refusals_flush(&refusals));
     peer_closeSocket(&client);
     peer_closeSocket(&sock);
     listening = false;

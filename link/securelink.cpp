@@ -81,6 +81,8 @@ std::string failureReason(const SecureSession *s, int rc, bool server)
     }
     if (rc == GNUTLS_E_FATAL_ALERT_RECEIVED)
         return "key not accepted";
+    if (rc == GNUTLS_E_PREMATURE_TERMINATION || rc == GNUTLS_E_PULL_ERROR)
+        return "the server closed the connection before the handshake was done (it may be busy, or refuse this address)";
     return std::string("the server does not speak the secure link (") + gnutls_strerror(rc) + ")";
 }
 
@@ -124,6 +126,9 @@ SecureStep secure_handshake(SecureSession *s, std::string *why)
         if (n == 1 && first != TLS_HANDSHAKE_RECORD) {
             *why = first == PKT_SYNC ? "the client does not speak the secure link (it sent link packets)"
                                      : "the client does not speak the secure link";
+            // An alert record, which a plain station tells from packets,
+            // so that it can say why it is refused.
+            gnutls_alert_send(s->tls, GNUTLS_AL_FATAL, GNUTLS_A_UNEXPECTED_MESSAGE);
             return SECURE_FAILED;
         }
         s->heardHello = true;
@@ -143,6 +148,14 @@ SecureStep secure_handshake(SecureSession *s, std::string *why)
     // peer sees a few bytes that make no packet.
     gnutls_alert_send_appropriate(s->tls, rc);
     return SECURE_FAILED;
+}
+
+bool secure_peerSpoke(const SecureSession *s)
+{
+    if (!s->serverCred)
+        return false;
+    uint8_t first = 0;
+    return s->heardHello || recv(s->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
 }
 
 std::string secure_keyName(const SecureSession *s) { return s->keyName; }

@@ -36,6 +36,9 @@ SecureSession *secure_server(int fd, const LinkKeys *keys);
 SecureSession *secure_client(int fd, const LinkKey &key);
 // Takes the handshake as far as the socket lets it.
 SecureStep secure_handshake(SecureSession *s, std::string *why);
+// True once a server's peer has sent its first byte, whether or not the
+// handshake has read it yet; a client's session answers false.
+bool secure_peerSpoke(const SecureSession *s);
 // The name of the key the session uses (after the handshake).
 std::string secure_keyName(const SecureSession *s);
 // Reads stream bytes: their count, 0 at the stream's end, -1 when nothing

@@ -2,6 +2,7 @@
 // Waiting for a path to lead to a file again.
 #include "pathwatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -57,18 +58,24 @@ std::vector<fs::path> foldersOnTheWay(const std::string &path)
     return folders;
 }
 
-// A fresh inotify descriptor watching the path's folders, or -1.
-int watchFolders(const std::string &path)
+// A fresh inotify descriptor watching the paths' folders, or -1.
+int watchFolders(const std::vector<std::string> &paths)
 {
     const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (fd < 0)
         return -1;
-    for (const fs::path &folder : foldersOnTheWay(path))
-        if (inotify_add_watch(fd, folder.c_str(), CHANGES) < 0 && errno != ENOENT && errno != EACCES) {
-            close(fd);
-            return -1;
-        }
+    for (const std::string &path : paths)
+        for (const fs::path &folder : foldersOnTheWay(path))
+            if (inotify_add_watch(fd, folder.c_str(), CHANGES) < 0 && errno != ENOENT && errno != EACCES) {
+                close(fd);
+                return -1;
+            }
     return fd;
+}
+
+bool oneLeadsToAFile(const std::vector<std::string> &paths)
+{
+    return std::any_of(paths.begin(), paths.end(), leadsToFile);
 }
 
 // Milliseconds left until deadline, for poll(); -1 for none.
@@ -82,17 +89,17 @@ int msLeft(bool limited, Clock::time_point deadline)
 
 } // namespace
 
-PathWait pathwatch_wait(const std::string &path, int stopFd, int timeoutMs)
+PathWait pathwatch_wait(const std::vector<std::string> &paths, int stopFd, int timeoutMs)
 {
     const bool limited = timeoutMs >= 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
     for (;;) {
         // Watched first, looked at second: a file that comes in between is
         // seen by the look, and one that comes after by the watch.
-        const int watch = watchFolders(path);
+        const int watch = watchFolders(paths);
         if (watch < 0)
             return PATH_FAILED;
-        if (leadsToFile(path)) {
+        if (oneLeadsToAFile(paths)) {
             close(watch);
             return PATH_THERE;
         }

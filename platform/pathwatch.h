@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum PathWait {
     PATH_THERE,     // the path leads to a file
@@ -22,11 +23,11 @@ enum PathWait {
     PATH_FAILED,    // the system gave no watch (errno set)
 };
 
-// Waits until path, with every symbolic link on the way followed, names an
-// existing file, stopFd (any descriptor; -1: none) becomes readable, or
-// timeoutMs passes (negative: no limit). A path that leads to a file already
-// is PATH_THERE at once. The stop descriptor is not read.
-PathWait pathwatch_wait(const std::string &path, int stopFd, int timeoutMs);
+// Waits until one of paths, with every symbolic link on the way followed,
+// names an existing file, stopFd (any descriptor; -1: none) becomes
+// readable, or timeoutMs passes (negative: no limit). A path that leads to a
+// file already is PATH_THERE at once. The stop descriptor is not read.
+PathWait pathwatch_wait(const std::vector<std::string> &paths, int stopFd, int timeoutMs);
 
 // Sleeps until stopFd becomes readable (true) or ms pass (false).
 bool pathwatch_pause(int stopFd, int ms);

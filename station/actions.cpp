@@ -4,12 +4,16 @@
 
 #include "appstate.h"
 #include "backlog.h"
+#include "dispatcher.h"
 #include "display.h"
 #include "keyedtext.h"
+#include "keyerstate.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
 #include "ports.h"
 #include "routing.h"
+
+#include <atomic>
 
 namespace {
 
@@ -28,6 +32,30 @@ void act_tuneAndPauseReadOff()
 
 bool act_gateOpen() { return route_gateOpen(route_now()); }
 
+namespace {
+
+std::atomic<bool> awayTold{false}; // the keyer being away was told in the connect log
+
+// The keyer that text keyed now would go to: the peer's at a connected
+// control point, else this station's own. A keyer away from the line (gone
+// and waited for, or being attached) keys nothing, and text for it is not
+// kept for its return: the operator is told once each time it goes.
+bool refusedForAKeyerAway()
+{
+    const bool peers = route_textKeysThePeer(route_now());
+    const bool away = peers ? dispatcher_peerKeyerAway() : keyer_isGone() || keyer_state() == KEYER_OPENING;
+    if (!away) {
+        awayTold = false;
+        return false;
+    }
+    if (!awayTold.exchange(true))
+        show_logLine(peers ? "\r\nNot keyed: the remote side's keyer is away, and nothing is kept for it"
+                           : "\r\nNot keyed: the keyer is away, and nothing is kept for it");
+    return true;
+}
+
+} // namespace
+
 std::string act_keyByte(uint8_t ch)
 {
     route_do(event(RT_KEY_BYTE, ch));
@@ -36,7 +64,7 @@ std::string act_keyByte(uint8_t ch)
 
 void act_typed(uint8_t ch)
 {
-    if (!act_gateOpen())
+    if (!act_gateOpen() || refusedForAKeyerAway())
         return;
     ch = keyCase(ch);
     if (ch == CHAR_BACKSPACE) {
@@ -107,7 +135,7 @@ void act_togglePause()
 
 void act_startMessage(int number, const char *msgBuf)
 {
-    if (activeMsg == 0 && act_gateOpen())
+    if (activeMsg == 0 && act_gateOpen() && !refusedForAKeyerAway())
         startMessageRun(number, msgBuf);
 }
 

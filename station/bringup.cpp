@@ -14,11 +14,13 @@
 
 #include "actions.h"
 #include "appstate.h"
+#include "attachment.h"
 #include "clock.h"
 #include "config.h"
 #include "dispatcher.h"
 #include "display.h"
 #include "keyerevents.h"
+#include "keyerheal.h"
 #include "keyerstate.h"
 #include "msgsender.h"
 #include "peerport.h"
@@ -30,8 +32,6 @@
 
 namespace {
 
-enum : uint8_t { FIRST_ZARN2_REVISION = 20, FIRST_PADDLE_REPORT_REVISION = 22 };
-
 // After an Open, the keyer's first pass has switched Tune and Pause off;
 // they read off this much later.
 constexpr int64_t OPEN_SETTLE_US = clock_ms(100);
@@ -39,91 +39,7 @@ StationTimer settleTimer; // Tune and Pause read off after an Open; main thread
 
 MtWorker attacher;                 // the attachment's thread; main thread
 std::atomic<bool> cancelled{false}; // a Close came while the attachment ran
-
-// What the attachment brought: the line's result, the handshake's, the
-// revision.
-struct Attachment {
-    int line = 0;
-    int handshake = 0;
-    uint8_t revision = 0;
-};
-
-const char *openCommText(int rc)
-{
-    switch (rc) {
-    case ZARN_ERR_OPEN: return "Comm Open Failed!";
-    case ZARN_ERR_GETSTATE: return "GetComState Failed!";
-    case ZARN_ERR_SETSTATE: return "SetComState Failed!";
-    default: return "Unknown Comm Error!";
-    }
-}
-
-const char *attachText(int rc)
-{
-    switch (rc) {
-    case ZARN_ERR_NOECHO: return "No Echo Response";
-    case ZARN_ERR_ECHOMISMATCH: return "Echo Mismatch";
-    default: return "Zarn does not respond";
-    }
-}
-
-// The worker's part: the port and the handshake, nothing shown.
-Attachment attach()
-{
-    const KeyerPort &k = *ports().keyer;
-    Attachment a;
-    a.line = k.openLine(zarnf.comPort);
-    if (a.line == 0)
-        a.handshake = k.attach(&a.revision);
-    return a;
-}
-
-// Logs why the attachment failed and releases the port; true when it did
-// not fail.
-bool attachmentTaken(const Attachment &a)
-{
-    const KeyerPort &k = *ports().keyer;
-    if (a.line != 0) {
-        show_logLine(openCommText(a.line));
-        show_logLine("\r\nCheck com port settings.");
-        // The device and the system's reason, which the texts above leave
-        // out: on Linux most often a missing dialout group membership.
-        if (!k.openError().empty())
-            show_logLine("\r\n" + k.openError());
-        k.closeLine();
-        return false;
-    }
-    show_logLine("\r\nAttach local Zarn: ");
-    if (a.handshake != 0) {
-        show_logLine(attachText(a.handshake));
-        show_logLine("\r\nThe keyer's port: " + k.linePath());
-        k.closeLine();
-        return false;
-    }
-    g_zarnVersion = a.revision;
-    return true;
-}
-
-// Loads the configured settings and puts the keyer into the mode its
-// revision calls for.
-void loadKeyer()
-{
-    const KeyerPort &k = *ports().keyer;
-    const uint8_t revision = g_zarnVersion;
-    show_logLine("\r\nLoad local Zarn settings");
-    update_defaults();
-    if (revision < FIRST_ZARN2_REVISION) {
-        k.zarn1Mode();
-        g_isZarn2 = 0;
-    } else {
-        k.zarn2Mode();
-        g_isZarn2 = 1;
-        if (revision >= FIRST_PADDLE_REPORT_REVISION)
-            k.paddleReports();
-    }
-    k.sidetone(zarnf.zarnState.stconst);
-    keyer_setState(KEYER_OPEN);
-}
+bool unattended = false;           // a keyer absent at Open is waited for; main thread
 
 // The network stage, and the end of every Open: Open/Close says how it went
 // (it reads "Open" again after a failure, so that its end shows).
@@ -142,14 +58,25 @@ void openLink()
 void attachmentDone(const Attachment &a)
 {
     show_logLine("\r\nopenComm: ");
-    if (cancelled || !attachmentTaken(a)) {
-        if (cancelled)
-            ports().keyer->closeLine();
+    if (cancelled) {
+        ports().keyer->closeLine();
         keyer_setState(KEYER_CLOSED);
         show_openButton(false);
         return;
     }
-    loadKeyer();
+    if (!attachment_taken(a)) {
+        // Unattended, the station serves without its keyer and takes it
+        // when it comes.
+        if (unattended) {
+            keyerheal_waitForPort();
+            openLink();
+            return;
+        }
+        keyer_setState(KEYER_CLOSED);
+        show_openButton(false);
+        return;
+    }
+    attachment_load();
     openLink();
 }
 
@@ -160,7 +87,7 @@ void startAttachment()
     keyerEvents_attached();
     mt_join(attacher, -1); // the last one ended with its call
     mt_start(attacher, [] {
-        const Attachment a = attach();
+        const Attachment a = attachment_run();
         mt_call([a] { attachmentDone(a); });
     });
 }
@@ -196,6 +123,7 @@ void station_close()
 {
     stopMessageRun();
     clock_cancel(&settleTimer);
+    keyerheal_stop();
     if (keyer_state() == KEYER_OPENING) {
         cancelled = true;
         mt_join(attacher, -1); // serves its call, which closes the port
@@ -212,6 +140,9 @@ void station_endOpening()
 {
     cancelled = true;
     mt_join(attacher, -1);
+    keyerheal_stop();
 }
+
+void station_serveUnattended() { unattended = true; }
 
 bool station_isOpen() { return keyer_isHeld() || peer_isUp(); }

@@ -24,5 +24,9 @@ void station_close();
 // (pending, listening or connected).
 bool station_isOpen();
 // The program ends: an attachment under way is waited for, and its port
-// closed.
+// closed; so is a wait for a keyer that went away (keyerheal.h).
 void station_endOpening();
+// An unattended station (vantrel-headless --serve): a keyer that cannot be
+// attached at Open is waited for (keyerheal.h) while the link starts all
+// the same. Before the Open.
+void station_serveUnattended();

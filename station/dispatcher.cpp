@@ -8,10 +8,12 @@
 #include "display.h"
 #include "keyer/zarnmgr.h"
 #include "link/linkstate.h"
+#include "msgsender.h"
 #include "peerlog.h"
 #include "ports.h"
 #include "routing.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -29,17 +31,17 @@ long refusedPeerBytes = 0;      // bytes from the peer that the keyer refused as
 Clock::time_point lastRefusal;  // when the last of them came
 
 bool versionAsked = false; // a PKT_GETVERSION waits for its answer
+std::atomic<bool> peerKeyerAway{false}; // the peer said unasked that its keyer went away
 
-// The peer's record last loaded, and how; held until this station's own
-// record is loaded again.
-struct PeerRecord {
-    ZarnSettings record;
-    KeyerLoad how;
-    bool held;
-} peerRecord{};
-
+// A version from the peer. An unasked 255 says that its keyer went away: a
+// message run of this station, which would wait for that keyer and go on
+// when it comes back, ends. (An answer of 255 is a peer that has no keyer
+// at all, as one with no local port, which takes text as ever.)
 void peerVersion(uint8_t version)
 {
+    peerKeyerAway = version == NO_KEYER_VERSION && !versionAsked;
+    if (peerKeyerAway)
+        stopMessageRun();
     if (version == NO_KEYER_VERSION && !versionAsked)
         show_remoteKeyer("Remote Zarn Closed");
     else
@@ -129,22 +131,13 @@ void loadKeyerSettings(const ZarnSettings &s, KeyerLoad how)
     if (how.paddleEcho)
         loaded.modereg |= MODE_PADDLE_ECHO;
     g_keyerSpeed = loaded.speed;
-    peerRecord.held = false;
     ports().keyer->load(&loaded);
 }
 
-void loadPeerSettings(const ZarnSettings &s, KeyerLoad how)
-{
-    loadKeyerSettings(s, how);
-    peerRecord = {s, how, true};
-}
-
-void peerSettingsWithPaddleEcho()
-{
-    if (peerRecord.held && !peerRecord.how.paddleEcho)
-        loadPeerSettings(peerRecord.record, {peerRecord.how.transmitter, true});
-}
-
 void peerVersionAsked() { versionAsked = true; }
+
+bool dispatcher_peerKeyerAway() { return peerKeyerAway; }
+
+void dispatcher_linkEnded() { peerKeyerAway = false; }
 
 void update_defaults() { route_do(event(RT_SETTINGS)); }

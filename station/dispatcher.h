@@ -25,13 +25,6 @@ struct KeyerLoad {
 };
 // Loads a settings record into the local keyer.
 void loadKeyerSettings(const ZarnSettings &s, KeyerLoad how);
-// Loads the peer's record; it is kept for peerSettingsWithPaddleEcho until
-// this station's own record is loaded again.
-void loadPeerSettings(const ZarnSettings &s, KeyerLoad how);
-// The peer's record last loaded without paddle echo goes again with it (a
-// control point that is the link's server sends its record before it hears
-// that timed keying runs); nothing when none is held.
-void peerSettingsWithPaddleEcho();
 
 // What a control point's remote side gets: the control point's settings,
 // sidetone by "Remote Sidetone" (then not only for the paddles), paddle echo
@@ -42,6 +35,12 @@ ZarnSettings remoteSideSettings();
 // Ver:N"; a PKT_VERSION 255 that comes unasked says that the peer's keyer
 // went away, and shows as "Remote Zarn Closed".
 void peerVersionAsked();
+// The peer said, with an unasked version 255, that its keyer went away, and
+// has not said since that it is back: text sent to it would be keyed by
+// none. Any thread.
+bool dispatcher_peerKeyerAway();
+// The connection ended: the next peer has said nothing yet.
+void dispatcher_linkEnded();
 
 // Loads the configured keyer settings into the local keyer, adjusted to the
 // station's role while connected, and, at a connected control point, sends

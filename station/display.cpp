@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The view port: each show_* call to the installed view, and the states and
-// the connect log to the journal.
+// The view port: each show_* call to the installed view, the states and the
+// connect log to the journal, and the link's state and the Open's outcome to
+// the service manager's reports.
 #include "display.h"
 
 #include "journal.h"
 #include "keyer/zarnmgr.h"
 #include "ports.h"
+#include "svcreport.h"
 
 namespace {
 
@@ -69,6 +71,7 @@ void show_network(const std::string &text)
 {
     toView(&StationView::network, text);
     journal_state("Network", text);
+    svcreport_changed();
 }
 
 void show_statusMarks(uint8_t bits) { view_statusMarks(ports().view, bits); }
@@ -80,12 +83,20 @@ void show_marksCleared()
 }
 void show_tuneButton(bool on) { toView(&StationView::tuneButton, on); }
 void show_pauseButton(bool on) { toView(&StationView::pauseButton, on); }
-void show_openButton(bool open) { toView(&StationView::openButton, open); }
+// Every Open ends with it: the first one tells the service manager whether
+// the station serves.
+void show_openButton(bool open)
+{
+    toView(&StationView::openButton, open);
+    svcreport_opened(open);
+}
 void show_heartbeat(bool mark) { toView(&StationView::heartbeat, mark); }
 
 void show_secureLink(const std::string &key) { toView(&StationView::secureLink, key); }
 void show_echo(uint8_t ch) { view_echo(ports().view, ch); }
 void show_speed(unsigned wpm) { view_speed(ports().view, wpm); }
+void show_speedLocked(bool locked) { toView(&StationView::speedLocked, locked); }
+void show_speedAtMost(unsigned wpm) { toView(&StationView::speedAtMost, wpm); }
 void show_roundTrip(double ms) { toView(&StationView::roundTrip, ms); }
 void show_pushbutton(int number, bool held) { toView(&StationView::pushbutton, number, held); }
 

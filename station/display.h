@@ -3,7 +3,9 @@
 // end (console/view.cpp) gives a StationView, installed with the station's
 // ports (ports.h), that carries each call out on its window; the station
 // calls the show_* functions, which go to the installed view (and the three
-// states and the connect log to the journal), and the routing table shows
+// states and the connect log to the journal; the network status and
+// Open/Close to the service manager's reports, station/svcreport.h), and
+// the routing table shows
 // through the view_* functions on the view of its ports. The station knows
 // no window, control or dialog: with no view installed, nothing shows.
 //
@@ -46,6 +48,8 @@ struct StationView {
     // The playout of the peer's timed paddle changes: its delay and the
     // spread it measured, in milliseconds, and the changes played late.
     void (*playout)(double delayMs, double spreadMs, unsigned late);
+    void (*speedLocked)(bool locked);   // the speed box takes no speed while the pot sets it
+    void (*speedAtMost)(unsigned wpm);  // a speed shown above wpm is cut to it
 };
 
 // What the routing table shows, on a given view (nullptr: nothing): the
@@ -71,11 +75,14 @@ void show_marksCleared();
 // The captions of Tune ("Off" while on) and Pause ("Go" while on).
 void show_tuneButton(bool on);
 void show_pauseButton(bool on);
-// The caption of Open/Close: "Close" while the station is open.
+// The caption of Open/Close: "Close" while the station is open. Every Open
+// ends with it, telling whether it succeeded.
 void show_openButton(bool open);
 void show_heartbeat(bool mark);                  // "+" or blank
 void show_echo(uint8_t ch);                      // one echoed character at the echo line's caret
 void show_speed(unsigned wpm);                   // the speed box
+void show_speedLocked(bool locked);              // the speed box locked while the pot sets the speed
+void show_speedAtMost(unsigned wpm);             // the speed box shows no more than wpm
 void show_roundTrip(double ms);                  // the heartbeat's round trip, beside the network status
 void show_secureLink(const std::string &key);    // the secure link's key name; empty: not secure
 // Caption of message button number (1 to 4) while its keyer pushbutton is

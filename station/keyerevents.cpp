@@ -23,8 +23,9 @@
 #include "config.h"
 #include "display.h"
 #include "keyer/zarnmgr.h"
-#include "msgsender.h"
+#include "keyerheal.h"
 #include "keyerstate.h"
+#include "msgsender.h"
 #include "ports.h"
 #include "playout.h"
 #include "routing.h"
@@ -106,16 +107,10 @@ void onSpeedPot(int wpm)
         route_do(event(RT_KEYER_SPEEDPOT, static_cast<uint8_t>(wpm)));
 }
 
-// The keyer went away (pulled out, powered off): the operator reads why in
-// the connect log, and the station treats the keyer as closed until Close.
-// A peer that sends text to it hears that it is gone.
-void onLineGone(int err)
-{
-    const std::string why = err ? std::strerror(err) : "the device hung up";
-    show_logLine("\r\nLocal Zarn lost: " + ports().keyer->linePath() + ": " + why);
-    keyer_setState(KEYER_LOST);
-    act_keyerGone();
-}
+// The keyer went away (pulled out, powered off, reset): the operator reads
+// why in the connect log, and the station waits for it to come back
+// (keyerheal.h).
+void onLineGone(int err) { keyerheal_lost(err ? std::strerror(err) : "the device hung up"); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "appstate.h"
 #include "display.h"
+#include "svcreport.h"
 
 #include <atomic>
 #include <cstdio>
@@ -27,10 +28,13 @@ void showState(KeyerState s)
 
 KeyerState keyer_state() { return state; }
 
+void keyer_showState() { showState(state); }
+
 void keyer_setState(KeyerState s)
 {
     const KeyerState was = state.exchange(s);
     // Opening and the states a keyer can leave show as closed, once.
     if ((was == KEYER_OPEN) != (s == KEYER_OPEN))
         showState(s);
+    svcreport_changed();
 }

@@ -20,6 +20,8 @@
 enum KeyerState : int { KEYER_CLOSED, KEYER_OPENING, KEYER_OPEN, KEYER_LOST, KEYER_WAITING };
 
 KeyerState keyer_state();
+// The local keyer's status text shows the state as it is. Main thread.
+void keyer_showState();
 // Sets the state; the local keyer's status text shows it when it changes.
 void keyer_setState(KeyerState s);
 // The keyer is open: it takes requests and text.

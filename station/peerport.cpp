@@ -27,7 +27,6 @@
 namespace {
 
 void (*watcher)(int fd, unsigned what) = nullptr; // the front end's socket watch
-bool keepTrying = false;   // an unattended client that did not link tries again
 std::string secureKey;     // the key the secure link mark shows; empty: none shown
 
 void watchSocket(int fd, unsigned what)
@@ -45,16 +44,15 @@ PeerSetup setupFromConfig()
     s.port = static_cast<uint16_t>(zarnf.IPport & 0xFFFF);
     s.allowPath = szAllowName;
     s.keysPath = paths_linkKeys();
-    s.keepTrying = keepTrying;
     return s;
 }
 
 const PeerHandler handler = {
-    show_logLine,        peerLog,
-    journal_event,       watchSocket,
+    show_logLine,        journal_event,
+    watchSocket,
     peerport_onState,     peerport_onConnected,
     peerport_onEnded,     peerport_onPacket,
-    peerport_onHeartbeatReply,
+    peerport_onHeartbeatReply, peerport_onRetryIn,
 };
 
 // The secure link mark, written only when it changes: a plain link never
@@ -88,6 +86,7 @@ void peerStateGone()
     connectionTimingForgotten();
     backlog_endStream(BACKLOG_PEER);
     act_ownStreamEnded();
+    dispatcher_linkEnded();
     show_remoteKeyer("Remote Zarn Closed");
     show_marksCleared();
     show_heartbeat(false);
@@ -96,6 +95,8 @@ void peerStateGone()
 }
 
 } // namespace
+
+void peerport_onRetryIn(int seconds) { show_network("Reconnecting in " + std::to_string(seconds) + " s"); }
 
 void peerport_onState(PeerState state)
 {
@@ -141,7 +142,6 @@ int peerport_start()
     return peer_start(setupFromConfig(), handler);
 }
 
-void peerport_keepTrying() { keepTrying = true; }
 
 void peerport_onSocket(int fd) { peer_onSocket(fd); }
 

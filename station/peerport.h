@@ -32,10 +32,6 @@ void peerport_watchSocketsWith(void (*watch)(int fd, unsigned what));
 // 1 when the server listens or the client's connection is under way, 0 on a
 // failure, which the connect log explains.
 int peerport_start();
-// An unattended station: a client that could not link, or lost its link,
-// tries again on its own, after 2 s, then waits twice as long each time, up
-// to a minute, with a connect log line for each try. Close ends the trying.
-void peerport_keepTrying();
 // A watched socket is ready (DLG_SOCKET).
 void peerport_onSocket(int fd);
 // The heartbeat tick (every 2 s).
@@ -55,3 +51,7 @@ void peerport_onEnded(PeerEnd why);
 void peerport_onPacket(const LinkPacket &pkt);
 // The heartbeat mark, and the round trip when the reply gave one.
 void peerport_onHeartbeatReply(bool mark, double ms);
+// A client that could not link, or lost its link, tries again on its own:
+// the network status reads "Reconnecting in N s" until the try. Close ends
+// the trying.
+void peerport_onRetryIn(int seconds);

@@ -6,11 +6,12 @@
 #include <chrono>
 
 const KeyerPort KEYER_MODULE = {
-    zarn_openComm,     zarn_openError,     zarn_linePath,       zarn_open,       zarn_close,
+    zarn_openComm,     zarn_openError,     zarn_linePath,       zarn_portPath,   zarn_portLink,   zarn_open,       zarn_close,
     zarn_closeComm,    zarn_setEventHandler, zarn_getstatus,    zarn_send_defaults,
     zarn_setZarn1mode, zarn_setZarn2mode,  zarn_paddlestat_on,  zarn_st_freq,    zarn_wpm,
     zarn_key,          zarn_pause,         zarn_directkey,      zarn_directkeyAt, zarn_backspace,  zarn_release,
-    zarn_waitSent,     zarn_queueUnit,     zarn_xoff,
+    zarn_waitSent,     zarn_queueUnit,     zarn_xoff,           zarn_silentWhileBusyUs, zarn_getspeedpot,
+    zarn_wpmAsked,
 };
 
 const PeerPort LINK_SOCKET = {sendPacket};

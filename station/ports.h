@@ -36,6 +36,8 @@ struct KeyerPort {
     int (*openLine)(int comPort);       // zarn_openComm
     std::string (*openError)();         // zarn_openError
     std::string (*linePath)();          // zarn_linePath
+    std::string (*portPath)(int comPort); // zarn_portPath
+    std::string (*portLink)(int comPort); // zarn_portLink
     int (*attach)(uint8_t *pRevision);  // zarn_open
     int (*close)();                     // zarn_close
     void (*closeLine)();                // zarn_closeComm
@@ -58,6 +60,10 @@ struct KeyerPort {
     // Queued text.
     int (*queueUnit)(const ZarnUnit &u);
     int (*xoff)();
+    // Whether it still answers.
+    int64_t (*silentWhileBusyUs)();     // zarn_silentWhileBusyUs
+    int (*askPot)();                    // zarn_getspeedpot: the keyer answers with its pot
+    uint8_t (*wpmAsked)();              // zarn_wpmAsked
 };
 
 struct PeerPort {

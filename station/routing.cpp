@@ -178,6 +178,22 @@ Route keyerGone(const RouteState &s)
     return r;
 }
 
+// The local keyer came back and is loaded with the configured settings: a
+// station whose peer sent it settings on this connection takes them again,
+// and one that keys for its peer tells it the keyer's revision and the flow
+// that goes again.
+Route keyerBack(const RouteState &s)
+{
+    if (!s.connected)
+        return NOTHING;
+    Route r = does(FX_PEER_SETTINGS_AGAIN);
+    if (reportsStatus(s)) {
+        r.send[0] = {PKT_STATUS, PARAM_STATUS};
+        r.send[1] = {PKT_VERSION, PARAM_KEYER_VERSION};
+    }
+    return r;
+}
+
 // A control point (a station of that role with the network on) never drives
 // the transmitter: its keyer's records, its own and one from the peer
 // alike, lose PTT and both key outputs; so does a converse station's own
@@ -219,6 +235,7 @@ Route connected(const RouteState &s)
     RouteState linked = s;
     linked.connected = true;
     Route own = settings(linked);
+    own.effects |= FX_PEER_SETTINGS_FORGOTTEN;
     const RouteSend features{PKT_FEATURES, PARAM_FEATURES};
     if (s.server) {
         own.send[own.send[0].cmd ? 1 : 0] = features;
@@ -254,6 +271,11 @@ enum : uint8_t { NO_KEYER_VERSION = 255 };
 constexpr int64_t GREETING_SETTLE_US = clock_ms(250);
 StationTimer greetingTimer; // a client's greeting's end (FX_GREETING_LATER); main thread
 
+// The peer's settings as last taken on this connection, for a keyer that
+// comes back; main thread.
+StationEvent keptPeerSettings{RT_PEER_SETTINGS};
+bool peerSettingsKept = false;
+
 // The settings record of an event's data area.
 ZarnSettings recordOf(const StationEvent &ev)
 {
@@ -274,12 +296,18 @@ void doEffects(unsigned effects, const StationEvent &ev)
     const bool echo = effects & FX_PADDLE_ECHO;
     if (effects & (FX_OWN_SETTINGS | FX_NO_TRANSMITTER))
         loadKeyerSettings(zarnf.zarnState, {(effects & FX_OWN_SETTINGS) != 0, echo});
-    if (effects & (FX_PEER_SETTINGS | FX_PEER_NO_TRANSMITTER))
-        loadPeerSettings(recordOf(ev), {(effects & FX_PEER_SETTINGS) != 0, echo});
+    if (effects & FX_PEER_SETTINGS_FORGOTTEN)
+        peerSettingsKept = false;
+    if (effects & (FX_PEER_SETTINGS | FX_PEER_NO_TRANSMITTER)) {
+        loadKeyerSettings(recordOf(ev), {(effects & FX_PEER_SETTINGS) != 0, echo});
+        keptPeerSettings = ev;
+        peerSettingsKept = true;
+    }
     if (effects & FX_PEER_FEATURES)
         peerfeatures_heard(p);
-    if ((effects & FX_PADDLE_ECHO_AGAIN) && peerfeatures_timedPaddles())
-        peerSettingsWithPaddleEcho();
+    const bool echoAgain = (effects & FX_PADDLE_ECHO_AGAIN) && peerfeatures_timedPaddles();
+    if ((echoAgain || (effects & FX_PEER_SETTINGS_AGAIN)) && peerSettingsKept)
+        route_do(keptPeerSettings); // the table decides again how it loads
     if (effects & FX_TUNE_PAUSE_OFF)
         act_releaseTuneAndPause();
     if (effects & FX_VERSION_ASKED)
@@ -417,6 +445,7 @@ Route route(RouteEvent ev, const RouteState &s)
     case RT_TUNE: return operatorAction(s, P(PKT_KEY), KEYER_KEY, ONLY_UNLINKED);
     case RT_PAUSE: return pause(s);
     case RT_KEYER_GONE: return keyerGone(s);
+    case RT_KEYER_BACK: return keyerBack(s);
     case RT_KEYER_STATUS: return keyerStatus(s);
     case RT_KEYER_SPEEDPOT: return keyerSpeedPot(s);
     case RT_KEYER_ECHO: return keyerEcho(s);
@@ -487,6 +516,8 @@ int route_do(const StationEvent &ev)
 }
 
 bool route_gateOpen(const RouteState &s) { return !s.connected || s.role == ROLE_CONTROLPOINT; }
+
+bool route_textKeysThePeer(const RouteState &s) { return s.connected && s.role == ROLE_CONTROLPOINT; }
 
 PeerSilence route_silence(const RouteState &s)
 {

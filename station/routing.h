@@ -36,6 +36,7 @@ enum RouteEvent : uint8_t {
     RT_TUNE,       // Tune on (1) or off (0)
     RT_PAUSE,      // Pause on (1) or off (0)
     RT_KEYER_GONE, // the local keyer went away
+    RT_KEYER_BACK, // the local keyer came back after it went away, and is loaded
     // The local keyer's reports; the parameter is the report's value.
     RT_KEYER_STATUS,   // status bits (but a Zarn2's pushbuttons)
     RT_KEYER_SPEEDPOT, // the pot's speed, while the pot sets the speed
@@ -149,9 +150,12 @@ enum : unsigned {
     FX_GREETING_LATER = 0x100,         // RT_GREETING_SPEED comes a while later
     FX_STATUS_FORGOTTEN = 0x200,       // the next status with a flow change goes, whatever went before
     FX_NOT_THE_SERVER = 0x400,         // a version request reached a client: logged
-    FX_PADDLE_ECHO = 0x800,            // the record loaded (FX_*SETTINGS, FX_*NO_TRANSMITTER) gets paddle echo on
-    FX_PEER_FEATURES = 0x1000,         // what the peer speaks (the event's p1) is noted
-    FX_PADDLE_ECHO_AGAIN = 0x2000,     // once timed keying runs, the peer's record goes again with paddle echo
+    FX_PEER_SETTINGS_AGAIN = 0x800,    // the peer's record last taken on this connection, to this keyer again
+    FX_PEER_SETTINGS_FORGOTTEN = 0x1000, // a new connection: no record of the peer's is taken yet
+    FX_PADDLE_ECHO = 0x2000,           // the record loaded (FX_*SETTINGS, FX_*NO_TRANSMITTER) gets paddle echo on
+    FX_PEER_FEATURES = 0x4000,         // what the peer speaks (the event's p1) is noted
+    FX_PADDLE_ECHO_AGAIN = 0x8000,     // once timed keying runs, the peer's record taken on this connection goes
+                                       // again, with paddle echo
 };
 // What the station shows, after the packets have gone out and before the
 // keyer is asked.
@@ -190,6 +194,9 @@ int route_do(const StationEvent &ev);
 // pushbuttons act only while the link is down or the station is the
 // control point.
 bool route_gateOpen(const RouteState &s);
+// Text keyed now keys the peer's keyer (a connected control point's), not
+// this station's own.
+bool route_textKeysThePeer(const RouteState &s);
 
 // How the heartbeat treats a silent peer: a remote side ends a connection
 // whose peer fell silent; a control point sends heartbeats and ends it when

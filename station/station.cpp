@@ -7,12 +7,16 @@
 #include "bringup.h"
 #include "clock.h"
 #include "display.h"
+#include "keyerheal.h"
+#include "keyerstate.h"
 #include "keyer/zarnmgr.h"
 #include "msgsender.h"
 #include "peerflow.h"
 #include "peerport.h"
 #include "platform/mainthread.h"
 #include "release.h"
+#include "speed.h"
+#include "svcreport.h"
 
 namespace {
 
@@ -24,7 +28,9 @@ void tick()
     clock_arm(&heartbeat, HEARTBEAT_US, tick);
     peerport_heartbeat();
     backlog_tick();
+    keyerheal_tick();
     show_tick();
+    svcreport_tick();
 }
 
 } // namespace
@@ -47,6 +53,14 @@ void station_stop()
     backlog_stop();
     releaseTransmitter();
     ports().keyer->closeLine();
+}
+
+void station_windowShown()
+{
+    keyer_showState();
+    show_remoteKeyer("Remote Zarn Closed");
+    show_network("No Network Connection");
+    speed_fromConfig();
 }
 
 void station_clockWoke() { clock_run(); }

@@ -20,6 +20,10 @@
 
 void station_start(const StationPorts &set);
 void station_stop();
+// The front end's window is there, its configuration loaded: it shows the
+// station as it stands (the keyers' and the network's state, the speed box
+// and the pot lock). Main thread.
+void station_windowShown();
 // The front end's wake-up for the station's clock came (ClockPort::wakeAt):
 // its due timers run.
 void station_clockWoke();

@@ -2,6 +2,8 @@
 // zarnsim and its byte log for the benchmarks.
 #include "benchsim.h"
 
+#include <csignal>
+
 BenchSim::~BenchSim() { stop(); }
 
 bool BenchSim::start(const std::string &folder, const std::vector<std::string> &args, std::string *why)
@@ -26,5 +28,7 @@ bool BenchSim::waitReceived(const std::function<bool(const Bytes &)> &done, int 
 }
 
 std::vector<std::string> BenchSim::notes() { return log.notes(); }
+
+bool BenchSim::signal(int sig) { return proc.pid > 0 && kill(proc.pid, sig) == 0; }
 
 void BenchSim::stop() { child_stop(&proc); }

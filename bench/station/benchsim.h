@@ -41,6 +41,9 @@ public:
     std::vector<std::string> notes();
     // One control line on zarnsim's standard input (its paddles, its pot).
     void control(const std::string &line) { child_write(&proc, line + "\n"); }
+    // Sends zarnsim signal sig (SIGSTOP: a keyer that hangs; SIGCONT: it goes
+    // on); false when none runs.
+    bool signal(int sig);
     // Ends zarnsim.
     void stop();
 

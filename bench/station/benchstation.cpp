@@ -3,6 +3,8 @@
 #include "benchstation.h"
 
 #include <cstring>
+#include <fstream>
+#include <sys/stat.h>
 
 BenchStation::~BenchStation()
 {
@@ -63,4 +65,12 @@ void bench_linkTo(StationConfig &c, int netCfg, int port)
     c.netCfg = netCfg;
     std::strcpy(c.IPaddress, "127.0.0.1");
     c.IPport = port;
+}
+
+void bench_giveKey(const ConfigFolder &dir)
+{
+    dir.make();
+    const std::string path = dir.vantrelDir() + "/link.keys";
+    std::ofstream(path) << "bench 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n";
+    chmod(path.c_str(), 0600);
 }

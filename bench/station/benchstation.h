@@ -49,5 +49,9 @@ private:
 // where it listens, at 127.0.0.1:port.
 void bench_linkTo(StationConfig &c, int netCfg, int port);
 
+// Gives the station in dir the secure link's key that every benchmark
+// station holds, named "bench" (link.keys, mode 0600).
+void bench_giveKey(const ConfigFolder &dir);
+
 // The connect log's last line of a server's link start: it listens.
 inline const std::string BENCH_LISTENING = "append 1001 4003 \\r\\nActivate Async Mode";

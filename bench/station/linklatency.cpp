@@ -11,11 +11,9 @@
 
 #include <arpa/inet.h>
 #include <cstring>
-#include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,17 +66,6 @@ std::vector<double> loopbackRoundTrips(int n)
     return rtt;
 }
 
-// The key both stations hold for the secure run.
-const std::string BENCH_KEY = "bench 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n";
-
-void giveKey(const ConfigFolder &dir)
-{
-    dir.make();
-    const std::string path = dir.vantrelDir() + "/link.keys";
-    std::ofstream(path) << BENCH_KEY;
-    chmod(path.c_str(), 0600);
-}
-
 // Keystroke to remote keyer line for chars characters over a fresh pair of
 // stations, plain or secure; empty with *why when the run failed.
 std::vector<double> keystrokeLatencies(int chars, bool secure, std::string *why)
@@ -86,8 +73,8 @@ std::vector<double> keystrokeLatencies(int chars, bool secure, std::string *why)
     const int port = freeLoopbackPort();
     BenchStation remote, control;
     if (secure) {
-        giveKey(remote.dir);
-        giveKey(control.dir);
+        bench_giveKey(remote.dir);
+        bench_giveKey(control.dir);
     }
     if (!remote.start([&](StationConfig &c) { bench_linkTo(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); }, why))
         return {};

@@ -14,10 +14,9 @@
 // keyer's line, clears the keyer's buffer and listens again, and the control
 // point shows "Connection Closed". That exercises the
 // recovery of both stations; a Close at the control point would exercise only
-// an orderly end of the link. The control point does not connect again by
-// itself, and its Open button reads "Close" while its keyer is open, so the
-// operator does what the window offers: Close, then Open, once the remote
-// side has seen the link go (it takes one client at a time).
+// an orderly end of the link. The control point connects again by itself,
+// at its next heartbeat tick after the drop (the remote side takes one
+// client at a time, and has seen the link go by then).
 //
 // The keyers are zarnsim: the remote keyer keys the text at the set speed,
 // echoes it, holds it while paused and stops the flow when its buffer fills,
@@ -95,6 +94,9 @@ constexpr Range BURST_LENGTH = {1, 120}; // characters typed at once, up to a pa
 // A station's answer to a press, or a heartbeat, on a loaded machine under a
 // sanitizer.
 constexpr int ANSWER_MS = 15000;
+// The control point's own new connection after a drop: its first try, a
+// heartbeat tick (2 s) after the drop, and the answer to it.
+constexpr int RECONNECT_MS = 2000 + ANSWER_MS;
 // The remote keyer taking the text still queued at the end: its own buffer
 // and what the remote side holds up to its flow stop, several hundred
 // characters, at the top speed.
@@ -364,17 +366,12 @@ bool Soak::waitSettled(std::string *why)
 // it go too, Open. The new connection starts unpaused.
 bool Soak::recover(std::string *why)
 {
-    paused = false;
-    control.send(click(IDC_OPEN));
-    *why = "the control point did not close after the drop";
-    if (!control.expect(textLine(IDC_OPEN, "Open"), ANSWER_MS))
-        return false;
+    paused = false; // the link's end let the control point's Pause go
     *why = "the remote side did not see the link go";
     if (!remote.expect(LINK_LOST, ANSWER_MS))
         return false;
-    control.send(click(IDC_OPEN));
-    *why = "the link did not come up again";
-    return control.expect(CLIENT_LINKED, ANSWER_MS) && remote.expect(SERVER_LINKED, ANSWER_MS);
+    *why = "the control point did not link again by itself";
+    return control.expect(CLIENT_LINKED, RECONNECT_MS) && remote.expect(SERVER_LINKED, ANSWER_MS);
 }
 
 // ---- the operator ----

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -30,12 +31,40 @@ bool secureLinkRun()
     return mode && std::string(mode) == "secure";
 }
 
+void linkTo(StationConfig &c, int mode, int role, int port)
+{
+    c.netCfg = mode | role | (mode == NETCFG_SERVER ? NETCFG_IP_OVERRIDE : 0);
+    std::strcpy(c.IPaddress, "127.0.0.1");
+    c.IPport = port;
+}
+
+void configurePair(KeyedStation &cp, KeyedStation &rs, int port)
+{
+    cp.configure([&](StationConfig &c) {
+        linkTo(c, NETCFG_CLIENT, ROLE_CONTROLPOINT, port);
+        c.zarnState.pincfg = 0x07;
+    });
+    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+}
+
+Bytes remoteLoadOfThePair()
+{
+    return {0x0F, 0x44, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14, 0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF, 0x07, 0x15};
+}
+
 void writeLinkKeys(const ConfigFolder &dir, const std::string &lines)
 {
     dir.make();
     const std::string path = dir.linkKeysFile();
     std::ofstream(path) << lines;
     chmod(path.c_str(), 0600);
+}
+
+void linkOnLoopback(StationConfig &c, int netCfg, int port)
+{
+    c.netCfg = netCfg;
+    std::strcpy(c.IPaddress, "127.0.0.1");
+    c.IPport = port;
 }
 
 void KeyedStation::configure(const std::function<void(StationConfig &)> &edit)

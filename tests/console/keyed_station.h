@@ -36,8 +36,27 @@ std::vector<std::string> modelArgs(KeyerModel model, bool startDelay = false);
 inline const std::string TEST_LINK_KEY = "vantrel-test 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 // The link tests' secure run: VANTREL_TEST_LINK=secure in the environment.
 bool secureLinkRun();
+// A station's network set-up: its mode (NETCFG_CLIENT, NETCFG_SERVER) and
+// role, the peer (or, for a server, the address it listens on) 127.0.0.1
+// at port.
+void linkTo(StationConfig &c, int mode, int role, int port);
+
+// A linked pair on port: cp a control point (the client) whose settings
+// are the first start's with PTT, sidetone and key output 1 on (pincfg
+// 0x07), rs a remote side (the server).
+struct KeyedStation;
+void configurePair(KeyedStation &cp, KeyedStation &rs, int port);
+// The load the control point's settings of such a pair become at the
+// remote side: PTT and key output kept, sidetone off, serial echo on, and
+// paddle echo on for the timed keying both stations announce (an older
+// control point would leave it off).
+Bytes remoteLoadOfThePair();
+
 // Writes lines as the station's link.keys, with mode 0600.
 void writeLinkKeys(const ConfigFolder &dir, const std::string &lines);
+// A station's network set-up: netCfg, and the peer (or the address to
+// listen on) at 127.0.0.1:port.
+void linkOnLoopback(StationConfig &c, int netCfg, int port);
 
 struct KeyedStation {
     StationProcess st;

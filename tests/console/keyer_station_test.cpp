@@ -711,16 +711,14 @@ TEST_F(OpenStation, CloseEndsAMessageRun)
 }
 
 // The keyer is pulled out while the station is open: the connect log says
-// which device went and why, the station shows the keyer closed and refuses
-// typing, and Close, then Open with the keyer back, work as ever.
+// which device went and why, the station shows the keyer closed (and waits
+// for it: keyerheal_test), and Close, then Open with the keyer back, work
+// as ever.
 TEST_F(OpenStation, KeyerThatGoesAwayIsReported)
 {
     child_stop(&ks.sim);
     EXPECT_TRUE(ks.st.expect("text 1001 4078 Local Zarn Closed"));
-    const std::string box = ks.st.dump()[4003];
-    EXPECT_NE(box.find("\\r\\nLocal Zarn lost: " + ks.portLink() + ": "), std::string::npos) << box;
-    ks.st.send("key 4003 a");
-    EXPECT_EQ(ks.st.dump()[4003], box);
+    EXPECT_TRUE(child_waitLine(&ks.st.child, "append 1001 4003 \\r\\nLocal Zarn lost: " + ks.portLink() + ": ", 5000, true));
     ks.st.send("click 4011");
     EXPECT_TRUE(ks.st.expect("text 1001 4011 Open"));
     ASSERT_TRUE(ks.startKeyer(simArgs));

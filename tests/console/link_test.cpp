@@ -5,6 +5,7 @@
 #include "keyed_station.h"
 #include "support/eventually.h"
 #include "support/handshake.h"
+#include "support/linkrelay.h"
 #include "support/loopback.h"
 #include "support/tempdir.h"
 
@@ -17,19 +18,13 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-// A station's network set-up: its mode and role, the peer at 127.0.0.1.
-void linkTo(StationConfig &c, int mode, int role, int port)
-{
-    c.netCfg = mode | role | (mode == NETCFG_SERVER ? NETCFG_IP_OVERRIDE : 0);
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
 
 
 
@@ -83,14 +78,7 @@ protected:
         rsMark = rs.received().size();
     }
 
-    // The load the control point's settings become at the remote side: PTT
-    // and key output kept, sidetone off, serial echo on, and paddle echo on
-    // for the timed keying both stations announced (an older control point
-    // would leave it off).
-    static Bytes remoteLoad()
-    {
-        return {0x0F, 0x44, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14, 0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF, 0x07, 0x15};
-    }
+    static Bytes remoteLoad() { return remoteLoadOfThePair(); }
 };
 
 TEST_F(LinkedPair, SettingsArePushedAdjustedToEachStation)
@@ -505,16 +493,99 @@ TEST(LinkConverse, UnpluggedKeyerLetsThePeersPaddleGo)
     EXPECT_EQ(a.keyerState("soft"), "-");
 }
 
-TEST(LinkClient, ServerThatIsNotRunningFailsTheConnection)
+// A server that is not running fails the connection, which is tried again
+// with the wait counted down in the network status, until Close; after it
+// nothing tries, though the server is there now.
+TEST(LinkClient, ServerThatIsNotRunningIsTriedAgainUntilClose)
 {
     KeyedStation cp;
-    cp.configure([](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, freeLoopbackPort()); });
+    const int port = freeLoopbackPort();
+    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port); });
     ASSERT_TRUE(cp.st.start());
     cp.st.send("click 4011");
+    EXPECT_TRUE(cp.st.expect("text 1001 4011 Close"));
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Failed to connect"));
     EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nFailed to connect: Connection refused"));
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 2 s"));
+    EXPECT_TRUE(cp.st.expect("append 1001 4003 \\r\\nConnect to Server, try 2", 5000));
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 4 s"));
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 2 s", 5000));
     cp.st.send("click 4011");
     EXPECT_TRUE(cp.st.expect("text 1001 4076 Network Connection Closed"));
+    const int listening = loopbackListener(port);
+    ASSERT_GE(listening, 0);
+    pollfd p{listening, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 3000), 0) << "a try after Close";
+    close(listening);
+    EXPECT_EQ(cp.st.finish(), 0);
+}
+
+// A control point whose remote side went away (killed, then started again
+// as its service manager would) links again by itself: the network status
+// counts down to each try, the settings and the greeting go again, and
+// what its operator typed meanwhile is not sent.
+TEST(ControlPointReconnects, ToARemoteSideThatRestarts)
+{
+    KeyedStation cp, rs;
+    const int port = freeLoopbackPort();
+    configurePair(cp, rs, port);
+    ASSERT_TRUE(rs.startKeyer());
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(rs.st.expect("Activate Async Mode"));
+    ASSERT_TRUE(cp.start());
+    ASSERT_TRUE(cp.open());
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    const Bytes remoteLoad = remoteLoadOfThePair();
+    ASSERT_TRUE(rs.waitReceived(remoteLoad));
+
+    EXPECT_EQ(rs.st.stopWith(SIGKILL), 128 + SIGKILL);
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 2 s"));
+    cp.st.send("key 4003 x"); // the link is down: only the control point's own keyer
+    const size_t mark = rs.received().size();
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server.", 15000));
+    EXPECT_TRUE(rs.waitReceived(remoteLoad, mark)) << hexText(rs.received());
+    EXPECT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
+    cp.st.send("key 4003 z");
+    ASSERT_TRUE(rs.waitReceived({'Z'}, mark));
+    const Bytes after = rs.received();
+    EXPECT_EQ(std::count(after.begin() + static_cast<long>(mark), after.end(), 'X'), 0) << hexText(after);
+    EXPECT_EQ(cp.st.finish(), 0);
+}
+
+// A partition of the network longer than the silence rule: both stations
+// end the link, the control point's tries are refused until the network
+// heals, and then it links again by itself; what its operator typed during
+// the partition is never keyed.
+TEST(ControlPointReconnects, AfterAPartitionLongerThanTheSilenceRule)
+{
+    KeyedStation cp, rs;
+    const int port = freeLoopbackPort();
+    LinkRelay relay;
+    std::string why;
+    ASSERT_TRUE(relay.start(port, &why)) << why;
+    configurePair(cp, rs, relay.port());
+    rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
+    ASSERT_TRUE(rs.start());
+    ASSERT_TRUE(cp.start());
+    ASSERT_TRUE(rs.open());
+    ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
+    ASSERT_TRUE(cp.open());
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    ASSERT_TRUE(rs.waitReceived(remoteLoadOfThePair()));
+
+    relay.partition();
+    cp.st.send("key 4003 xxx");
+    ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 20000));
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Reconnecting in 2 s", 20000));
+    const size_t mark = rs.received().size();
+    relay.heal();
+    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server.", 20000));
+    ASSERT_TRUE(rs.waitReceived(remoteLoadOfThePair(), mark));
+    cp.st.send("key 4003 z");
+    ASSERT_TRUE(rs.waitReceived({'Z'}, mark));
+    const Bytes keyed = rs.received();
+    EXPECT_EQ(std::count(keyed.begin(), keyed.end(), 'X'), 0) << hexText(keyed);
     EXPECT_EQ(cp.st.finish(), 0);
 }
 

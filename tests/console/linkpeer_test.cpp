@@ -180,17 +180,17 @@ TEST_F(RemoteSideAndPeer, SecondClientIsRefused)
     peer.sendBytes(packet(0x22, 'F'));
     EXPECT_TRUE(rs.waitReceived({'F'}, mark));
     const std::string box = rs.st.dump()[4003];
-    const std::string refused = "Refused 127.0.0.1 port " + std::to_string(second.localPort()) + ": a client is connected already";
+    const std::string refused = "Refused 127.0.0.1: a client is connected already";
     EXPECT_NE(box.find(refused), std::string::npos) << box;
 }
 
-// A control point that falls silent (no heartbeat for three periods) has
+// A control point that falls silent (no heartbeat for 10 s) has
 // lost the link: the remote side ends it and lets go of what it pressed.
 TEST_F(RemoteSideAndPeer, SilentControlPointIsDropped)
 {
     peer.sendBytes(packet(0x29, 1));
     ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}, mark));
-    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 12000));
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 16000));
     EXPECT_TRUE(peer.endsWithin(2000));
     EXPECT_TRUE(rs.waitReceived({0x0B, 0x00}, mark));
 }
@@ -281,7 +281,7 @@ TEST_P(PeerLetsGo, BufferedPttAndKeyDownGoOffAfterTheClear)
         break;
     }
     case PeerEnd::FALLS_SILENT:
-        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 12000));
+        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed", 16000));
         break;
     }
     const Bytes release = concat({{
@@ -291,7 +291,11 @@ TEST_P(PeerLetsGo, BufferedPttAndKeyDownGoOffAfterTheClear)
                                   },
                                   ZARN2_SESSION_RESTART});
     EXPECT_TRUE(rs.waitReceived(release, mark, 10000)) << hexText(since());
-    EXPECT_EQ(hexText(since()), hexText(release));
+    // A keyer busy and silent for seconds (the key held down) is asked for
+    // its pot (07), as the station checks that it still answers.
+    Bytes sent = since();
+    sent.erase(std::remove(sent.begin(), sent.end(), 0x07), sent.end());
+    EXPECT_EQ(hexText(sent), hexText(release));
     EXPECT_TRUE(rs.releasedFrom(mark));
     EXPECT_EQ(rs.keyerState("ptt"), "0");
     EXPECT_EQ(rs.keyerState("key"), "0");
@@ -404,8 +408,7 @@ TEST_P(AllowedPeer, IsTakenOrRefusedAtOnce)
         expectTaken(&peer);
         return;
     }
-    const std::string refused =
-        std::string("Refused ") + c.source + " port " + std::to_string(peer.localPort()) + ": not in the allow list";
+    const std::string refused = std::string("Refused ") + c.source + ": not in the allow list";
     EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\n" + refused));
     EXPECT_TRUE(peer.endsWithin(5000));
     EXPECT_EQ(timesLogged(refused), 1u);
@@ -418,6 +421,24 @@ TEST_P(AllowedPeer, IsTakenOrRefusedAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Lists, AllowedPeer, ::testing::ValuesIn(allowCases),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// A stranger that connects again and again, each time from a new port, has
+// its first refusal logged at once and the rest counted in one line, which
+// the heartbeat tick writes a second later at most.
+TEST_F(AllowedPeers, RepeatedRefusalsOfOneAddressAreFolded)
+{
+    constexpr int TRIES = 20;
+    ASSERT_NO_FATAL_FAILURE(startServer("127.0.0.1\n"));
+    for (int i = 0; i < TRIES; ++i) {
+        RawPeer stranger;
+        ASSERT_TRUE(stranger.connectTo(port, "127.0.0.3"));
+        EXPECT_TRUE(stranger.endsWithin(5000));
+    }
+    const std::string refused = "Refused 127.0.0.3: not in the allow list";
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\n" + refused + " (" + std::to_string(TRIES - 1) + " times)", 5000));
+    EXPECT_EQ(timesLogged(refused), 2u);
+    EXPECT_EQ(timesLogged("Accepting Request...."), 1u);
+}
 
 // A malformed line is reported once, when the server starts listening, and
 // costs only itself.
@@ -454,8 +475,7 @@ TEST_P(UnreadableAllowList, RefusesEveryPeer)
     ASSERT_NO_FATAL_FAILURE(startServer(nullptr));
     RawPeer peer;
     ASSERT_TRUE(peer.connectTo(port, "127.0.0.1"));
-    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\nRefused 127.0.0.1 port " + std::to_string(peer.localPort()) +
-                             ": not in the allow list"));
+    EXPECT_TRUE(rs.st.expect("append 1001 4003 \\r\\nRefused 127.0.0.1: not in the allow list"));
     EXPECT_TRUE(peer.endsWithin(5000));
     EXPECT_EQ(timesLogged("Allow list " + list + " cannot be read (" + GetParam().why + "): every peer is refused"), 1u);
     EXPECT_EQ(timesLogged("Only peers in the allow list"), 0u);
@@ -715,12 +735,12 @@ TEST_F(ControlPointAndRawServer, PeerClosingClearsWhatItShowed)
     peerStateGone();
 }
 
-// Heartbeats without replies end the link after three of them.
+// Heartbeats without replies end the link 10 to 12 s after the last reply.
 TEST_F(ControlPointAndRawServer, UnansweredHeartbeatsEndTheLink)
 {
     peerStateShown();
-    ASSERT_TRUE(cp.st.expect("append 1001 4003 \\r\\nNo heartbeat reply from the remote side for 6 s: connection closed",
-                             15000));
+    ASSERT_TRUE(cp.st.expect("append 1001 4003 \\r\\nNo heartbeat reply from the remote side for 10 s: connection closed",
+                             18000));
     ASSERT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
     peerStateGone();
     EXPECT_TRUE(remote.endsWithin(5000));

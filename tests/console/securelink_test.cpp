@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <regex>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,13 +29,6 @@ const std::string HOME_KEY = "home 8f1e6a2b0c9d4e3f7a6b5c4d3e2f1a0b9c8d7e6f5a4b3
 const std::string OTHER_KEY = "home 0000000000000000000000000000000000000000000000000000000000000001";
 const std::string AWAY_KEY = "away 8f1e6a2b0c9d4e3f7a6b5c4d3e2f1a0b9c8d7e6f5a4b3c2d1e0f9a8b7c6d5e4f";
 
-// A station's network set-up: its mode and role, the peer at 127.0.0.1.
-void linkTo(StationConfig &c, int mode, int role, int port)
-{
-    c.netCfg = mode | role | (mode == NETCFG_SERVER ? NETCFG_IP_OVERRIDE : 0);
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
 
 // Configures and starts a station with keys ("" for none) and opens it.
 void startStation(KeyedStation &s, int mode, int role, int port, const std::string &keys)
@@ -67,8 +61,10 @@ struct RefusalCase {
     const char *name;
     std::string serverKeys; // "": a plain server
     std::string clientKeys; // "": a plain client
-    const char *clientSees; // the client's connect log line after "Failed to connect: " ("": it linked)
-    const char *serverSees; // the server's refusal after "Refused 127.0.0.1 port N: " ("": none)
+    bool clientLinks;       // the plain client's connection is made before it is refused
+    const char *clientLine; // the start of the client's connect log line that says why
+    const char *clientSees; // ...and what it holds
+    const char *serverSees; // the server's refusal after "Refused 127.0.0.1: " ("": none)
 };
 
 void PrintTo(const RefusalCase &r, std::ostream *os) { *os << r.name; }
@@ -83,20 +79,21 @@ TEST_P(Refusal, IsLoggedAndKeysNothing)
     ASSERT_NO_FATAL_FAILURE(startServer(rs, port, r.serverKeys));
     const size_t rsMark = rs.received().size();
     ASSERT_NO_FATAL_FAILURE(startStation(cp, NETCFG_CLIENT, ROLE_CONTROLPOINT, port, r.clientKeys));
-    if (*r.clientSees) {
-        // A plain server drops the silent client after 6 to 8 s at most.
-        EXPECT_TRUE(cp.st.expect("text 1001 4076 Failed to connect", 15000));
-        const std::string line = logLine(cp.st, "\\r\\nFailed to connect: ");
-        EXPECT_NE(line.find(r.clientSees), std::string::npos) << line;
-    } else {
+    if (r.clientLinks) {
         EXPECT_TRUE(cp.st.expect("text 1001 4076 Connection Closed"));
+    } else {
+        // The secure client's handshake ends at 5 s, before the plain server
+        // drops the silent client (10 to 12 s).
+        EXPECT_TRUE(cp.st.expect("text 1001 4076 Failed to connect", 15000));
     }
+    const std::string line = logLine(cp.st, r.clientLine);
+    EXPECT_NE(line.find(r.clientSees), std::string::npos) << line;
     if (r.serverKeys.empty()) {
         EXPECT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
     }
     if (*r.serverSees) {
-        const std::string line = logLine(rs.st, "\\r\\nRefused 127.0.0.1 port ");
-        EXPECT_NE(line.find(r.serverSees), std::string::npos) << line;
+        const std::string refusal = logLine(rs.st, "\\r\\nRefused 127.0.0.1: ");
+        EXPECT_NE(refusal.find(r.serverSees), std::string::npos) << refusal;
     }
     // Whatever the client sent meanwhile, or tries now, keys nothing (a
     // plain server loads its own settings again when it takes the client).
@@ -109,12 +106,15 @@ TEST_P(Refusal, IsLoggedAndKeysNothing)
     EXPECT_EQ(rs.keyerState("ptt"), "0");
 }
 
+const char *const FAILED = "\\r\\nFailed to connect: ";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusal,
-    ::testing::Values(RefusalCase{"WrongKey", HOME_KEY, OTHER_KEY, "key not accepted", "key not accepted"},
-                      RefusalCase{"UnknownName", HOME_KEY, AWAY_KEY, "key not accepted", "key not accepted"},
-                      RefusalCase{"PlainClient", HOME_KEY, "", "", "the client does not speak the secure link"},
-                      RefusalCase{"PlainServer", "", HOME_KEY, "the server does not speak the secure link", ""}),
+    ::testing::Values(RefusalCase{"WrongKey", HOME_KEY, OTHER_KEY, false, FAILED, "key not accepted", "key not accepted"},
+                      RefusalCase{"UnknownName", HOME_KEY, AWAY_KEY, false, FAILED, "key not accepted", "key not accepted"},
+                      RefusalCase{"PlainClient", HOME_KEY, "", true, "\\r\\nThe server uses the secure link",
+                                  "this station needs a key", "the client does not speak the secure link"},
+                      RefusalCase{"PlainServer", "", HOME_KEY, false, FAILED, "the server does not speak the secure link", ""}),
     [](const auto &row) { return row.param.name; });
 
 // ---- the secure link's rules ----
@@ -146,9 +146,90 @@ TEST(SecureServer, ASilentConnectionIsDroppedAtItsDeadline)
     ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
     RawPeer stranger;
     ASSERT_TRUE(stranger.connectTo(port));
-    const std::string line = logLine(rs.st, "\\r\\nRefused 127.0.0.1 port " + std::to_string(stranger.localPort()), 10000);
+    const std::string line = logLine(rs.st, "\\r\\nRefused 127.0.0.1: ", 10000);
     EXPECT_NE(line.find("no handshake within 5 s"), std::string::npos) << line;
     EXPECT_TRUE(stranger.endsWithin(5000));
+}
+
+// Idle connections fill every handshake slot, and more come: each new one
+// takes the slot of the oldest that has sent nothing, never that of one
+// whose peer has begun its handshake; the address that gave way may connect
+// again at once, and the operator gets in.
+TEST(SecureServer, IdleConnectionsGiveWayAndTheirAddressIsNotBarred)
+{
+    constexpr int SLOTS = 64;
+    constexpr int PER_ADDRESS = 4;
+    KeyedStation rs, cp;
+    const int port = freeLoopbackPort();
+    ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
+    // No keyer of its own: its Open connects at once, within the second
+    // that would bar its address had giving way been a failure.
+    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port); });
+    writeLinkKeys(cp.st.dir, HOME_KEY + "\n");
+    ASSERT_TRUE(cp.st.start());
+
+    RawPeer begun; // its peer has sent the first byte of a handshake record
+    ASSERT_TRUE(begun.connectTo(port, "127.0.0.2"));
+    begun.sendBytes({0x16});
+    RawPeer firstIdle; // the oldest that says nothing, from the operator's address
+    ASSERT_TRUE(firstIdle.connectTo(port, "127.0.0.1"));
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    for (int i = 0; i < SLOTS - 2 + 1; ++i) { // the slots left, and one more
+        const std::string source = "127.0.1." + std::to_string(1 + i / PER_ADDRESS);
+        idle.push_back(std::make_unique<RawPeer>());
+        ASSERT_TRUE(idle.back()->connectTo(port, source.c_str()));
+    }
+    EXPECT_TRUE(firstIdle.endsWithin(4000)); // it gave way to the last
+    EXPECT_FALSE(begun.endsWithin(0));
+
+    cp.st.send("click 4011");
+    EXPECT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    EXPECT_TRUE(cp.st.expect("text 1001 4069 Secure: home"));
+    EXPECT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
+}
+
+// An address whose own handshake failed is refused for a second after it;
+// a secure client refused so is told that the server closed the connection
+// during the handshake, not that it does not speak the secure link.
+TEST(SecureServer, AnAddressWhoseHandshakeFailedWaitsASecond)
+{
+    KeyedStation rs, cp;
+    const int port = freeLoopbackPort();
+    ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
+    // No keyer of its own: its Open connects at once.
+    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port); });
+    writeLinkKeys(cp.st.dir, HOME_KEY + "\n");
+    ASSERT_TRUE(cp.st.start());
+    RawPeer plain;
+    ASSERT_TRUE(plain.connectTo(port, "127.0.0.1"));
+    plain.sendBytes(packet(0x21, 0));
+    const std::string failed = logLine(rs.st, "\\r\\nRefused 127.0.0.1: ");
+    ASSERT_NE(failed.find("the client does not speak the secure link"), std::string::npos) << failed;
+    cp.st.send("click 4011");
+    const std::string line = logLine(cp.st, "\\r\\nFailed to connect: ");
+    EXPECT_NE(line.find("the server closed the connection before the handshake was done"), std::string::npos) << line;
+    // Within a second of the first refusal, the second waits for the
+    // heartbeat tick's line.
+    EXPECT_NE(logLine(rs.st, "\\r\\nRefused 127.0.0.1: its last handshake failed less than a second ago"), "");
+}
+
+// A secure client whose server takes the connection and says nothing gives
+// up when its handshake's 5 s are over, and says what that may mean.
+TEST(SecureClient, GivesUpOnAServerThatDoesNotAnswer)
+{
+    KeyedStation cp;
+    const int port = freeLoopbackPort();
+    const int listening = loopbackListener(port);
+    ASSERT_GE(listening, 0);
+    ASSERT_NO_FATAL_FAILURE(startStation(cp, NETCFG_CLIENT, ROLE_CONTROLPOINT, port, HOME_KEY));
+    pollfd waiting{listening, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 5000), 1);
+    const int server = accept(listening, nullptr, nullptr);
+    EXPECT_GE(server, 0);
+    const std::string line = logLine(cp.st, "\\r\\nFailed to connect: ", 10000);
+    EXPECT_NE(line.find("no answer to the handshake within 5 s"), std::string::npos) << line;
+    close(server);
+    close(listening);
 }
 
 TEST(SecureServer, KeysThatOthersMayReadStopTheLink)

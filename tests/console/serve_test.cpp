@@ -29,15 +29,6 @@ namespace {
 
 const std::string ONLINE = "Local keyer: Local Zarn2 V23 OnLine";
 
-// A station's network set-up: netCfg, and the peer (or the address to
-// listen on) at 127.0.0.1:port.
-void linkOnLoopback(StationConfig &c, int netCfg, int port)
-{
-    c.netCfg = netCfg;
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
-
 bool endedWithEndLine(const Child &c)
 {
     return std::find(c.lines.begin(), c.lines.end(), "Stopped: the keyer released, the link closed") != c.lines.end();
@@ -126,6 +117,31 @@ TEST(ServingKeyer, UnpluggedKeyerLeavesTheStationQuietUntilItIsStopped)
     EXPECT_TRUE(endedWithEndLine(ks.st.child));
 }
 
+// An unattended remote side started before its keyer is plugged in serves
+// all the same: it listens, waits for the keyer's port (its link leads to a
+// device not there yet, as a by-id name does), and takes the keyer when it
+// comes.
+TEST(ServingKeyer, AbsentKeyerIsWaitedForWhileTheStationServes)
+{
+    KeyedStation rs;
+    const int port = freeLoopbackPort();
+    rs.configure([&](StationConfig &c) { linkOnLoopback(c, NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE, port); });
+    std::filesystem::create_symlink(rs.st.dir / "keyer-not-plugged-in", rs.portLink());
+    ASSERT_TRUE(rs.st.start({"--serve"}, CHILD_INPUT_CLOSED));
+    ASSERT_TRUE(rs.st.expect("Waiting for the keyer at " + rs.portLink()));
+    ASSERT_TRUE(rs.st.expect("Activate Async Mode"));
+    RawPeer client;
+    ASSERT_TRUE(client.connectTo(port));
+    ASSERT_TRUE(rs.st.expect("Network: Connected to Client."));
+    ASSERT_TRUE(rs.startKeyer());
+    ASSERT_TRUE(rs.st.expect("Keyer back: " + rs.portLink() + ", revision 23", 10000));
+    ASSERT_TRUE(rs.st.expect(ONLINE));
+    client.sendBytes(packet(0x29, 1)); // tune, from the client linked meanwhile
+    EXPECT_TRUE(rs.waitReceived({0x0B, 0x01}));
+    EXPECT_EQ(rs.st.stopWith(SIGTERM), 0) << rs.st.errors();
+    EXPECT_TRUE(endedWithEndLine(rs.st.child));
+}
+
 // A serving remote side: a client that leaves is replaced by the next one,
 // one that comes while another is connected is refused, and the signal
 // closes the link and releases what the client pressed. The journal names
@@ -152,8 +168,7 @@ TEST(ServingRemoteSide, NextClientTakesOverAndTheSignalEndsItsLink)
     ASSERT_TRUE(rs.st.expect("Network: Connected to Client."));
     RawPeer third;
     ASSERT_TRUE(third.connectTo(port));
-    EXPECT_TRUE(rs.st.expect("Refused 127.0.0.1 port " + std::to_string(third.localPort()) +
-                             ": a client is connected already"));
+    EXPECT_TRUE(rs.st.expect("Refused 127.0.0.1: a client is connected already"));
     next.sendBytes(packet(0x29, 1)); // tune
     ASSERT_TRUE(rs.waitReceived({0x0B, 0x01}));
     const size_t mark = rs.received().size();

@@ -24,8 +24,10 @@ bool StationProcess::start(const std::vector<std::string> &args, ChildInput inpu
     argv.push_back(programPath("vantrel-headless"));
     argv.insert(argv.end(), args.begin(), args.end());
     // The serial devices it lists are the test's: none, unless extraEnv
-    // names a fake device folder of the test's own.
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path, "VANTREL_DEVICE_ROOT=" + dir.path + "/no-devices"};
+    // names a fake device folder of the test's own. It tells no service
+    // manager of the test's own environment unless the test gives it one.
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path, "VANTREL_DEVICE_ROOT=" + dir.path + "/no-devices",
+                                    "NOTIFY_SOCKET="};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     serving = std::find(args.begin(), args.end(), "--serve") != args.end();
     // A serving station writes its journal, which begins with Open's connect log.

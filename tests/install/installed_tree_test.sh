@@ -307,6 +307,29 @@ service_unit_verifies() {
   grep -qx "ReadWritePaths=%S/vantrel" "$unit" || fault "the state folder is not writable under ProtectSystem=strict"
 }
 
+# The service tells systemd how it stands, from its main process alone,
+# under a watchdog of at least five of its 2 s heartbeats.
+service_reports_readiness() {
+  local seconds
+  grep -qx 'Type=notify' "$unit" || fault "the service does not report its readiness: $(grep '^Type=' "$unit")"
+  grep -qx 'NotifyAccess=main' "$unit" || fault "the service's notifications are not its main process's alone"
+  seconds=$(sed -n 's/^WatchdogSec=\([0-9]*\)s$/\1/p' "$unit")
+  [ -n "$seconds" ] && [ "$seconds" -ge 10 ] || fault "no watchdog of 10 s or more: $(grep '^WatchdogSec=' "$unit")"
+}
+
+# The serial devices are allowed by the major numbers of their kinds, which
+# hold whenever their drivers come: ttyS, ttyACM, ttyUSB, ttyAMA (with the
+# Raspberry Pi's serial0) and rfcomm. A driver's name (char-ttyUSB) is
+# resolved when the service starts and misses a driver that comes later.
+service_devices_hold_at_any_boot_order() {
+  local major
+  grep -qx 'DevicePolicy=closed' "$unit" || fault "the service's devices are not closed to all but those allowed"
+  for major in 4 166 188 204 216; do
+    grep -qx "DeviceAllow=char-$major rw" "$unit" || fault "character devices of major $major are not allowed"
+  done
+  while read -r line; do fault "a device allowed by a name resolved at start: $line"; done < <(grep -E '^DeviceAllow=char-[^0-9]' "$unit")
+}
+
 case $case in
   FilesInPlace) files_in_place ;;
   InstalledProgramsRun) programs_run "$stage" ;;
@@ -322,6 +345,8 @@ case $case in
   ManualPagesNameTheSecureLinkAndEveryFile) manual_pages_name_the_secure_link_and_every_file ;;
   DesktopEntryValidates) desktop_entry_validates ;;
   ServiceUnitVerifies) service_unit_verifies ;;
+  ServiceReportsReadiness) service_reports_readiness ;;
+  ServiceDevicesHoldAtAnyBootOrder) service_devices_hold_at_any_boot_order ;;
   *) fault "no case $case" ;;
 esac
 [ "$faults" -eq 0 ]

@@ -14,6 +14,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+namespace {
+constexpr uint8_t POT_REQUEST = 0x07;
+} // namespace
+
 FakeKeyer::FakeKeyer(int echoReplyIn, int revisionIn) : echoReply(echoReplyIn), revision(revisionIn) {}
 
 FakeKeyer::~FakeKeyer()
@@ -61,6 +65,12 @@ void FakeKeyer::readLoop()
     }
 }
 
+void FakeKeyer::answerPotRequests(uint8_t potByte)
+{
+    std::lock_guard<std::mutex> g(lock);
+    potAnswer = potByte;
+}
+
 void FakeKeyer::take(const uint8_t *bytes, size_t n, Clock::time_point when)
 {
     std::lock_guard<std::mutex> g(lock);
@@ -71,6 +81,10 @@ void FakeKeyer::take(const uint8_t *bytes, size_t n, Clock::time_point when)
         } else {
             after.push_back(bytes[i]);
             afterTimes.push_back(when);
+            if (bytes[i] == POT_REQUEST && potAnswer >= 0) {
+                const uint8_t reply = static_cast<uint8_t>(potAnswer);
+                (void)!write(master, &reply, 1);
+            }
         }
     }
     grew.notify_all();

@@ -62,6 +62,12 @@ public:
     // The keyer goes away: the reader stops and the master side closes, so
     // the module's line hangs up.
     void unplug();
+    // From now on each 07 written after the handshake (the pot request) is
+    // answered with potByte, as a keyer answers it; for a test that holds a
+    // keyer silent and busy for long, which the station asks whether it is
+    // still there. Off at first: an 07 inside a settings record would be
+    // answered too.
+    void answerPotRequests(uint8_t potByte);
 
 private:
     void readLoop();
@@ -84,6 +90,7 @@ private:
     Bytes after;
     std::vector<Clock::time_point> afterTimes;
     size_t cursor = 0; // bytes of `after` handed out by next()
+    int potAnswer = -1; // the answer to a pot request; -1: none
 };
 
 // Threads of the keyer module in this process (named zarn-rx and zarn-tx).

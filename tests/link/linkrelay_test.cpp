@@ -110,14 +110,18 @@ TEST_F(RelayTest, AStallHoldsWhatIsSentUntilItEnds)
     EXPECT_GE(Clock::now() - sent, milliseconds(290));
 }
 
-TEST_F(RelayTest, APartitionTakesNoClientAndPassesNothingUntilItHeals)
+TEST_F(RelayTest, APartitionRefusesClientsAndPassesNothingUntilItHeals)
 {
-    relay.partition();
-    connectClient(); // the system completes the connection; the relay does not take it
-    sendByte(client, 'B');
-    EXPECT_FALSE(acceptServer(200));
-    relay.heal();
+    connectClient();
     ASSERT_TRUE(acceptServer(2000));
+    relay.partition();
+    sendByte(client, 'B');
+    EXPECT_TRUE(receive(server, 1, 200).empty());
+    const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in sa = loopbackAddress(relay.port());
+    EXPECT_NE(connect(other, reinterpret_cast<const sockaddr *>(&sa), sizeof sa), 0);
+    close(other);
+    relay.heal();
     EXPECT_EQ(receive(server, 1, 2000), Bytes{'B'});
 }
 

@@ -22,7 +22,7 @@ void makeFile(const std::string &path) { close(open(path.c_str(), O_CREAT | O_WR
 // Waits for path on a thread of its own; the test then changes the folders.
 std::future<PathWait> waitFor(const std::string &path, int stopFd = -1, int timeoutMs = 5000)
 {
-    return std::async(std::launch::async, [=] { return pathwatch_wait(path, stopFd, timeoutMs); });
+    return std::async(std::launch::async, [=] { return pathwatch_wait({path}, stopFd, timeoutMs); });
 }
 
 // Gives the waiting thread time to watch before the change comes; a change
@@ -33,7 +33,7 @@ TEST(PathWatch, AFileThatIsThereIsThereAtOnce)
 {
     TempDir dir;
     makeFile(dir / "dev");
-    EXPECT_EQ(pathwatch_wait(dir / "dev", -1, 0), PATH_THERE);
+    EXPECT_EQ(pathwatch_wait({dir / "dev"}, -1, 0), PATH_THERE);
 }
 
 TEST(PathWatch, ALinkToAMissingFileIsNotThereUntilTheFileComes)
@@ -41,7 +41,7 @@ TEST(PathWatch, ALinkToAMissingFileIsNotThereUntilTheFileComes)
     TempDir dir;
     fs::create_directory(dir / "dev");
     fs::create_symlink(dir / "dev/ttyUSB0", dir / "com1");
-    EXPECT_EQ(pathwatch_wait(dir / "com1", -1, 100), PATH_TIMED_OUT);
+    EXPECT_EQ(pathwatch_wait({dir / "com1"}, -1, 100), PATH_TIMED_OUT);
     auto waiting = waitFor(dir / "com1");
     letItWatch();
     makeFile(dir / "dev/ttyUSB0");
@@ -60,6 +60,17 @@ TEST(PathWatch, ALinkMadeLaterThroughAFolderMadeLater)
     fs::create_directories(dir / "serial/by-id");
     letItWatch();
     fs::create_symlink("../../dev/ttyACM0", dir / "serial/by-id/keyer");
+    EXPECT_EQ(waiting.get(), PATH_THERE);
+}
+
+TEST(PathWatch, EitherOfTwoPathsEndsTheWait)
+{
+    TempDir dir;
+    fs::create_directory(dir / "dev");
+    auto waiting = std::async(std::launch::async,
+                              [&] { return pathwatch_wait({dir / "com1", dir / "dev/ttyS0"}, -1, 5000); });
+    letItWatch();
+    makeFile(dir / "dev/ttyS0");
     EXPECT_EQ(waiting.get(), PATH_THERE);
 }
 

@@ -41,6 +41,8 @@ const KeyerPort fakeKeyer = {
     [](int port) { return request("openLine", std::to_string(port)); },
     [] { return std::string(); },
     [] { return std::string("/dev/fake-keyer"); },
+    [](int) { return std::string("/dev/fake-keyer"); },
+    [](int) { return std::string("/dev/fake-keyer"); },
     [](uint8_t *revision) {
         *revision = 23;
         return request("attach");
@@ -64,6 +66,9 @@ const KeyerPort fakeKeyer = {
     [](int) { return true; },
     [](const ZarnUnit &u) { return request("queue", hex(u.bytes, u.count)); },
     [] { return 0; },
+    [] { return int64_t{0}; },
+    [] { return request("askPot"); },
+    [] { return uint8_t{20}; },
 };
 
 const PeerPort fakePeer = {[](const LinkPacket &p) {
@@ -102,6 +107,8 @@ const StationView fakeView = {
         std::snprintf(text, sizeof text, "playout %.1f %.1f %u", delayMs, spreadMs, late);
         show(text);
     },
+    [](bool locked) { show(std::string("speed ") + (locked ? "locked" : "free")); },
+    [](unsigned wpm) { show("speed at most " + std::to_string(wpm)); },
 };
 
 } // namespace

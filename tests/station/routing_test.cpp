@@ -96,6 +96,12 @@ const Case cases[] = {
     {"KeyerGoneControlPoint", RT_KEYER_GONE, CP, {0, {Z(PKT_DIRECTKEY), Z(PKT_KEY)}, 0, KEYER_NONE}},
     {"KeyerGoneRemoteSide", RT_KEYER_GONE, RS,
      {0, {{PKT_STATUS, PARAM_STATUS}, {PKT_VERSION, PARAM_NO_KEYER}}, 0, KEYER_NONE}},
+    // A keyer back takes the peer's settings of this connection again; a
+    // station that keys for its peer tells it the flow and the revision.
+    {"KeyerBackAlone", RT_KEYER_BACK, ALONE_RS, NOTHING},
+    {"KeyerBackRemoteSide", RT_KEYER_BACK, RS,
+     {FX_PEER_SETTINGS_AGAIN, {{PKT_STATUS, PARAM_STATUS}, {PKT_VERSION, PARAM_KEYER_VERSION}}, 0, KEYER_NONE}},
+    {"KeyerBackControlPoint", RT_KEYER_BACK, CP, does(FX_PEER_SETTINGS_AGAIN)},
     // The flow stop for the peer goes when it changes, from a station that
     // keys for its peer; otherwise the next connection hears of the next.
     {"FlowRemoteSide", RT_FLOW_CHANGED, RS, send({PKT_STATUS, PARAM_STATUS_CHANGE})},
@@ -155,20 +161,21 @@ const Case cases[] = {
     // A connection: a server's settings apply; a client greets first: its
     // Pause, a version request, then the settings (its speed comes later).
     // Every station says what it speaks beyond the older program; a client
-    // says so ahead of the settings it sends.
-    {"ConnectedServer", RT_CONNECTED, RS, {FX_OWN_SETTINGS, {FEATURES}, 0, KEYER_NONE}},
+    // says so ahead of the settings it sends. Each connection forgets the
+    // record its predecessor's peer sent.
+    {"ConnectedServer", RT_CONNECTED, RS, {FX_OWN_SETTINGS | FX_PEER_SETTINGS_FORGOTTEN, {FEATURES}, 0, KEYER_NONE}},
     {"ConnectedControlPointServer", RT_CONNECTED, CP_SERVER,
-     {FX_NO_TRANSMITTER, {{PKT_SETTINGS, PARAM_REMOTE_SETTINGS}, FEATURES}, 0, KEYER_NONE}},
+     {FX_NO_TRANSMITTER | FX_PEER_SETTINGS_FORGOTTEN, {{PKT_SETTINGS, PARAM_REMOTE_SETTINGS}, FEATURES}, 0, KEYER_NONE}},
     {"ConnectedControlPointClient", RT_CONNECTED, CP,
-     {FX_NO_TRANSMITTER | FX_VERSION_ASKED | FX_GREETING_LATER,
+     {FX_NO_TRANSMITTER | FX_PEER_SETTINGS_FORGOTTEN | FX_VERSION_ASKED | FX_GREETING_LATER,
       {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), FEATURES, {PKT_SETTINGS, PARAM_REMOTE_SETTINGS}},
       0,
       KEYER_NONE}},
     {"ConnectedRemoteSideClient", RT_CONNECTED, RS_CLIENT,
-     {FX_OWN_SETTINGS | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), FEATURES},
+     {FX_OWN_SETTINGS | FX_PEER_SETTINGS_FORGOTTEN | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), FEATURES},
       0, KEYER_NONE}},
     {"ConnectedConverseClient", RT_CONNECTED, CONVERSE_CLIENT,
-     {FX_NO_TRANSMITTER | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), FEATURES},
+     {FX_NO_TRANSMITTER | FX_PEER_SETTINGS_FORGOTTEN | FX_VERSION_ASKED | FX_GREETING_LATER, {{PKT_PAUSE, PARAM_PAUSE_STATE}, Z(PKT_GETVERSION), FEATURES},
       0, KEYER_NONE}},
     // Paddles go with their times to a peer that announced it plays them,
     // as states to any other; Letter Paddle keeps them local all the same.
@@ -234,6 +241,14 @@ TEST(RoutingGate, OpensAloneOrAtAControlPoint)
     EXPECT_TRUE(route_gateOpen(CP));
     EXPECT_FALSE(route_gateOpen(CONVERSE));
     EXPECT_FALSE(route_gateOpen(RS));
+}
+
+TEST(RoutingGate, TextKeysThePeerOnlyAtAConnectedControlPoint)
+{
+    EXPECT_TRUE(route_textKeysThePeer(CP));
+    EXPECT_FALSE(route_textKeysThePeer(ALONE_CP));
+    EXPECT_FALSE(route_textKeysThePeer(CONVERSE));
+    EXPECT_FALSE(route_textKeysThePeer(RS));
 }
 
 // The heartbeat's silence rule by role, linked or not.

@@ -69,16 +69,32 @@ LinkRelay::~LinkRelay()
     closeFd(&commands[1]);
 }
 
+// Listens on listenPort; false with errno set.
+bool LinkRelay::openListener()
+{
+    const sockaddr_in sa = loopbackAddress(listenPort);
+    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    return listenFd >= 0 && setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+           bind(listenFd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0 && listen(listenFd, 4) == 0;
+}
+
+// While the network is partitioned the relay's port refuses connections (a
+// client sees its connect fail, as it would once its tries time out), and
+// listens again when it heals.
+void LinkRelay::listenWhile(bool open)
+{
+    if (!open)
+        closeFd(&listenFd);
+    else if (listenFd < 0 && !openListener())
+        closeFd(&listenFd);
+}
+
 bool LinkRelay::start(int serverPortIn, std::string *why)
 {
     serverPort = serverPortIn;
     listenPort = freeLoopbackPort();
-    const sockaddr_in sa = loopbackAddress(listenPort);
-    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    if (listenFd < 0 || setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        bind(listenFd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0 || listen(listenFd, 4) != 0 ||
-        pipe2(commands, O_CLOEXEC) != 0) {
+    if (!openListener() || pipe2(commands, O_CLOEXEC) != 0) {
         *why = std::string("relay: ") + std::strerror(errno);
         return false;
     }
@@ -153,6 +169,7 @@ void LinkRelay::run()
 {
     for (;;) {
         const bool open = passing(Clock::now());
+        listenWhile(open);
         pollfd p[4] = {{commands[0], POLLIN, 0},
                        {open ? listenFd : -1, POLLIN, 0},
                        {open ? client : -1, POLLIN, 0},

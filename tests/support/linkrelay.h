@@ -10,9 +10,11 @@
 //     other a fixed time later, plus or minus a random jitter, never before a
 //     chunk read earlier in the same direction (as TCP delivers);
 //   - partitions the network: nothing passes in either direction, no end
-//     seen, no new client taken, until it heals (what was sent meanwhile then
-//     goes on, in order, as after a route comes back); a stall is a
-//     partition that heals by itself after a while.
+//     seen, and its port refuses new clients, until it heals (what was sent
+//     meanwhile then goes on, in order, as after a route comes back); a
+//     stall is a partition that heals by itself after a while. (A real
+//     partition leaves a new client's connect unanswered until TCP's tries
+//     time out; a refusal stands for that end, sooner.)
 // A client that connects again is carried on a fresh connection to the
 // server; one that arrives while another is carried is closed at once, as a
 // busy server would.
@@ -97,6 +99,8 @@ private:
     };
 
     void run();
+    bool openListener();
+    void listenWhile(bool open);
     void wake();
     bool obey(char command);
     int pollTimeout(Clock::time_point now);
