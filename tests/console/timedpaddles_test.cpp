@@ -37,13 +37,6 @@ LinkPacket packetOf(const Bytes &b)
     return pkt;
 }
 
-void linkTo(StationConfig &c, int mode, int role, int port)
-{
-    c.netCfg = mode | role | (mode == NETCFG_SERVER ? NETCFG_IP_OVERRIDE : 0);
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
-
 // Reads the peer's packets until one with code last (included); all of
 // them, empty when it did not come.
 std::vector<LinkPacket> packetsThrough(RawPeer &peer, uint8_t last)
