@@ -244,10 +244,7 @@ protected:
         rs.configure([&](StationConfig &c) { serverConfig(c, port); });
         ASSERT_TRUE(rs.start(SLOW_KEYER));
         ASSERT_TRUE(cp.start(SLOW_KEYER));
-        ASSERT_TRUE(rs.open());
-        ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
-        ASSERT_TRUE(cp.open());
-        ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+        ASSERT_NO_FATAL_FAILURE(openLinked(rs, cp));
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
         ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));
         // Both keyers loaded for the link: the remote one with the control

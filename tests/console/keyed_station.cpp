@@ -47,6 +47,14 @@ void configurePair(KeyedStation &cp, KeyedStation &rs, int port)
     rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
 }
 
+void openLinked(KeyedStation &server, KeyedStation &client)
+{
+    ASSERT_TRUE(server.open());
+    ASSERT_TRUE(server.st.expect(SERVER_LISTENING));
+    ASSERT_TRUE(client.open());
+    ASSERT_TRUE(client.st.expect("text 1001 4076 Connected to server."));
+}
+
 Bytes remoteLoadOfThePair()
 {
     return {0x0F, 0x44, 0x10, 0x05, 0x32, 0x00, 0x00, 0x05, 0x14, 0x00, 0x00, 0x00, 0x32, 0x32, 0x05, 0xFF, 0x07, 0x15};

@@ -51,6 +51,9 @@ void configurePair(KeyedStation &cp, KeyedStation &rs, int port);
 // paddle echo on for the timed keying both stations announce (an older
 // control point would leave it off).
 Bytes remoteLoadOfThePair();
+// Opens a started server and then its started client, each as soon as the
+// other is ready: the server listening, the client connected.
+void openLinked(KeyedStation &server, KeyedStation &client);
 
 // Writes lines as the station's link.keys, with mode 0600.
 void writeLinkKeys(const ConfigFolder &dir, const std::string &lines);

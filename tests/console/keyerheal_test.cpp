@@ -133,10 +133,7 @@ TEST(LinkedKeyerBack, TheRemoteKeyerComesBackWithTheControlPointsSettings)
     configurePair(cp, rs, port);
     ASSERT_TRUE(rs.start());
     ASSERT_TRUE(cp.start());
-    ASSERT_TRUE(rs.open());
-    ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
-    ASSERT_TRUE(cp.open());
-    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    ASSERT_NO_FATAL_FAILURE(openLinked(rs, cp));
     const Bytes remoteLoad = remoteLoadOfThePair();
     ASSERT_TRUE(rs.waitReceived(remoteLoad));
     ASSERT_TRUE(cp.st.expect("text 1001 4079 Remote Zarn Ver:23"));

@@ -58,10 +58,7 @@ protected:
         ASSERT_TRUE(cp.start(controlPointKeyer()));
         KeyedStation &server = rsMode() == NETCFG_SERVER ? rs : cp;
         KeyedStation &client = rsMode() == NETCFG_SERVER ? cp : rs;
-        ASSERT_TRUE(server.open());
-        ASSERT_TRUE(server.st.expect(SERVER_LISTENING));
-        ASSERT_TRUE(client.open());
-        ASSERT_TRUE(client.st.expect("text 1001 4076 Connected to server."));
+        ASSERT_NO_FATAL_FAILURE(openLinked(server, client));
         ASSERT_TRUE(server.st.expect("text 1001 4076 Connected to Client."));
         if (secureLinkRun()) {
             ASSERT_TRUE(client.st.expect("text 1001 4069 Secure: vantrel-test"));
@@ -436,10 +433,7 @@ void linkConversePair(KeyedStation &a, KeyedStation &b, uint8_t modereg)
     });
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(b.start());
-    ASSERT_TRUE(a.open());
-    ASSERT_TRUE(a.st.expect(SERVER_LISTENING));
-    ASSERT_TRUE(b.open());
-    ASSERT_TRUE(b.st.expect("text 1001 4076 Connected to server."));
+    ASSERT_NO_FATAL_FAILURE(openLinked(a, b));
     // The server may take the connection after its client: a paddle moved
     // before then stays local.
     ASSERT_TRUE(a.st.expect("text 1001 4076 Connected to Client."));
@@ -568,10 +562,7 @@ TEST(ControlPointReconnects, AfterAPartitionLongerThanTheSilenceRule)
     rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
     ASSERT_TRUE(rs.start());
     ASSERT_TRUE(cp.start());
-    ASSERT_TRUE(rs.open());
-    ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
-    ASSERT_TRUE(cp.open());
-    ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+    ASSERT_NO_FATAL_FAILURE(openLinked(rs, cp));
     ASSERT_TRUE(rs.waitReceived(remoteLoadOfThePair()));
 
     relay.partition();

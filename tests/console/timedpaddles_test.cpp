@@ -320,10 +320,7 @@ protected:
         rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
         ASSERT_TRUE(rs.start());
         ASSERT_TRUE(cp.start());
-        ASSERT_TRUE(rs.open());
-        ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
-        ASSERT_TRUE(cp.open());
-        ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to server."));
+        ASSERT_NO_FATAL_FAILURE(openLinked(rs, cp));
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
         // The remote keyer has the control point's settings, paddle echo on.
         ASSERT_TRUE(eventually([&] { return rs.keyerState("modereg") == "44"; }));
