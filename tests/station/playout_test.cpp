@@ -5,6 +5,7 @@
 // network did.
 #include "fakeports.h"
 #include "station/clock.h"
+#include "station/journal.h"
 #include "station/playout.h"
 
 #include <cstdio>
@@ -192,6 +193,31 @@ TEST_F(Playout, ChangedFiguresShowAWhileLater)
     clockNow = changed + 250 * MS;
     clock_run();
     EXPECT_EQ(fakeports_take(), std::vector<std::string>{"show playout 80.0 100.0 1"});
+}
+
+// While the peer keys, the journal gets the playout's figures once a
+// minute; a minute without a change writes nothing, and the next change
+// starts the minute again.
+TEST_F(Playout, JournalHasTheFiguresOnceAMinuteWhileKeying)
+{
+    journal_start();
+    testing::internal::CaptureStdout();
+    run({0, 0, 100 * MS}); // the minute starts with the first change
+    const int64_t first = lastArrival - 100 * MS - 100 * MS;
+    clockNow = first + 59999 * MS;
+    clock_run();
+    fakeports_take(); // the figures shown
+    change(50 * MS, 0);
+    clockNow = first + 60000 * MS;
+    clock_run();
+    clockNow = first + 120000 * MS; // a minute without a change
+    clock_run();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Playout: delay 80.0 ms, jitter 100.0 ms, 1 late changes\n");
+    testing::internal::CaptureStdout();
+    change(50 * MS, 0);
+    clockNow = lastArrival + 60000 * MS;
+    clock_run();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Playout: delay 80.0 ms, jitter 100.0 ms, 1 late changes\n");
 }
 
 // A new connection starts afresh.
