@@ -7,6 +7,7 @@
 #include "keyed_station.h"
 #include "raw_peer.h"
 #include "support/counters.h"
+#include "support/handshake.h"
 #include "support/loopback.h"
 #include "support/sanitized.h"
 
@@ -73,6 +74,7 @@ protected:
         ASSERT_TRUE(rs.start(SLOW_KEYER));
         ASSERT_TRUE(rs.open());
         ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
+        ASSERT_TRUE(rs.waitReceived(ZARN2_MODES)); // the open's load is not merged with the connection's
         ASSERT_TRUE(peer.connectTo(port));
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
         ASSERT_TRUE(rs.waitLoads(2)); // the second on the connection

@@ -65,7 +65,7 @@ protected:
         }
         // The remote side's keyer has the control point's settings.
         ASSERT_TRUE(rs.waitReceived(remoteLoad()));
-        ASSERT_TRUE(cp.waitReceived(ZARN2_MODES));
+        ASSERT_TRUE(cp.waitReceived(PADDLE_REPORTS_ASKED));
         mark();
     }
 
@@ -438,8 +438,8 @@ void linkConversePair(KeyedStation &a, KeyedStation &b, uint8_t modereg)
     // before then stays local.
     ASSERT_TRUE(a.st.expect("text 1001 4076 Connected to Client."));
     // Both keyers are open (in host mode) before either paddle moves.
-    ASSERT_TRUE(a.waitReceived(ZARN2_MODES));
-    ASSERT_TRUE(b.waitReceived(ZARN2_MODES));
+    ASSERT_TRUE(a.waitReceived(PADDLE_REPORTS_ASKED));
+    ASSERT_TRUE(b.waitReceived(PADDLE_REPORTS_ASKED));
 }
 
 TEST(LinkConverse, PaddlesKeyEachOthersKeyer)

@@ -49,9 +49,11 @@ protected:
         ASSERT_TRUE(rs.start());
         ASSERT_TRUE(rs.open());
         ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
+        // The open is on the line before the peer connects: the
+        // connection's load cannot merge with the open's.
+        ASSERT_TRUE(rs.waitReceived(ZARN2_MODES));
         ASSERT_TRUE(peer.connectTo(port));
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
-        ASSERT_TRUE(rs.waitReceived({0x00, 0x0B, 0x00, 0x0F}));
         // Its own settings are loaded again on the connection.
         ASSERT_TRUE(rs.waitLoads(2)); // the second on the connection
         mark = rs.received().size();

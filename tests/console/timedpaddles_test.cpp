@@ -75,9 +75,9 @@ protected:
         ASSERT_TRUE(cp.start());
         ASSERT_TRUE(cp.open());
         ASSERT_TRUE(cp.st.expect(SERVER_LISTENING));
+        ASSERT_TRUE(cp.waitReceived(ZARN2_MODES));
         ASSERT_TRUE(peer.connectTo(port));
         ASSERT_TRUE(cp.st.expect("text 1001 4076 Connected to Client."));
-        ASSERT_TRUE(cp.waitReceived(ZARN2_MODES));
     }
 };
 
@@ -153,6 +153,7 @@ protected:
         ASSERT_TRUE(rs.start());
         ASSERT_TRUE(rs.open());
         ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
+        ASSERT_TRUE(rs.waitReceived(ZARN2_MODES)); // the open's load is not merged with the connection's
         ASSERT_NO_FATAL_FAILURE(connectPeer(peer));
     }
 
@@ -324,7 +325,7 @@ protected:
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
         // The remote keyer has the control point's settings, paddle echo on.
         ASSERT_TRUE(eventually([&] { return rs.keyerState("modereg") == "44"; }));
-        ASSERT_TRUE(cp.waitReceived(ZARN2_MODES));
+        ASSERT_TRUE(cp.waitReceived(PADDLE_REPORTS_ASKED));
     }
 };
 

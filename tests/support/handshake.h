@@ -37,6 +37,10 @@ inline const Bytes OPEN_RELEASE = {
 // The end of a Zarn2's open sequence (revision 22 and later): the mode, and
 // the paddle-state reports with the byte a keyer may take as their argument.
 inline const Bytes ZARN2_MODES = {0x00, 0x0B, 0x00, 0x0F, 0x13};
+// Its last command. A client links right after the load at its Open, and
+// the load of the new connection may then go before it, between the mode
+// and the reports; a client's open is done once this is on the line.
+inline const Bytes PADDLE_REPORTS_ASKED = {0x00, 0x0F, 0x13};
 
 // What a release sends once a buffered key-down went to a Zarn2 with
 // paddle-state reports: the session ends and begins again (a latched key
