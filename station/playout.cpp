@@ -157,7 +157,10 @@ void playout_take(const PaddleChange *changes, int n, int64_t arrivalUs)
         remember(arrivalUs, arrivalUs - c.atUs);
         if (beginsRun(c.atUs, arrivalUs))
             chooseBase();
-        int64_t play = c.atUs + baseUs;
+        // A stamp later than the peer's clock can have made it waits no
+        // longer than the longest delay: the peer's times are not ours to
+        // trust with a transmitter.
+        int64_t play = std::min(c.atUs + baseUs, arrivalUs + DELAY_MOST_US);
         if (play < arrivalUs) {
             ++late;
             play = arrivalUs;

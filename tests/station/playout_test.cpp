@@ -158,6 +158,20 @@ TEST_F(Playout, OneLatePacketAloneRaisesNothing)
     EXPECT_EQ(playout_figures().delayUs, 250 * MS);
 }
 
+// A change stamped later than its arrival allows (a peer's clock that
+// jumped ahead) plays no later than the longest delay after it came.
+TEST_F(Playout, AStampFromTheFutureWaitsNoLongerThanTheLongestDelay)
+{
+    run({0, 0});
+    stamp += 10000 * MS; // ten seconds ahead, but it comes 50 ms after the last
+    lastArrival += 50 * MS;
+    clockNow = lastArrival;
+    const PaddleChange c{stamp, 0};
+    playout_take(&c, 1, lastArrival);
+    state = 0;
+    EXPECT_EQ(playedAt(), lastArrival + 250 * MS);
+}
+
 // The base holds from one run to the next while the keyer has not said it
 // is idle since the last change played; a quiet while of 2 s begins a run
 // all the same.
