@@ -273,6 +273,23 @@ INSTANTIATE_TEST_SUITE_P(Releases, PlayoutReleased,
                                            ReleaseCase{"Exit", Release::EXIT}),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// The keyer goes away between the two dits of a playout and comes back:
+// the dit still to come is never keyed, and the peer's next changes are.
+TEST_F(RemoteSideAndTimedPeer, AKeyerThatGoesAwayKeysNothingOfThePlayoutWhenBack)
+{
+    sendChanges(peer, {{STAMP, 2}, {STAMP + 100 * MS, 0}, {STAMP + 600 * MS, 1}, {STAMP + 650 * MS, 0}});
+    ASSERT_TRUE(rs.waitReceived({0x14, 0x02, 0x14, 0x00}, mark)) << hexText(rs.received());
+    child_stop(&rs.sim);
+    ASSERT_TRUE(rs.st.expect("text 1001 4078 Local Zarn Closed"));
+    ASSERT_TRUE(rs.startKeyer());
+    ASSERT_TRUE(rs.st.expect("append 1001 4003 \\r\\nKeyer back: " + rs.portLink() + ", revision 23", 15000));
+    const size_t back = rs.received().size();
+    sendChanges(peer, {{STAMP + 5000 * MS, 2}, {STAMP + 5010 * MS, 0}});
+    ASSERT_TRUE(rs.waitReceived({0x14, 0x02, 0x14, 0x00}, back)) << hexText(rs.received());
+    EXPECT_FALSE(holds(rs.received(), {0x14, 0x01})) << hexText(rs.received());
+    EXPECT_EQ(rs.keyerState("soft"), "-");
+}
+
 // A change that comes after its time is played as it comes, counted, and
 // shown here and at the peer.
 TEST_F(RemoteSideAndTimedPeer, LateChangeIsCountedAndShown)
