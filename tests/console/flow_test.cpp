@@ -5,6 +5,7 @@
 // raw peer or by a real control point over 127.0.0.1. And a keyer opened
 // again starts from a known state.
 #include "keyed_station.h"
+#include "remote_and_peer.h"
 #include "raw_peer.h"
 #include "support/counters.h"
 #include "support/handshake.h"
@@ -53,37 +54,13 @@ Bytes charPackets(const std::string &text)
     return all;
 }
 
-void serverConfig(StationConfig &c, int port)
-{
-    c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE;
-    std::strcpy(c.IPaddress, "127.0.0.1");
-    c.IPport = port;
-}
-
 // A remote side with a slow keyer and a raw peer connected to it.
-class SlowRemoteAndPeer : public ::testing::Test {
+class SlowRemoteAndPeer : public RemoteSideAndRawPeer {
 protected:
-    KeyedStation rs;
-    RawPeer peer;
-    int port = freeLoopbackPort();
-    size_t mark = 0;
-
     void SetUp() override
     {
-        rs.configure([&](StationConfig &c) { serverConfig(c, port); });
-        ASSERT_TRUE(rs.start(SLOW_KEYER));
-        ASSERT_TRUE(rs.open());
-        ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
-        ASSERT_TRUE(rs.waitReceived(ZARN2_MODES)); // the open's load is not merged with the connection's
-        ASSERT_TRUE(peer.connectTo(port));
-        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
-        ASSERT_TRUE(rs.waitLoads(2)); // the second on the connection
-        mark = rs.received().size();
-    }
-    Bytes since() const
-    {
-        const Bytes all = rs.received();
-        return Bytes(all.begin() + static_cast<long>(mark), all.end());
+        ASSERT_NO_FATAL_FAILURE(openRemoteSide(SLOW_KEYER));
+        ASSERT_NO_FATAL_FAILURE(connectPeer(peer));
     }
     // Waits until the keyer line ends with text since the mark.
     bool keyed(const std::string &text) { return rs.waitReceived(bytesOf(text), mark, KEYED_MS); }
@@ -243,7 +220,7 @@ protected:
             c.zarnState.pincfg = 0x07;
             std::strcpy(c.msg1Buf, message.c_str());
         });
-        rs.configure([&](StationConfig &c) { serverConfig(c, port); });
+        rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
         ASSERT_TRUE(rs.start(SLOW_KEYER));
         ASSERT_TRUE(cp.start(SLOW_KEYER));
         ASSERT_NO_FATAL_FAILURE(openLinked(rs, cp));

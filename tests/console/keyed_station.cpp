@@ -151,6 +151,8 @@ static size_t loadsIn(const Bytes &bytes)
     return n;
 }
 
+size_t KeyedStation::loads() const { return loadsIn(log.bytes("rx")); }
+
 bool KeyedStation::waitLoads(size_t n, int timeoutMs) const
 {
     return log.waitFor([&] { return loadsIn(log.bytes("rx")) >= n; }, timeoutMs);

@@ -111,6 +111,8 @@ struct KeyedStation {
     // Waits until the keyer has received n whole settings loads (0F, the 15
     // bytes, 07 15) in all; false on time-out.
     bool waitLoads(size_t n, int timeoutMs = 5000) const;
+    // The whole settings loads the keyer has received so far.
+    size_t loads() const;
     // When zarnsim received the byte at index i of what the station sent, on
     // its clock (the outputs' timeline's); -1 when it has not.
     double receivedAt(size_t i) const;

@@ -4,6 +4,7 @@
 // packet, with bytes that are not packets, and with peers it must refuse or
 // give up on.
 #include "keyed_station.h"
+#include "remote_and_peer.h"
 #include "support/handshake.h"
 #include "raw_peer.h"
 #include "support/counters.h"
@@ -32,36 +33,12 @@
 namespace {
 
 
-class RemoteSideAndPeer : public ::testing::Test {
+class RemoteSideAndPeer : public RemoteSideAndRawPeer {
 protected:
-    KeyedStation rs;
-    RawPeer peer;
-    int port = freeLoopbackPort();
-    size_t mark = 0;
-
     void SetUp() override
     {
-        rs.configure([&](StationConfig &c) {
-            c.netCfg = NETCFG_SERVER | NETCFG_IP_OVERRIDE | ROLE_REMOTESIDE;
-            std::strcpy(c.IPaddress, "127.0.0.1");
-            c.IPport = port;
-        });
-        ASSERT_TRUE(rs.start());
-        ASSERT_TRUE(rs.open());
-        ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
-        // The open is on the line before the peer connects: the
-        // connection's load cannot merge with the open's.
-        ASSERT_TRUE(rs.waitReceived(ZARN2_MODES));
-        ASSERT_TRUE(peer.connectTo(port));
-        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
-        // Its own settings are loaded again on the connection.
-        ASSERT_TRUE(rs.waitLoads(2)); // the second on the connection
-        mark = rs.received().size();
-    }
-    Bytes since() const
-    {
-        const Bytes all = rs.received();
-        return Bytes(all.begin() + static_cast<long>(mark), all.end());
+        ASSERT_NO_FATAL_FAILURE(openRemoteSide());
+        ASSERT_NO_FATAL_FAILURE(connectPeer(peer));
     }
 };
 

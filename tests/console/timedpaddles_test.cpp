@@ -7,6 +7,7 @@
 // played; a late change is counted and shown; the control point's echo line
 // shows what the remote keyer made of the changes.
 #include "keyed_station.h"
+#include "remote_and_peer.h"
 #include "link/paddlepacket.h"
 #include "raw_peer.h"
 #include "support/handshake.h"
@@ -140,41 +141,21 @@ INSTANTIATE_TEST_SUITE_P(Peers, ControlPointAndPeer, ::testing::Values(false, tr
 
 // A remote side (the server) and a raw peer as a control point that
 // announced timed keying.
-class RemoteSideAndTimedPeer : public ::testing::Test {
+class RemoteSideAndTimedPeer : public RemoteSideAndRawPeer {
 protected:
-    KeyedStation rs;
-    RawPeer peer;
-    int port = freeLoopbackPort();
-    size_t mark = 0;
-
     void SetUp() override
     {
-        rs.configure([&](StationConfig &c) { linkTo(c, NETCFG_SERVER, ROLE_REMOTESIDE, port); });
-        ASSERT_TRUE(rs.start());
-        ASSERT_TRUE(rs.open());
-        ASSERT_TRUE(rs.st.expect(SERVER_LISTENING));
-        ASSERT_TRUE(rs.waitReceived(ZARN2_MODES)); // the open's load is not merged with the connection's
-        ASSERT_NO_FATAL_FAILURE(connectPeer(peer));
+        ASSERT_NO_FATAL_FAILURE(openRemoteSide());
+        ASSERT_NO_FATAL_FAILURE(connectTimedPeer(peer));
     }
 
-    void connectPeer(RawPeer &p)
+    // p connects and announces timed keying first.
+    void connectTimedPeer(RawPeer &p)
     {
-        const size_t loads = countLoads();
-        ASSERT_TRUE(p.connectTo(port));
-        ASSERT_TRUE(rs.st.expect("text 1001 4076 Connected to Client."));
-        p.sendBytes(bytesOf(linkpacket_make(PKT_FEATURES, FEATURE_TIMED_PADDLES)));
-        ASSERT_FALSE(fenced(p, 9).empty());
-        ASSERT_TRUE(rs.waitLoads(loads + 1)); // its own settings, on the connection
-        mark = rs.received().size();
-    }
-
-    size_t countLoads() const
-    {
-        const Bytes line = rs.received();
-        size_t n = 0;
-        for (size_t i = 0; i + 18 <= line.size(); ++i)
-            n += line[i] == 0x0F && line[i + 16] == 0x07 && line[i + 17] == 0x15;
-        return n;
+        connectPeer(p, [](RawPeer &q) {
+            q.sendBytes(bytesOf(linkpacket_make(PKT_FEATURES, FEATURE_TIMED_PADDLES)));
+            ASSERT_FALSE(fenced(q, 9).empty());
+        });
     }
 
     // Changes stamped from base on on the peer's clock, one packet.
@@ -182,12 +163,6 @@ protected:
     {
         const std::vector<PaddleChange> v(changes);
         p.sendBytes(bytesOf(linkpacket_paddles(v.data(), static_cast<int>(v.size()))));
-    }
-
-    Bytes since(size_t from) const
-    {
-        const Bytes all = rs.received();
-        return Bytes(all.begin() + static_cast<long>(from), all.end());
     }
 
     // How often the key output rose from zarnsim's time ms on.
@@ -244,7 +219,7 @@ TEST_P(PlayoutReleased, NothingOfThePlayoutIsKeyedAfterIt)
         break;
     case Release::LINK_END:
         ASSERT_TRUE(rs.st.expect("text 1001 4076 Connection Closed"));
-        ASSERT_NO_FATAL_FAILURE(connectPeer(again));
+        ASSERT_NO_FATAL_FAILURE(connectTimedPeer(again));
         sendChanges(again, {{STAMP, 2}, {STAMP + 10 * MS, 0}});
         ASSERT_TRUE(rs.waitReceived({0x14, 0x02, 0x14, 0x00}, mark)) << hexText(since(held));
         EXPECT_FALSE(holds(since(held), {0x14, 0x01})) << hexText(since(held));
