@@ -12,6 +12,7 @@
 #include "support/loopback.h"
 #include "support/sanitized.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -243,7 +244,11 @@ protected:
         ASSERT_TRUE(cp.waitReceived(bytesOf(text), cpMark, KEYED_MS));
         const Bytes r = rs.received(), c = cp.received();
         EXPECT_EQ(hexText(Bytes(r.begin() + static_cast<long>(rsMark), r.end())), hexText(bytesOf(text)));
-        EXPECT_EQ(hexText(Bytes(c.begin() + static_cast<long>(cpMark), c.end())), hexText(bytesOf(text)));
+        // The control point's keyer is loaded again on the connection; the
+        // load may still be on its way at the mark, or have merged with the
+        // open's.
+        const size_t cpFrom = std::max(cpMark, cp.afterLastLoad());
+        EXPECT_EQ(hexText(Bytes(c.begin() + static_cast<long>(cpFrom), c.end())), hexText(bytesOf(text)));
     }
 };
 

@@ -140,18 +140,32 @@ bool KeyedStation::waitLogged(const std::string &direction, const Bytes &wanted,
         timeoutMs);
 }
 
+constexpr size_t LOAD = 18; // a whole settings load: 0F, the record, 07 15
+
+static bool loadAt(const Bytes &bytes, size_t i)
+{
+    return bytes[i] == 0x0F && bytes[i + LOAD - 2] == 0x07 && bytes[i + LOAD - 1] == 0x15;
+}
+
 // How many whole settings loads bytes holds.
 static size_t loadsIn(const Bytes &bytes)
 {
-    constexpr size_t LOAD = 18; // 0F, the record, 07 15
     size_t n = 0;
     for (size_t i = 0; i + LOAD <= bytes.size(); ++i)
-        if (bytes[i] == 0x0F && bytes[i + LOAD - 2] == 0x07 && bytes[i + LOAD - 1] == 0x15)
-            ++n;
+        n += loadAt(bytes, i);
     return n;
 }
 
 size_t KeyedStation::loads() const { return loadsIn(log.bytes("rx")); }
+
+size_t KeyedStation::afterLastLoad() const
+{
+    const Bytes bytes = received();
+    for (size_t i = bytes.size(); i >= LOAD; --i)
+        if (loadAt(bytes, i - LOAD))
+            return i;
+    return 0;
+}
 
 bool KeyedStation::waitLoads(size_t n, int timeoutMs) const
 {

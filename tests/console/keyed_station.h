@@ -111,8 +111,10 @@ struct KeyedStation {
     // Waits until the keyer has received n whole settings loads (0F, the 15
     // bytes, 07 15) in all; false on time-out.
     bool waitLoads(size_t n, int timeoutMs = 5000) const;
-    // The whole settings loads the keyer has received so far.
+    // The whole settings loads the keyer has received so far, and the offset
+    // just past the last of them (0 for none).
     size_t loads() const;
+    size_t afterLastLoad() const;
     // When zarnsim received the byte at index i of what the station sent, on
     // its clock (the outputs' timeline's); -1 when it has not.
     double receivedAt(size_t i) const;
