@@ -345,7 +345,9 @@ TEST_F(TimedPair, LateChangeShowsAtTheControlPoint)
 {
     cp.control("paddle L");
     ASSERT_TRUE(rs.waitReceived({0x14, 0x02}));
-    relay.stall(std::chrono::milliseconds(300));
+    // Longer than the longest playout delay, and than what a busy machine
+    // takes from the paddle to the relay: the change surely comes late.
+    relay.stall(std::chrono::milliseconds(1500));
     cp.control("paddle -");
     ASSERT_TRUE(rs.waitReceived({0x14, 0x02, 0x14, 0x00}));
     bool shown = false;
