@@ -49,6 +49,15 @@ std::string logLine(StationProcess &st, const std::string &head, int timeoutMs =
 }
 
 // A remote side that serves with keys (or plain, keys ""), listening.
+// A control point with home's key and no keyer of its own, started but
+// not opened: its Open connects at once.
+void startKeylessControlPoint(KeyedStation &cp, int port)
+{
+    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port); });
+    writeLinkKeys(cp.st.dir, HOME_KEY + "\n");
+    ASSERT_TRUE(cp.st.start());
+}
+
 void startServer(KeyedStation &rs, int port, const std::string &keys)
 {
     ASSERT_NO_FATAL_FAILURE(startStation(rs, NETCFG_SERVER, ROLE_REMOTESIDE, port, keys));
@@ -164,9 +173,7 @@ TEST(SecureServer, IdleConnectionsGiveWayAndTheirAddressIsNotBarred)
     ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
     // No keyer of its own: its Open connects at once, within the second
     // that would bar its address had giving way been a failure.
-    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port); });
-    writeLinkKeys(cp.st.dir, HOME_KEY + "\n");
-    ASSERT_TRUE(cp.st.start());
+    ASSERT_NO_FATAL_FAILURE(startKeylessControlPoint(cp, port));
 
     RawPeer begun; // its peer has sent the first byte of a handshake record
     ASSERT_TRUE(begun.connectTo(port, "127.0.0.2"));
@@ -197,9 +204,7 @@ TEST(SecureServer, AnAddressWhoseHandshakeFailedWaitsASecond)
     const int port = freeLoopbackPort();
     ASSERT_NO_FATAL_FAILURE(startServer(rs, port, HOME_KEY));
     // No keyer of its own: its Open connects at once.
-    cp.configure([&](StationConfig &c) { linkTo(c, NETCFG_CLIENT | NETCFG_NO_LOCAL_PORT, ROLE_CONTROLPOINT, port); });
-    writeLinkKeys(cp.st.dir, HOME_KEY + "\n");
-    ASSERT_TRUE(cp.st.start());
+    ASSERT_NO_FATAL_FAILURE(startKeylessControlPoint(cp, port));
     RawPeer plain;
     ASSERT_TRUE(plain.connectTo(port, "127.0.0.1"));
     plain.sendBytes(packet(0x21, 0));
